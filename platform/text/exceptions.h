@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ansistring.h"
+
+#include <exception>
+#include <utility>
+
+// The platform's errors: each carries the message the error box shows.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(AnsiString message) : Message(std::move(message)) {}
+    const char* what() const noexcept override { return Message.c_str(); }
+
+    AnsiString Message;
+};
+
+// "Cannot open file "<name>". <reason>"
+class EFOpenError : public Exception
+{
+public:
+    EFOpenError(const AnsiString& fileName, const AnsiString& reason);
+};
+
+// "Cannot create file "<name>". <reason>"
+class EFCreateError : public Exception
+{
+public:
+    EFCreateError(const AnsiString& fileName, const AnsiString& reason);
+};
+
+// "Stream write error"
+class EWriteError : public Exception
+{
+public:
+    EWriteError();
+};
+
+// "Text exceeds memo capacity"
+class EOutOfResources : public Exception
+{
+public:
+    using Exception::Exception;
+    static EOutOfResources MemoCapacity();
+};
+
+// A form resource that cannot be applied.
+class EResourceError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// The system's text for an error number, with trailing spaces, line breaks and
+// periods cut off.
+AnsiString SysErrorMessage(int errorNumber);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ansistring.h"
+
+#include <cstddef>
+#include <string_view>
+
+// True when something that is not a directory exists under the name (symbolic
+// links followed).
+bool FileExists(const AnsiString& fileName);
+
+// The whole content of a regular file, read under a shared lock (others may read it,
+// not write it). Throws EFOpenError when the file cannot be opened, is not a regular
+// file or is locked for writing by another holder; EOutOfResources ("Text exceeds
+// memo capacity") when it holds more than `limit` bytes, checked before reading.
+AnsiString ReadFileContent(const AnsiString& fileName, std::size_t limit);
+
+// Writes `bytes` as the whole new content of the file, never destroying the old one:
+// the bytes go to a new file beside it, are flushed, and replace it in one rename.
+// Throws EFCreateError when the file cannot be created or opened for writing (the
+// old file then is untouched), EWriteError ("Stream write error") when not every
+// byte could be written (the old file is untouched unless it had to be written in
+// place).
+void WriteFileContent(const AnsiString& fileName, std::string_view bytes);

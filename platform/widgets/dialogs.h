@@ -1,0 +1,49 @@
+#pragma once
+
+#include "classes.h"
+
+#include <set>
+
+enum class TOpenOption
+{
+    ofReadOnly,
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofFileMustExist,
+    ofEnableSizing
+};
+using TOpenOptions = std::set<TOpenOption>;
+
+// The system's file chooser. FileName is what the dialog opens with and, once the
+// user confirms, the full path chosen (in the file system's encoding); Cancel leaves
+// it as it was. Filter is "description|pattern|description|pattern...".
+class TOpenDialog : public TComponent
+{
+public:
+    using TComponent::TComponent;
+
+    AnsiString FileName;
+    AnsiString Filter;
+    int FilterIndex = 1;
+    TOpenOptions Options{TOpenOption::ofHideReadOnly, TOpenOption::ofEnableSizing};
+    AnsiString Title;
+    AnsiString InitialDir;
+    AnsiString DefaultExt;
+
+    // Shows the dialog modally: true when the user confirms a name, false on Cancel.
+    virtual bool Execute();
+
+    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+
+protected:
+    bool Run(bool saving);
+};
+
+class TSaveDialog : public TOpenDialog
+{
+public:
+    using TOpenDialog::TOpenDialog;
+
+    bool Execute() override;
+};

@@ -1,0 +1,312 @@
+#include "forms.h"
+
+#include "exceptions.h"
+#include "formresource.h"
+#include "messages.h"
+#include "qtext.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QIcon>
+#include <QJsonValue>
+#include <QMessageBox>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <errno.h>
+#include <new>
+
+// The form's window: a scroll area whose client widget holds the controls at fixed
+// places, so a window made smaller than its controls gets scroll bars.
+class FormWindow : public QScrollArea
+{
+public:
+    FormWindow()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        viewport()->setBackgroundRole(QPalette::Button);
+        client_.setBackgroundRole(QPalette::Button);
+        client_.setAutoFillBackground(true);
+        setWidget(&client_);
+    }
+    ~FormWindow() override { takeWidget(); }
+
+    QWidget* Client() { return &client_; }
+
+    // The outer frame's place and size; the client area is what the frame leaves.
+    void SetOuterGeometry(const QRect& outer)
+    {
+        outer_ = outer;
+        move(outer.topLeft());
+        resize(outer.size() - FrameSize());
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool result = QScrollArea::event(event);
+        // The window manager tells the frame's size only once the window is mapped.
+        if (!framed_ && isVisible() && FrameSize() != QSize(0, 0)) {
+            framed_ = true;
+            resize(outer_.size() - FrameSize());
+        }
+        return result;
+    }
+
+private:
+    QSize FrameSize() const { return frameGeometry().size() - geometry().size(); }
+
+    QWidget client_;
+    QRect outer_;
+    bool framed_ = false;
+};
+
+TForm::TForm(TComponent* Owner) : TWinControl(Owner)
+{
+    auto window = std::make_unique<FormWindow>();
+    window_ = window.get();
+    SetWidget(window.release()); // the control owns its widget
+}
+
+TForm::~TForm()
+{
+    // Controls go before the window that holds their widgets.
+    DestroyComponents();
+}
+
+void TForm::Load(const TFormClass& formClass)
+{
+    std::string resourceName = formClass.ClassName;
+    std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    QFile file(":/forms/" + QString::fromStdString(resourceName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EResourceError("Resource " + resourceName + " not found");
+    Load(formClass, file.readAll(), resourceName);
+}
+
+void TForm::Load(const TFormClass& formClass, const QByteArray& resource, std::string resourceName)
+{
+    TReader(std::move(resourceName), *this, formClass).Read(resource);
+}
+
+void TForm::Show()
+{
+    window_->show();
+    window_->activateWindow();
+    if (TWinControl* first = FirstTabStop())
+        first->SetFocus();
+}
+
+void TForm::Close()
+{
+    window_->close();
+}
+
+void TForm::SetCaption(const AnsiString& caption)
+{
+    caption_ = caption;
+    window_->setWindowTitle(FromAnsi(caption));
+}
+
+QWidget* TForm::ClientWidget() const
+{
+    return window_->Client();
+}
+
+void TForm::PlaceWidget()
+{
+    window_->SetOuterGeometry(QRect(Left(), Top(), Width(), Height()));
+}
+
+void TForm::ChildBoundsChanged()
+{
+    // Scroll far enough to reach every control.
+    QSize extent;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<TControl*>(Components(i)); control && control->Parent())
+            extent = extent.expandedTo(
+                QSize(control->Left() + control->Width(), control->Top() + control->Height()));
+    window_->Client()->setMinimumSize(extent);
+}
+
+std::vector<TWinControl*> TForm::TabStops() const
+{
+    std::vector<TWinControl*> stops;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<TWinControl*>(Components(i));
+            control && control->TabStop())
+            stops.push_back(control);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](auto* a, auto* b) { return a->TabOrder() < b->TabOrder(); });
+    return stops;
+}
+
+TWinControl* TForm::FirstTabStop() const
+{
+    const auto stops = TabStops();
+    return stops.empty() ? nullptr : stops.front();
+}
+
+TControl* TForm::FindAccelerator(QChar letter) const
+{
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* control = dynamic_cast<TControl*>(Components(i));
+        auto* button = control ? qobject_cast<QAbstractButton*>(control->Widget()) : nullptr;
+        if (!button || !button->isEnabled())
+            continue;
+        const QString text = button->text();
+        for (qsizetype at = text.indexOf('&'); at >= 0 && at + 1 < text.size();
+             at = text.indexOf('&', at + 2)) {
+            if (text.at(at + 1) != '&' && text.at(at + 1).toCaseFolded() == letter.toCaseFolded())
+                return control;
+        }
+    }
+    return nullptr;
+}
+
+bool TForm::ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader)
+{
+    if (name == "Caption")
+        SetCaption(reader.Text(value));
+    else if (name == "Color")
+        reader.Choice(value, {"clBtnFace"}); // the client area is drawn in it already
+    else if (name == "PixelsPerInch")
+        pixelsPerInch_ = reader.Int(value);
+    else if (name == "TextHeight")
+        textHeight_ = reader.Int(value);
+    else if (name == "Font") {
+        // Controls without a font of their own take the form's.
+        window_->Client()->setFont(reader.Font(value).ToQFont());
+    } else
+        return TWinControl::ReadProperty(name, value, reader);
+    return true;
+}
+
+void TForm::Loaded()
+{
+    const auto stops = TabStops();
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
+    ChildBoundsChanged();
+}
+
+namespace {
+
+// The Qt application, with one more net: an exception that escapes an event still
+// reaches the error box instead of ending the program.
+class GuardedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            Application->HandleException();
+            return false;
+        }
+    }
+};
+
+TApplication applicationObject;
+
+} // namespace
+
+TApplication* const Application = &applicationObject;
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+}
+
+void TApplication::Initialize()
+{
+    // A file-size limit must end a write with an error, not end the program and the
+    // text it holds.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    const char* path = program_invocation_name;
+    const char* slash = std::strrchr(path, '/');
+    title_ = ApplicationTitle(slash ? slash + 1 : path);
+
+    if (!QApplication::instance()) {
+        programName_.assign(path, path + std::strlen(path) + 1);
+        argv_[0] = programName_.data();
+        qt_ = std::make_unique<GuardedApplication>(argc_, argv_);
+    }
+    QApplication::setWindowIcon(QIcon(":/icons/MAINICON"));
+}
+
+int TApplication::Run()
+{
+    int status = 1;
+    if (!failed_ && mainForm_) {
+        mainForm_->Show();
+        status = QApplication::exec();
+    }
+    Finalize();
+    return status;
+}
+
+void TApplication::ComponentRemoved(TComponent* component)
+{
+    if (component == mainForm_)
+        mainForm_ = nullptr;
+}
+
+void TApplication::Finalize()
+{
+    DestroyComponents();
+    mainForm_ = nullptr;
+    qt_.reset();
+}
+
+void TApplication::HandleException() noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            ShowException(Exception("Out of memory"));
+        } catch (const std::exception& error) {
+            ShowException(error);
+        } catch (...) {
+            ShowException(Exception("Unknown error"));
+        }
+    } catch (...) {
+        // Nothing more can be said; the program goes on.
+    }
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    const AnsiString text = ErrorBoxText(error.what());
+    if (!QApplication::instance()) {
+        std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
+        return;
+    }
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent && mainForm_ && mainForm_->Widget()->isVisible())
+        parent = mainForm_->Widget();
+    QMessageBox box(QMessageBox::Critical, FromSystem(title_), FromSystem(text), QMessageBox::Ok,
+                    parent);
+    if (!parent) // nothing on screen yet, as when start-up fails
+        std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
+    box.exec();
+}
+
+TForm* ParentForm(const TControl* control)
+{
+    for (TControl* parent = control->Parent(); parent; parent = parent->Parent())
+        if (auto* form = dynamic_cast<TForm*>(parent))
+            return form;
+    return nullptr;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ansistring.h"
+
+#include <QString>
+
+// The 8-bit text model at the edge of Qt.
+
+// Windows-1251 text (captions, editor text) to and from what Qt shows.
+QString FromAnsi(const AnsiString& text);
+AnsiString ToAnsi(const QString& text);
+
+// File names and messages, in the file system's encoding.
+QString FromSystem(const AnsiString& text);
+AnsiString ToSystem(const QString& text);
+
+// The characters that may enter the editor: each one the code page cannot hold
+// becomes "?" (one for a surrogate pair); line breaks pass.
+QString KeepToCodePage(const QString& text);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "controls.h"
+#include "property.h"
+
+class QLabel;
+class QPushButton;
+
+// A line of text, sized to it.
+class TLabel : public TControl
+{
+public:
+    explicit TLabel(TComponent* Owner);
+
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& caption);
+    Property<TLabel, AnsiString, &TLabel::GetCaption, &TLabel::SetCaption> Caption{this};
+
+    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+    void Loaded() override { FitToText(); }
+
+private:
+    void FitToText();
+
+    QLabel* label_;
+    AnsiString caption_;
+    bool autoSize_ = true;
+};
+
+// A push button: a click, Space, or Return while it has the focus runs OnClick; a
+// letter key while it has the focus presses the button whose accelerator it is.
+class TButton : public TWinControl
+{
+public:
+    explicit TButton(TComponent* Owner);
+
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& caption);
+    Property<TButton, AnsiString, &TButton::GetCaption, &TButton::SetCaption> Caption{this};
+
+    TNotifyEvent OnClick;
+
+    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+
+protected:
+    virtual void Click();
+    QPushButton* Button() const { return button_; }
+
+private:
+    QPushButton* button_;
+    AnsiString caption_;
+};
