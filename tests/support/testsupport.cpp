@@ -1,0 +1,147 @@
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+
+ShownForm::ShownForm()
+{
+    Application->CreateForm(Form1);
+    if (!Form1)
+        qFatal("the form could not be built");
+    Form1->Show();
+    if (!QTest::qWaitForWindowExposed(Form1->Widget()))
+        qWarning("the window was not exposed");
+}
+
+ShownForm::~ShownForm()
+{
+    delete Form1; // its owner lets go of it
+    Form1 = nullptr;
+}
+
+ModalScript::ModalScript()
+{
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+}
+
+ModalScript::~ModalScript() = default;
+
+ModalScript& ModalScript::Then(Step step)
+{
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+void ModalScript::Poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (next_ >= steps_.size() || !modal || modal == handled_ || !modal->isVisible())
+        return;
+    handled_ = modal;
+    // The next step may open another modal window; keep polling from inside it.
+    steps_[next_++](modal);
+}
+
+namespace {
+
+FileDialogSeen Look(QFileDialog* dialog)
+{
+    FileDialogSeen seen;
+    seen.acceptMode = dialog->acceptMode();
+    seen.fileMode = dialog->fileMode();
+    seen.nameFilters = dialog->nameFilters();
+    seen.selectedNameFilter = dialog->selectedNameFilter();
+    if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+        seen.typedName = edit->text();
+    seen.directory = dialog->directory().absolutePath();
+    seen.defaultSuffix = dialog->defaultSuffix();
+    seen.confirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    seen.sizeGrip = dialog->isSizeGripEnabled();
+    seen.title = dialog->windowTitle();
+    return seen;
+}
+
+QFileDialog* AsFileDialog(QWidget* modal)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog)
+        qCritical("expected a file dialog, found %s", modal->metaObject()->className());
+    return dialog;
+}
+
+} // namespace
+
+ModalScript::Step AcceptFileDialog(const QString& path, FileDialogSeen* seen)
+{
+    return [path, seen](QWidget* modal) {
+        QFileDialog* dialog = AsFileDialog(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        if (seen)
+            *seen = Look(dialog);
+        // Type the name into the name box and confirm, as a user does.
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) // a folder was typed: the dialog went into it
+            dialog->reject();
+    };
+}
+
+ModalScript::Step CancelFileDialog(FileDialogSeen* seen)
+{
+    return [seen](QWidget* modal) {
+        QFileDialog* dialog = AsFileDialog(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        if (seen)
+            *seen = Look(dialog);
+        dialog->reject();
+    };
+}
+
+ModalScript::Step PressOk(MessageBoxSeen* seen)
+{
+    return [seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            qCritical("expected a message box, found %s", modal->metaObject()->className());
+            modal->close();
+            return;
+        }
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            seen->buttons += button->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    };
+}
+
+void Click(TControl* control)
+{
+    QTest::mouseClick(control->Widget(), Qt::LeftButton);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Unit1.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Runs a Qt Test class on the program's own application object, as the program does.
+#define OVRESTAL_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()                            \
+                                       ? QByteArray("offscreen")                                   \
+                                       : qgetenv("QT_QPA_PLATFORM"));                              \
+        Application->Initialize();                                                                 \
+        QApplication::setQuitOnLastWindowClosed(false); /* many windows close in one run */        \
+        int status = 0;                                                                            \
+        {                                                                                          \
+            TestClass test;                                                                        \
+            status = QTest::qExec(&test, argc, argv);                                              \
+        }                                                                                          \
+        Application->Finalize();                                                                   \
+        return status;                                                                             \
+    }
+
+// The program's window, built from its resource and shown, freed at the end of a test.
+class ShownForm
+{
+public:
+    ShownForm();
+    ~ShownForm();
+    ShownForm(const ShownForm&) = delete;
+    ShownForm& operator=(const ShownForm&) = delete;
+
+    TForm1* operator->() const { return Form1; }
+    QWidget* Window() const { return Form1->Widget(); }
+};
+
+// Answers the modal windows a command opens, in order: each step runs once a modal
+// window appears that no earlier step has handled. Steps that never ran are a failure
+// of the test (see Done()).
+class ModalScript
+{
+public:
+    using Step = std::function<void(QWidget*)>;
+
+    ModalScript& Then(Step step);
+    // True when every step ran.
+    bool Done() const { return next_ == steps_.size(); }
+
+    ModalScript();
+    ~ModalScript();
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+
+private:
+    void Poll();
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QPointer<QWidget> handled_;
+    QTimer timer_;
+};
+
+// What a file dialog showed before it was answered.
+struct FileDialogSeen
+{
+    QFileDialog::AcceptMode acceptMode{};
+    QFileDialog::FileMode fileMode{};
+    QStringList nameFilters;
+    QString selectedNameFilter;
+    QString typedName; // the name box as the dialog opened
+    QString directory;
+    QString defaultSuffix;
+    bool confirmOverwrite = true;
+    bool sizeGrip = false;
+    QString title;
+};
+
+// What an error box showed before its OK was pressed.
+struct MessageBoxSeen
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon{};
+    QStringList buttons;
+};
+
+// Steps for ModalScript.
+ModalScript::Step AcceptFileDialog(const QString& path, FileDialogSeen* seen = nullptr);
+ModalScript::Step CancelFileDialog(FileDialogSeen* seen = nullptr);
+ModalScript::Step PressOk(MessageBoxSeen* seen);
+
+// Clicks a button with the mouse, as a user does.
+void Click(TControl* control);
+
+// The bytes of a file, or a null array when it cannot be read.
+QByteArray FileBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);

@@ -1,0 +1,368 @@
+// The window as its resource builds it: places, texts, fonts, keys, scrolling, the
+// error box, and a resource that cannot be applied.
+#include "exceptions.h"
+#include "qtext.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <stdexcept>
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowFrame();
+    void controls_data();
+    void controls();
+    void label();
+    void memoSettings();
+    void dialogSettings();
+    void icon();
+    void focusAndTabCycle();
+    void tabInMemoMovesFocus();
+    void keysThatClose_data();
+    void keysThatClose();
+    void returnAndSpacePressFocusedButton();
+    void resizingMovesNothing();
+    void errorBox_data();
+    void errorBox();
+    void brokenResource_data();
+    void brokenResource();
+};
+
+void TestWindow::windowFrame()
+{
+    ShownForm form;
+    QCOMPARE(form.Window()->windowTitle(), QString("Ovrestal"));
+    QCOMPARE(form.Window()->frameGeometry(), QRect(192, 114, 513, 403));
+    QVERIFY(form.Window()->isWindow());
+    const Qt::WindowFlags flags = form.Window()->windowFlags();
+    QVERIFY(!(flags & Qt::FramelessWindowHint));
+    QCOMPARE(form.Window()->parentWidget(), nullptr);
+    QCOMPARE(form->PixelsPerInch(), 96);
+    QCOMPARE(form->TextHeight(), 13);
+    QCOMPARE(form->ClientWidget()->backgroundRole(), QPalette::Button);
+}
+
+void TestWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("qtClass");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+
+    QTest::newRow("bbClose") << "bbClose"
+                             << "QPushButton" << QRect(408, 328, 75, 25) << "&Close" << 11;
+    QTest::newRow("Button1") << "Button1"
+                             << "QPushButton" << QRect(360, 120, 123, 25) << "Открыть Daxo" << 11;
+    QTest::newRow("Memo1") << "Memo1"
+                           << "QPlainTextEdit" << QRect(8, 112, 321, 97) << "" << 11;
+    QTest::newRow("Button2") << "Button2"
+                             << "QPushButton" << QRect(64, 240, 129, 25) << "Изменить данные" << 11;
+}
+
+void TestWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, qtClass);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+
+    ShownForm form;
+    auto* control = dynamic_cast<TControl*>(form->FindComponent(name.toStdString()));
+    QVERIFY(control);
+    QWidget* widget = control->Widget();
+    QVERIFY(widget->inherits(qtClass.toLatin1()));
+    QCOMPARE(widget->objectName(), name);
+    QCOMPARE(widget->parentWidget(), form->ClientWidget());
+    QCOMPARE(widget->geometry(), geometry);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QCOMPARE(button->text(), text);
+        QVERIFY(!button->isDefault());
+    } else {
+        QCOMPARE(static_cast<QPlainTextEdit*>(widget)->toPlainText(), text);
+    }
+    QCOMPARE(widget->font().pixelSize(), pixelSize);
+    QVERIFY(!widget->font().bold() && !widget->font().italic() && !widget->font().underline());
+}
+
+void TestWindow::label()
+{
+    ShownForm form;
+    auto* label = qobject_cast<QLabel*>(form->Label1->Widget());
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString("Введите новые данные о флексе:"));
+    QCOMPARE(FromAnsi(form->Label1->Caption), label->text());
+    QCOMPARE(label->pos(), QPoint(16, 56));
+    QCOMPARE(label->size(), label->sizeHint()); // sized to its text
+    QCOMPARE(label->font().pixelSize(), 19);
+    QVERIFY(label->font().bold() && label->font().italic() && label->font().underline());
+    QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+
+    // A new caption shows at once, and the label fits it.
+    const QSize before = label->size();
+    form->Label1->Caption = ToAnsi("Преобразования завершены!");
+    QCOMPARE(label->text(), QString("Преобразования завершены!"));
+    QCOMPARE(label->size(), label->sizeHint());
+    QVERIFY(label->width() < before.width());
+}
+
+void TestWindow::memoSettings()
+{
+    ShownForm form;
+    QPlainTextEdit* editor = form->Memo1->Editor();
+    QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(editor->tabChangesFocus());
+    QVERIFY(!editor->isReadOnly());
+    QVERIFY(editor->toPlainText().isEmpty());
+    QVERIFY(!form->Memo1->Modified);
+
+    // Return inserts a line break; typing sets the modified mark.
+    editor->setFocus();
+    QTest::keyClicks(editor, "ab");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "c");
+    QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("ab\r\nc"));
+    QVERIFY(form->Memo1->Modified);
+}
+
+void TestWindow::dialogSettings()
+{
+    ShownForm form;
+    for (TOpenDialog* dialog : {static_cast<TOpenDialog*>(form->OpenDialog1),
+                                static_cast<TOpenDialog*>(form->SaveDialog1)}) {
+        QCOMPARE(FromAnsi(dialog->Filter), QString("файлы DAXO|*.daxo"));
+        QCOMPARE(dialog->FilterIndex, 1);
+        QVERIFY((dialog->Options ==
+                 TOpenOptions{TOpenOption::ofHideReadOnly, TOpenOption::ofEnableSizing}));
+        QVERIFY(dialog->FileName.empty() && dialog->Title.empty() && dialog->InitialDir.empty() &&
+                dialog->DefaultExt.empty());
+    }
+    QVERIFY(dynamic_cast<TSaveDialog*>(form->SaveDialog1));
+    QVERIFY(!dynamic_cast<TSaveDialog*>(form->OpenDialog1));
+}
+
+void TestWindow::icon()
+{
+    ShownForm form;
+    const QIcon icon = form.Window()->windowIcon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+    const QImage image = icon.pixmap(32, 32).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    QVERIFY(colours.size() > 2 && colours.size() <= 16);
+}
+
+void TestWindow::focusAndTabCycle()
+{
+    ShownForm form;
+    QTRY_COMPARE(QApplication::focusWidget(), form->bbClose->Widget());
+    const QList<QWidget*> cycle = {form->Button1->Widget(), form->Memo1->Widget(),
+                                   form->Button2->Widget(), form->bbClose->Widget()};
+    for (QWidget* expected : cycle) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    for (QWidget* expected : {form->Button2->Widget(), form->Memo1->Widget()}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+}
+
+void TestWindow::tabInMemoMovesFocus()
+{
+    ShownForm form;
+    form->Memo1->SetFocus();
+    QTest::keyClicks(form->Memo1->Editor(), "x");
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->Button2->Widget());
+    QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("x"));
+}
+
+void TestWindow::keysThatClose_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("Return at start") << "bbClose" << int(Qt::Key_Return) << 0;
+    QTest::newRow("Space at start") << "bbClose" << int(Qt::Key_Space) << 0;
+    QTest::newRow("Alt+C in the memo") << "Memo1" << int(Qt::Key_C) << int(Qt::AltModifier);
+    QTest::newRow("Alt+C on Button2") << "Button2" << int(Qt::Key_C) << int(Qt::AltModifier);
+    QTest::newRow("C on Button1") << "Button1" << int(Qt::Key_C) << 0;
+}
+
+void TestWindow::keysThatClose()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "unsaved";
+    form->Memo1->Modified = true;
+    auto* target = dynamic_cast<TWinControl*>(form->FindComponent(focus.toStdString()));
+    target->SetFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target->Widget());
+    const QString text = key == Qt::Key_C && !modifiers ? "c" : "";
+    QTest::keyClick(target->Widget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // Closing asks nothing, even with unsaved text.
+    QTRY_VERIFY(!form.Window()->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestWindow::returnAndSpacePressFocusedButton()
+{
+    ShownForm form;
+    int clicks = 0;
+    form->Button1->OnClick = [&clicks](TObject* sender) {
+        QVERIFY(sender == Form1->Button1);
+        ++clicks;
+    };
+    form->Button1->SetFocus();
+    QTest::keyClick(form->Button1->Widget(), Qt::Key_Return);
+    QTest::keyClick(form->Button1->Widget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(form->Button1->Widget(), Qt::Key_Space);
+    QCOMPARE(clicks, 3);
+    // C in the memo is text, not the close button.
+    form->Memo1->SetFocus();
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_C, Qt::NoModifier);
+    QVERIFY(form.Window()->isVisible());
+    QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("c"));
+}
+
+void TestWindow::resizingMovesNothing()
+{
+    ShownForm form;
+    auto* area = qobject_cast<QScrollArea*>(form.Window());
+    QVERIFY(area);
+    std::vector<std::pair<QWidget*, QRect>> places;
+    for (TControl* control : std::initializer_list<TControl*>{
+             form->Label1, form->bbClose, form->Button1, form->Memo1, form->Button2})
+        places.emplace_back(control->Widget(), control->Widget()->geometry());
+    const QSize memoSize = form->Memo1->Widget()->size();
+
+    for (QSize size : {QSize(900, 700), QSize(200, 150), QSize(513, 403)}) {
+        form.Window()->resize(size);
+        QTRY_COMPARE(form.Window()->size(), size);
+        for (const auto& [widget, geometry] : places)
+            QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(form->Memo1->Widget()->size(), memoSize);
+        const bool smaller = size.width() < 483 || size.height() < 353;
+        QTRY_COMPARE(area->verticalScrollBar()->isVisible(), smaller);
+        QTRY_COMPARE(area->horizontalScrollBar()->isVisible(), smaller);
+    }
+
+    // Scrolled, the controls keep their places on the client area.
+    form.Window()->resize(200, 150);
+    QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCOMPARE(form->bbClose->Widget()->geometry(), QRect(408, 328, 75, 25));
+    QVERIFY(form->bbClose->Widget()->mapTo(form.Window(), QPoint(0, 0)).y() < 150);
+}
+
+void TestWindow::errorBox_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("platform error") << 0 << "Cannot open file \"/x\". No such file or directory.";
+    QTest::newRow("ending in a period") << 1 << "Already complete.";
+    QTest::newRow("standard exception") << 2 << "vector::at.";
+    QTest::newRow("out of memory") << 3 << "Out of memory.";
+    QTest::newRow("not an exception") << 4 << "Unknown error.";
+}
+
+void TestWindow::errorBox()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "kept";
+    form->Button1->OnClick = [kind](TObject*) {
+        switch (kind) {
+        case 0:
+            throw EFOpenError("/x", "No such file or directory");
+        case 1:
+            throw Exception("Already complete.");
+        case 2:
+            throw std::out_of_range("vector::at");
+        case 3:
+            throw std::bad_alloc();
+        default:
+            throw 42;
+        }
+    };
+    MessageBoxSeen seen;
+    ModalScript script;
+    script.Then(PressOk(&seen));
+    Click(form->Button1);
+    QVERIFY(script.Done());
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QStringList{"OK"});
+    QCOMPARE(seen.title, FromSystem(Application->Title()));
+    // The program goes on as before.
+    QVERIFY(form.Window()->isVisible());
+    QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("kept"));
+}
+
+void TestWindow::brokenResource_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown class") << QByteArray("\"TMemo\"|\"TRichEdit\"")
+                                   << "Resource TEST, Memo1: unknown class \"TRichEdit\"";
+    QTest::newRow("unknown property") << QByteArray("\"WordWrap\"|\"WordWrapping\"")
+                                      << "Resource TEST, Memo1: unknown property \"WordWrapping\"";
+    QTest::newRow("unknown handler") << QByteArray("\"Button2Click\"|\"Button3Click\"")
+                                     << "Resource TEST, Button2: unknown handler \"Button3Click\"";
+    QTest::newRow("wrong value") << QByteArray("\"ssNone\"|\"ssSome\"")
+                                 << "Resource TEST, Memo1: unknown value \"ssSome\"";
+    QTest::newRow("field of another class")
+        << QByteArray("\"TBitBtn\"|\"TButton\"")
+        << "Resource TEST, bbClose: the field bbClose is not of class TButton";
+    QTest::newRow("missing component")
+        << QByteArray("\"Memo1\"|\"Memo2\"") << "Resource TEST: no component for the field Memo1";
+    QTest::newRow("not JSON") << QByteArray("{|[")
+                              << "Resource TEST: missing value separator at offset 15";
+}
+
+void TestWindow::brokenResource()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(QString, message);
+
+    QFile file(":/forms/TFORM1");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray resource = file.readAll();
+    const QList<QByteArray> parts = change.split('|');
+    QVERIFY(resource.contains(parts[0]));
+    resource.replace(resource.indexOf(parts[0]), parts[0].size(), parts[1]);
+
+    TForm1 form(nullptr);
+    try {
+        form.Load(TForm1::ClassInfo, resource, "TEST");
+        QFAIL("the broken resource was applied");
+    } catch (const EResourceError& error) {
+        QCOMPARE(QString::fromStdString(error.Message), message);
+    }
+}
+
+OVRESTAL_TEST_MAIN(TestWindow)
+#include "test_window.moc"
