@@ -4,6 +4,7 @@
 #include "qtext.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -34,6 +35,7 @@ private slots:
     void errorBox();
     void brokenResource_data();
     void brokenResource();
+    void accessibleNames();
 };
 
 void TestWindow::windowFrame()
@@ -339,8 +341,8 @@ void TestWindow::brokenResource_data()
         << "Resource TEST, bbClose: the field bbClose is not of class TButton";
     QTest::newRow("missing component")
         << QByteArray("\"Memo1\"|\"Memo2\"") << "Resource TEST: no component for the field Memo1";
-    QTest::newRow("not JSON") << QByteArray("{|[")
-                              << "Resource TEST: missing value separator at offset 15";
+    QTest::newRow("not JSON") << QByteArray("\"Form1\"|Form1")
+                              << "Resource TEST: illegal number at offset 37";
 }
 
 void TestWindow::brokenResource()
@@ -353,7 +355,7 @@ void TestWindow::brokenResource()
     QByteArray resource = file.readAll();
     const QList<QByteArray> parts = change.split('|');
     QVERIFY(resource.contains(parts[0]));
-    resource.replace(resource.indexOf(parts[0]), parts[0].size(), parts[1]);
+    resource.replace(parts[0], parts[1]);
 
     TForm1 form(nullptr);
     try {
@@ -362,6 +364,21 @@ void TestWindow::brokenResource()
     } catch (const EResourceError& error) {
         QCOMPARE(QString::fromStdString(error.Message), message);
     }
+}
+
+void TestWindow::accessibleNames()
+{
+    ShownForm form;
+    const auto name = [](TControl* control) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control->Widget());
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    QCOMPARE(name(form->bbClose), QString("Close"));
+    QCOMPARE(name(form->Button1), QString("Открыть Daxo"));
+    QCOMPARE(name(form->Button2), QString("Изменить данные"));
+    QCOMPARE(name(form->Label1), QString("Введите новые данные о флексе:"));
+    QCOMPARE(name(form->Memo1), QString("Введите новые данные о флексе:"));
+    QCOMPARE(name(Form1), QString("Ovrestal"));
 }
 
 OVRESTAL_TEST_MAIN(TestWindow)

@@ -74,6 +74,13 @@ void TReader::Read(const QByteArray& json)
     for (const QJsonValue& component : root.value("components").toArray())
         ReadComponent(component);
 
+    for (const Fixup& fixup : fixups_) {
+        where_ = fixup.Where;
+        TComponent* component = form_.FindComponent(fixup.Name);
+        if (!component)
+            Fail("no component named " + fixup.Name);
+        fixup.Resolve(component);
+    }
     where_.clear();
     for (const TFormClass::Field& field : formClass_.Fields)
         if (!form_.FindComponent(field.Name))
@@ -220,4 +227,9 @@ TNotifyEvent TReader::Handler(const QJsonValue& value) const
         if (name == method.Name)
             return method.Bind(form_);
     Fail("unknown handler \"" + name + "\"");
+}
+
+void TReader::Reference(const QJsonValue& value, std::function<void(TComponent*)> resolve)
+{
+    fixups_.push_back({FileName(value), where_, std::move(resolve)});
 }

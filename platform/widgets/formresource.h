@@ -31,6 +31,9 @@ public:
     // One of the given names; returns its index.
     int Choice(const QJsonValue& value, std::initializer_list<std::string_view> names) const;
     TNotifyEvent Handler(const QJsonValue& value) const;
+    // A component named by the value; `resolve` receives it once every component of
+    // the form exists.
+    void Reference(const QJsonValue& value, std::function<void(TComponent*)> resolve);
 
     [[noreturn]] void Fail(const std::string& what) const;
 
@@ -42,4 +45,11 @@ private:
     TForm& form_;
     const TFormClass& formClass_;
     std::string where_;
+    struct Fixup
+    {
+        AnsiString Name;
+        std::string Where;
+        std::function<void(TComponent*)> Resolve;
+    };
+    std::vector<Fixup> fixups_;
 };

@@ -39,7 +39,15 @@ bool TLabel::ReadProperty(std::string_view name, const QJsonValue& value, TReade
         SetCaption(reader.Text(value));
     else if (name == "AutoSize")
         autoSize_ = reader.Bool(value);
-    else
+    else if (name == "FocusControl") {
+        // The label names that control, for screen readers too.
+        reader.Reference(value, [this, &reader](TComponent* component) {
+            auto* control = dynamic_cast<TWinControl*>(component);
+            if (!control)
+                reader.Fail("FocusControl must name a control that takes the focus");
+            label_->setBuddy(control->Widget());
+        });
+    } else
         return TControl::ReadProperty(name, value, reader);
     return true;
 }
