@@ -1,0 +1,57 @@
+#include "exceptions.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+AnsiString CannotFile(const char* what, const AnsiString& fileName, const AnsiString& reason)
+{
+    AnsiString message = "Cannot ";
+    message += what;
+    message += " file \"";
+    message += fileName;
+    message += "\". ";
+    message += reason;
+    return message;
+}
+
+// strerror_r comes in two shapes: GNU returns the text (perhaps not in the buffer),
+// XSI fills the buffer and returns 0 or an error number.
+[[maybe_unused]] const char* StrErrorResult(const char* text, const char*)
+{
+    return text;
+}
+
+[[maybe_unused]] const char* StrErrorResult(int result, const char* buffer)
+{
+    return result == 0 ? buffer : nullptr;
+}
+
+} // namespace
+
+EFOpenError::EFOpenError(const AnsiString& fileName, const AnsiString& reason)
+    : Exception(CannotFile("open", fileName, reason))
+{}
+
+EFCreateError::EFCreateError(const AnsiString& fileName, const AnsiString& reason)
+    : Exception(CannotFile("create", fileName, reason))
+{}
+
+EWriteError::EWriteError() : Exception("Stream write error") {}
+
+EOutOfResources EOutOfResources::MemoCapacity()
+{
+    return EOutOfResources("Text exceeds memo capacity");
+}
+
+AnsiString SysErrorMessage(int errorNumber)
+{
+    char buffer[256] = {};
+    const char* text = StrErrorResult(strerror_r(errorNumber, buffer, sizeof buffer), buffer);
+    AnsiString message =
+        text != nullptr && *text != '\0' ? text : "Unknown error " + std::to_string(errorNumber);
+    const auto last = message.find_last_not_of(" \r\n.");
+    message.erase(last == AnsiString::npos ? 0 : last + 1);
+    return message;
+}
