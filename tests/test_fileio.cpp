@@ -1,12 +1,12 @@
 // Reading and safely replacing files, on the real file system.
 #include "exceptions.h"
 #include "fileio.h"
+#include "privileges.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstdarg>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -119,114 +118,6 @@ bool MakeLinkChain(const QString& prefix, int count, const QString& target)
     }
     return true;
 }
-
-// Root reads and writes through permission bits; without these two capabilities it
-// meets them like any user. Nothing to do for a user who lacks them anyway.
-class DacCapabilitiesDropped
-{
-public:
-    DacCapabilitiesDropped()
-    {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        header_.pid = 0;
-        if (syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        active_ = syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    DacCapabilitiesDropped(const DacCapabilitiesDropped&) = delete;
-    DacCapabilitiesDropped& operator=(const DacCapabilitiesDropped&) = delete;
-    ~DacCapabilitiesDropped()
-    {
-        if (active_)
-            syscall(SYS_capset, &header_, saved_);
-    }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2] = {};
-    bool active_ = false;
-};
-
-// Another program holding a lock on a file: flock(1) with cat, which runs until its
-// input is closed.
-class LockHolder
-{
-public:
-    LockHolder(const QString& path, bool exclusive) : path_(path), exclusive_(exclusive)
-    {
-        process_.start("flock", {exclusive ? "-x" : "-s", path, "cat"});
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-    ~LockHolder()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    // True once the lock is really held: a lock that conflicts with it fails.
-    bool WaitUntilHeld()
-    {
-        if (!process_.waitForStarted(5000))
-            return false;
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        bool held = false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!held && timer.elapsed() < 10000) {
-            if (::flock(fd, (exclusive_ ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
-                ::flock(fd, LOCK_UN);
-                ::usleep(10000);
-            } else {
-                held = errno == EWOULDBLOCK;
-            }
-        }
-        ::close(fd);
-        return held;
-    }
-
-private:
-    QString path_;
-    bool exclusive_;
-    QProcess process_;
-};
-
-// A disk that fills after `limit` bytes of any file, as RLIMIT_FSIZE makes it: with
-// SIGXFSZ ignored, a write past it fails with EFBIG.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        struct sigaction ignore
-        {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &savedAction_);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit reduced = saved_;
-        reduced.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &reduced);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        sigaction(SIGXFSZ, &savedAction_, nullptr);
-    }
-
-private:
-    rlimit saved_{};
-    struct sigaction savedAction_
-    {};
-};
 
 class NoTmpfile
 {

@@ -8,3 +8,8 @@ foreach(suite test_text test_fileio)
     add_test(NAME ${suite} COMMAND ${suite})
     set_tests_properties(${suite} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# Dropping root's capabilities and locks held by another program: shared with the
+# window's tests.
+target_sources(test_fileio PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support/privileges.cpp)
+target_include_directories(test_fileio PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)

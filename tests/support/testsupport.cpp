@@ -1,8 +1,11 @@
 #include "testsupport.h"
 
+#include "qtext.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 
 ShownForm::ShownForm()
@@ -75,9 +78,10 @@ QFileDialog* AsFileDialog(QWidget* modal)
 
 } // namespace
 
-ModalScript::Step AcceptFileDialog(const QString& path, FileDialogSeen* seen)
+ModalScript::Step AcceptFileDialog(const QString& path, FileDialogSeen* seen,
+                                   std::function<void()> afterwards)
 {
-    return [path, seen](QWidget* modal) {
+    return [path, seen, afterwards](QWidget* modal) {
         QFileDialog* dialog = AsFileDialog(modal);
         if (!dialog) {
             modal->close();
@@ -85,12 +89,22 @@ ModalScript::Step AcceptFileDialog(const QString& path, FileDialogSeen* seen)
         }
         if (seen)
             *seen = Look(dialog);
-        // Type the name into the name box and confirm, as a user does.
+        // Typed without the focus, the name would not unselect the file the dialog
+        // preselected, and that file would be the answer.
+        if (!QTest::qWaitForWindowActive(dialog))
+            qWarning("the file dialog did not become active");
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        edit->setFocus();
         edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (dialog->isVisible()) // a folder was typed: the dialog went into it
-            dialog->reject();
+        // Confirmed from a timer of its own, after this step: a window the dialog opens
+        // then (an overwrite question, say) comes to the next step.
+        QTimer::singleShot(0, dialog, [dialog, edit, afterwards] {
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dialog->isVisible()) // a folder was typed: the dialog went into it
+                dialog->reject();
+            if (afterwards)
+                afterwards();
+        });
     };
 }
 
@@ -144,4 +158,56 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture %s", qPrintable(path));
+}
+
+namespace {
+
+// An error box gets its OK; any other window is recorded by its class and closed, so a
+// test fails instead of waiting on it.
+void CloseBox(QWidget* modal, MessageBoxSeen& seen)
+{
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box && box->button(QMessageBox::Ok)) {
+        PressOk (&seen)(modal);
+        return;
+    }
+    seen.text = box ? box->text() : QString(modal->metaObject()->className());
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+} // namespace
+
+CommandOutcome RunCommand(TControl* button, const ModalScript::Step& answer)
+{
+    CommandOutcome outcome;
+    ModalScript script;
+    script
+        .Then([&](QWidget* modal) {
+            outcome.dialogShown = true;
+            answer(modal);
+        })
+        .Then([&](QWidget* modal) {
+            outcome.boxShown = true;
+            CloseBox(modal, outcome.box);
+        });
+    Click(button);
+    return outcome;
+}
+
+QByteArray EditorText()
+{
+    return QByteArray::fromStdString(AnsiString(Form1->Memo1->Lines->Text));
+}
+
+QString LabelText()
+{
+    return qobject_cast<QLabel*>(Form1->Label1->Widget())->text();
+}
+
+QString LastOpened()
+{
+    return FromSystem(Form1->OpenDialog1->FileName);
 }

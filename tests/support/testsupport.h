@@ -92,13 +92,37 @@ struct MessageBoxSeen
     QStringList buttons;
 };
 
-// Steps for ModalScript.
-ModalScript::Step AcceptFileDialog(const QString& path, FileDialogSeen* seen = nullptr);
+// Steps for ModalScript. AcceptFileDialog types the name into the name box and confirms
+// it, as a user does; `afterwards` runs once the dialog has closed, before its command
+// goes on.
+ModalScript::Step AcceptFileDialog(const QString& path, FileDialogSeen* seen = nullptr,
+                                   std::function<void()> afterwards = {});
 ModalScript::Step CancelFileDialog(FileDialogSeen* seen = nullptr);
 ModalScript::Step PressOk(MessageBoxSeen* seen);
 
 // Clicks a button with the mouse, as a user does.
 void Click(TControl* control);
+
+// What one run of a command showed.
+struct CommandOutcome
+{
+    bool dialogShown = false;
+    bool boxShown = false;
+    MessageBoxSeen box;
+};
+
+// Clicks `button` and answers its file dialog with `answer`; a window that follows is
+// recorded and closed (an error box with its OK).
+CommandOutcome RunCommand(TControl* button, const ModalScript::Step& answer);
+
+inline const QString PromptText = "Введите новые данные о флексе:";
+inline const QString CompletedText = "Преобразования завершены!";
+inline const QStringList DaxoFilter{"файлы DAXO (*.daxo)"};
+
+// What the user sees of the program's state.
+QByteArray EditorText();
+QString LabelText();
+QString LastOpened();
 
 // The bytes of a file, or a null array when it cannot be read.
 QByteArray FileBytes(const QString& path);

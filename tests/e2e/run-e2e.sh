@@ -1,0 +1,368 @@
+#!/usr/bin/env bash
+# End-to-end check of the built program: it runs in its own Xvfb (no window manager)
+# and is driven by real keyboard and mouse events from xdotool, as a person would.
+#
+#   run-e2e.sh <path to the built Ovrestal>
+#
+# OVRESTAL_E2E_SHOTS=<folder>  keep the screenshots taken on the way (also on failure).
+# OVRESTAL_E2E_LIMIT=<seconds> hard limit for the whole run (default 180).
+# Exit status: 0 passed, 1 failed, 77 skipped (the tools or a fault cannot be staged here).
+
+set -u -o pipefail
+
+if [[ -z ${OVRESTAL_E2E_INNER:-} ]]; then
+    # The hard limit: timeout signals the whole process group, the traps below clean up.
+    export OVRESTAL_E2E_INNER=1
+    exec timeout --kill-after=10 "${OVRESTAL_E2E_LIMIT:-180}" bash "$0" "$@" </dev/null
+fi
+
+PROGRAM=${1:?usage: run-e2e.sh <path to Ovrestal>}
+PROGRAM=$(realpath -- "$PROGRAM") || exit 1
+[[ -x $PROGRAM ]] || { echo "e2e: no program at $PROGRAM" >&2; exit 1; }
+
+for tool in Xvfb xdotool xwininfo import timeout realpath cmp; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "e2e: SKIP: $tool is not installed" >&2
+        exit 77
+    fi
+done
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-e2e.XXXXXX") || exit 1
+XVFB_PID=
+APP_PID=
+STEP="setting up"
+SHOT_NO=0
+STARTED=$SECONDS
+
+log() { printf 'e2e: %s\n' "$*"; }
+
+# Stops a process we started: politely first, then for good, each wait bounded.
+stop_process() {
+    local pid=$1 i
+    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for ((i = 0; i < 30; i++)); do
+        exited "$pid" && break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+cleanup() {
+    local status=$?
+    trap - EXIT INT TERM HUP
+    stop_process "$APP_PID"
+    stop_process "$XVFB_PID"
+    rm -rf -- "$TMP"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'log "interrupted during: $STEP"; exit 1' INT TERM HUP
+
+# True once the process has ended (gone, or a zombie waiting to be reaped).
+exited() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }
+    [[ ${stat:0:1} == Z ]]
+}
+
+screenshot() {
+    local name=$1
+    SHOT_NO=$((SHOT_NO + 1))
+    local file
+    file=$(printf '%s/%02d-%s.png' "$TMP" "$SHOT_NO" "$name")
+    timeout 10 import -window root "$file" 2>/dev/null || { log "(screenshot $name failed)"; return 0; }
+    if [[ -n ${OVRESTAL_E2E_SHOTS:-} ]]; then
+        mkdir -p -- "$OVRESTAL_E2E_SHOTS" && cp -- "$file" "$OVRESTAL_E2E_SHOTS/"
+    fi
+}
+
+fail() {
+    log "FAILED at step: $STEP"
+    log "  $*"
+    if [[ -n ${DISPLAY:-} ]]; then
+        screenshot failure
+        log "  keyboard focus: $(xdotool getwindowfocus 2>/dev/null || echo "none (root)")"
+        local w
+        for w in $( [[ -n $APP_PID ]] && xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+            log "  window $w \"$(xdotool getwindowname "$w")\" $(xdotool getwindowgeometry "$w" | tr -s '\n ' ' ')"
+        done
+    fi
+    for f in "$TMP"/app*.log; do
+        [[ -s $f ]] && { log "  output of the program (${f##*/}):"; sed 's/^/    /' "$f"; }
+    done
+    exit 1
+}
+
+step() {
+    STEP=$*
+    log "$STEP"
+}
+
+# Polls a command until it succeeds; false after the limit (seconds).
+poll() {
+    local limit=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# --- the X server -----------------------------------------------------------------
+
+step "starting Xvfb"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" \
+    >"$TMP/xvfb.log" 2>&1 </dev/null &
+XVFB_PID=$!
+display_ready() {
+    exited "$XVFB_PID" && fail "Xvfb ended: $(cat "$TMP/xvfb.log")"
+    [[ $(wc -l <"$TMP/display") -ge 1 ]] # the number and a line break once ready
+}
+poll 20 display_ready || fail "Xvfb did not report a display within 20 s"
+DISPLAY=":$(head -n1 "$TMP/display")"
+export DISPLAY
+log "display $DISPLAY"
+
+# The program gets a clean, known environment: no desktop theme (Qt's own file dialog),
+# its own home so no settings leak in or out.
+mkdir -m 700 "$TMP/home" "$TMP/runtime"
+APP_ENV=(env -i PATH="$PATH" HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/home/.config"
+    XDG_RUNTIME_DIR="$TMP/runtime" DISPLAY="$DISPLAY" LANG=C.UTF-8 LC_ALL=C.UTF-8
+    QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1)
+for name in LD_LIBRARY_PATH QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH ASAN_OPTIONS \
+    UBSAN_OPTIONS LSAN_OPTIONS QT_LOGGING_RULES; do
+    [[ -n ${!name:-} ]] && APP_ENV+=("$name=${!name}")
+done
+
+# --- driving the program ----------------------------------------------------------
+
+MAIN=      # the main window
+RUN_NO=0
+
+# Starts the program (optionally through a launcher such as setpriv) and waits for its
+# main window, with the keyboard focus in it.
+start_app() {
+    RUN_NO=$((RUN_NO + 1))
+    # In the test's folder, so its dialogs show nothing of the tree it was started from.
+    (cd "$TMP" && exec "$@" "${APP_ENV[@]}" "$PROGRAM" </dev/null >"$TMP/app$RUN_NO.log" 2>&1) &
+    APP_PID=$!
+    MAIN=$(timeout 15 xdotool search --sync --onlyvisible --name '^Ovrestal$' 2>/dev/null | head -n1)
+    [[ -n $MAIN ]] || fail "the window \"Ovrestal\" did not appear within 15 s"
+    poll 10 focused "$MAIN" || fail "the main window did not get the keyboard focus within 10 s"
+}
+
+focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+
+# The program's visible windows besides the main window, one a line as "<id> <kind>":
+# "popup" for override-redirect ones (the file name completion list: it holds a mouse
+# and keyboard grab while shown, so a click then is eaten), "window" for the others.
+list_windows() {
+    local w info
+    for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+        [[ $w == "$MAIN" ]] && continue
+        info=$(xwininfo -id "$w" 2>/dev/null) || continue
+        if [[ $info == *"Override Redirect State: yes"* ]]; then
+            echo "$w popup"
+        else
+            echo "$w window"
+        fi
+    done
+}
+
+# Waits for exactly one new window of the program, no popup left over, and the focus
+# in it; sets NEW.
+wait_new_window() {
+    local what=$1
+    one_new() {
+        [[ $(list_windows) =~ ^([0-9]+)\ window$ ]] && NEW=${BASH_REMATCH[1]}
+    }
+    poll 15 one_new || fail "no $what appeared within 15 s"
+    poll 3 focused "$NEW" && return
+    # With no window manager the window's focus request can lose against the focus
+    # falling back to the root window as the window before it closed; a person clicks
+    # the window then (its margin, away from any control).
+    log "  (the $what did not take the focus by itself; clicking it)"
+    xdotool mousemove --sync --window "$NEW" 4 4 click 1
+    poll 5 focused "$NEW" || fail "the $what did not get the keyboard focus"
+}
+
+# Waits until the window and every popup of the program are gone.
+wait_window_gone() {
+    local window=$1 what=$2
+    gone() {
+        local list
+        list=$(list_windows)
+        [[ $list != *popup* ]] && ! grep -q "^$window " <<<"$list"
+    }
+    poll 10 gone || fail "the $what did not close within 10 s"
+}
+
+# Clicks at a point of the main window's client area.
+click_main() { xdotool mousemove --sync --window "$MAIN" "$1" "$2" click 1; }
+
+# With no window manager nobody hands the focus back when a dialog closes (it falls to
+# the root window); a person clicks the window first, on an empty spot of the form.
+focus_main() {
+    click_main "$EMPTY_X" "$EMPTY_Y"
+    poll 5 focused "$MAIN" || fail "the main window did not take the focus when clicked"
+}
+
+# Waits for the program to end and checks it ended well.
+expect_exit_0() {
+    poll 10 exited "$APP_PID" || fail "the program did not end within 10 s"
+    local status=0
+    wait "$APP_PID" || status=$?
+    APP_PID=
+    ((status == 0)) || fail "the program ended with status $status"
+}
+
+# Types a full path into the focused file name box of a file dialog and confirms it,
+# with a screenshot of the filled dialog when given a name for it.
+enter_file_name() {
+    xdotool type --delay 20 -- "$1"
+    [[ -n ${2:-} ]] && screenshot "$2"
+    xdotool key Return
+}
+
+file_has() {
+    [[ -f $1 ]] && cmp -s -- "$1" "$2"
+}
+
+# Button centres and editor, in client coordinates (the window's resource).
+OPEN_X=421 OPEN_Y=132       # Button1 "Открыть Daxo"   360,120 123x25
+CHANGE_X=128 CHANGE_Y=252   # Button2 "Изменить данные"  64,240 129x25
+MEMO_X=168 MEMO_Y=160       # Memo1                       8,112 321x97
+CLOSE_X=445 CLOSE_Y=340     # bbClose "Close"           408,328  75x25
+EMPTY_X=250 EMPTY_Y=300     # nothing there
+
+# --- 1: window, place and size; Return closes ------------------------------------
+
+step "1: start, window place and size"
+start_app
+WIDTH=none HEIGHT=none X=none Y=none
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+[[ "${WIDTH}x${HEIGHT}+$X+$Y" == "513x403+192+114" ]] ||
+    fail "window is ${WIDTH}x${HEIGHT} at $X,$Y; expected 513x403 at 192,114"
+screenshot main-window
+
+step "1: Return right after start ends the program"
+xdotool key Return
+expect_exit_0
+
+# --- 2: open through the dialog, save under the name it suggests ----------------
+
+printf 'first line\nsecond line\r\n\xc4\xe0\xed\xed\xfb\xe5 \xf4\xeb\xe5\xea\xf1\xe0\n' >"$TMP/opened.daxo"
+printf 'first line\r\nsecond line\r\n\xc4\xe0\xed\xed\xfb\xe5 \xf4\xeb\xe5\xea\xf1\xe0\r\n' >"$TMP/expected2"
+
+step "2: open a file through the open dialog"
+start_app
+click_main "$OPEN_X" "$OPEN_Y"
+wait_new_window "open dialog"
+DIALOG=$NEW
+enter_file_name "$TMP/opened.daxo" open-dialog
+wait_window_gone "$DIALOG" "open dialog"
+
+step "2: save it under the name the save dialog suggests (the file just opened)"
+click_main "$CHANGE_X" "$CHANGE_Y"
+wait_new_window "save dialog"
+DIALOG=$NEW
+xdotool key Return
+wait_window_gone "$DIALOG" "save dialog"
+poll 10 file_has "$TMP/opened.daxo" "$TMP/expected2" ||
+    fail "the file opened and saved again does not hold the text with CR LF breaks:" \
+        "$(od -c "$TMP/opened.daxo" | head -n 8)"
+screenshot after-save
+
+step "2: the Close button ends the program"
+click_main "$CLOSE_X" "$CLOSE_Y"
+expect_exit_0
+
+# --- 3: open, type at the end, save under a new name, Alt+C ----------------------
+
+printf 'flex 1\nflex 2\n' >"$TMP/source.daxo"
+TYPED='typed at the end 42'
+printf 'flex 1\r\nflex 2\r\n%s' "$TYPED" >"$TMP/expected3"
+
+step "3: open a file"
+start_app
+click_main "$OPEN_X" "$OPEN_Y"
+wait_new_window "open dialog"
+DIALOG=$NEW
+enter_file_name "$TMP/source.daxo"
+wait_window_gone "$DIALOG" "open dialog"
+
+step "3: type at the end of the text in the editor"
+click_main "$MEMO_X" "$MEMO_Y"
+xdotool key ctrl+End
+xdotool type --delay 20 -- "$TYPED"
+screenshot typed
+
+step "3: save under a new name through the save dialog"
+click_main "$CHANGE_X" "$CHANGE_Y"
+wait_new_window "save dialog"
+DIALOG=$NEW
+xdotool key ctrl+a
+enter_file_name "$TMP/saved.daxo" save-dialog
+wait_window_gone "$DIALOG" "save dialog"
+poll 10 file_has "$TMP/saved.daxo" "$TMP/expected3" ||
+    fail "the saved file does not hold the opened text plus the typed one:" \
+        "$( [[ -f $TMP/saved.daxo ]] && od -c "$TMP/saved.daxo" | head -n 8 || echo "no file")"
+cmp -s -- "$TMP/source.daxo" <(printf 'flex 1\nflex 2\n') ||
+    fail "the opened file was changed, though saved under another name"
+
+step "3: Alt+C ends the program"
+focus_main
+xdotool key alt+c
+expect_exit_0
+
+# --- 4: an unreadable file gives the error box -----------------------------------
+
+printf 'secret\n' >"$TMP/locked.daxo"
+chmod 000 "$TMP/locked.daxo"
+LAUNCH=()
+if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
+    # Root reads through permission bits; without these capabilities it cannot.
+    caps=-dac_override,-dac_read_search
+    LAUNCH=(setpriv "--inh-caps=$caps" "--bounding-set=$caps")
+fi
+if "${LAUNCH[@]}" cat -- "$TMP/locked.daxo" >/dev/null 2>&1; then
+    log "SKIP 4: a file of mode 000 can be read here, so the fault cannot be staged"
+    exit 77
+fi
+
+step "4: open an unreadable file"
+start_app "${LAUNCH[@]}"
+CAPS=$(awk '/^CapEff:/ { print $2 }' "/proc/$APP_PID/status")
+# CAP_DAC_OVERRIDE is bit 1, CAP_DAC_READ_SEARCH bit 2.
+(((16#$CAPS & 6) == 0)) || fail "the program may read any file (CapEff $CAPS)"
+click_main "$OPEN_X" "$OPEN_Y"
+wait_new_window "open dialog"
+DIALOG=$NEW
+enter_file_name "$TMP/locked.daxo"
+wait_window_gone "$DIALOG" "open dialog"
+
+step "4: the error box appears"
+wait_new_window "error box"
+BOX=$NEW
+[[ $(xdotool getwindowname "$BOX") == Ovrestal ]] ||
+    fail "the error box is titled \"$(xdotool getwindowname "$BOX")\", expected \"Ovrestal\""
+screenshot error-box
+
+step "4: Return dismisses the error box, the main window stays"
+xdotool key Return
+wait_window_gone "$BOX" "error box"
+xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qx -- "$MAIN" ||
+    fail "the main window is gone after the error box"
+exited "$APP_PID" && fail "the program ended after the error box"
+
+step "4: Alt+C ends the program"
+focus_main
+xdotool key alt+c
+expect_exit_0
+
+log "passed in $((SECONDS - STARTED)) s"

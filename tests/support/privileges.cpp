@@ -1,0 +1,81 @@
+#include "privileges.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <cerrno>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+DacCapabilitiesDropped::DacCapabilitiesDropped()
+{
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    header_.pid = 0;
+    if (::syscall(SYS_capget, &header_, saved_) != 0)
+        return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+}
+
+DacCapabilitiesDropped::~DacCapabilitiesDropped()
+{
+    if (active_)
+        ::syscall(SYS_capset, &header_, saved_);
+}
+
+LockHolder::LockHolder(const QString& path, bool exclusive) : path_(path), exclusive_(exclusive)
+{
+    process_.start("flock", {exclusive ? "-x" : "-s", path, "cat"});
+}
+
+LockHolder::~LockHolder()
+{
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+bool LockHolder::WaitUntilHeld()
+{
+    if (!process_.waitForStarted(5000))
+        return false;
+    QFile probe(path_);
+    if (!probe.open(QIODevice::ReadOnly))
+        return false;
+    const int fd = probe.handle();
+    bool held = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!held && timer.elapsed() < 10000) {
+        if (::flock(fd, (exclusive_ ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
+            ::flock(fd, LOCK_UN);
+            ::usleep(10000);
+        } else {
+            held = errno == EWOULDBLOCK;
+        }
+    }
+    return held;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t limit)
+{
+    struct sigaction ignore
+    {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &savedAction_);
+    if (getrlimit(RLIMIT_FSIZE, &saved_) != 0)
+        return;
+    rlimit reduced = saved_;
+    reduced.rlim_cur = limit;
+    active_ = setrlimit(RLIMIT_FSIZE, &reduced) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (active_)
+        setrlimit(RLIMIT_FSIZE, &saved_);
+    sigaction(SIGXFSZ, &savedAction_, nullptr);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// Faults made for real: root without its overriding capabilities, a lock held by
+// another program, a file-size limit.
+
+#include <QProcess>
+#include <QString>
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/resource.h>
+
+// Root reads and writes through permission bits; without these two capabilities it
+// meets them like any user. Nothing to do for a user who lacks them anyway. Only the
+// calling thread is affected, from construction to destruction.
+class DacCapabilitiesDropped
+{
+public:
+    DacCapabilitiesDropped();
+    ~DacCapabilitiesDropped();
+    DacCapabilitiesDropped(const DacCapabilitiesDropped&) = delete;
+    DacCapabilitiesDropped& operator=(const DacCapabilitiesDropped&) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2] = {};
+    bool active_ = false;
+};
+
+// Another program holding a lock on a file: flock(1) with cat, which runs until its
+// input is closed, so nothing of it outlives the holder.
+class LockHolder
+{
+public:
+    LockHolder(const QString& path, bool exclusive);
+    ~LockHolder();
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    // True once the lock is really held: a lock that conflicts with it fails.
+    bool WaitUntilHeld();
+
+private:
+    QString path_;
+    bool exclusive_;
+    QProcess process_;
+};
+
+// A full disk, as far as this process can tell: writes past `limit` bytes fail with
+// EFBIG (SIGXFSZ ignored) until the limit is lifted again.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool Active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    struct sigaction savedAction_
+    {};
+    bool active_ = false;
+};

@@ -1,0 +1,378 @@
+// The open command as a user meets it: the real window, file dialog and error box,
+// on real files in a temporary folder.
+#include "privileges.h"
+#include "qtext.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+CommandOutcome Open(const QString& name, FileDialogSeen* seen = nullptr)
+{
+    return RunCommand(Form1->Button1, AcceptFileDialog(name, seen));
+}
+
+// The bytes from `first` to `last`, both included.
+QByteArray Run(int first, int last)
+{
+    QByteArray bytes;
+    for (int byte = first; byte <= last; ++byte)
+        bytes += char(byte);
+    return bytes;
+}
+} // namespace
+
+class TestOpen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void cancelAndTheDialog();
+    void noFileUnderTheName_data();
+    void noFileUnderTheName();
+    void loading_data();
+    void loading();
+    void whatTheEditorShows();
+    void sameFileTwiceLeavesTheEditor();
+    void labelUntouched();
+    void errors_data();
+    void errors();
+    void capacityIsAnUpperBound();
+    void readerLockDoesNotBlock();
+    void cyrillicNameWithSpaces();
+
+private:
+    QString Path(const QString& name) const { return dir_->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestOpen::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestOpen::cancelAndTheDialog()
+{
+    ShownForm form;
+    const QString path = Path("a.daxo");
+    WriteBytes(path, "first");
+
+    FileDialogSeen first;
+    const CommandOutcome opened = Open(path, &first);
+    QVERIFY(opened.dialogShown && !opened.boxShown);
+    QCOMPARE(first.nameFilters, DaxoFilter);
+    QCOMPARE(first.selectedNameFilter, DaxoFilter.front());
+    QCOMPARE(first.fileMode, QFileDialog::AnyFile);
+    QCOMPARE(first.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(first.typedName, QString());
+    QCOMPARE(EditorText(), QByteArray("first"));
+
+    // A changed file and a modified editor: Cancel must neither load nor reset anything.
+    WriteBytes(path, "second");
+    form->Memo1->Modified = true;
+    FileDialogSeen second;
+    const CommandOutcome cancelled = RunCommand(form->Button1, CancelFileDialog(&second));
+    QVERIFY(cancelled.dialogShown && !cancelled.boxShown);
+    QCOMPARE(second.nameFilters, DaxoFilter);
+    QCOMPARE(second.fileMode, QFileDialog::AnyFile);
+    QCOMPARE(second.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(second.typedName, QString("a.daxo"));
+    QCOMPARE(second.directory, dir_->path());
+
+    QCOMPARE(EditorText(), QByteArray("first"));
+    QVERIFY(form->Memo1->Modified);
+    QCOMPARE(LastOpened(), path);
+    QCOMPARE(LabelText(), PromptText);
+}
+
+void TestOpen::noFileUnderTheName_data()
+{
+    QTest::addColumn<bool>("folder");
+
+    QTest::newRow("nothing there") << false;
+    QTest::newRow("a folder appears once the name is confirmed") << true;
+}
+
+void TestOpen::noFileUnderTheName()
+{
+    QFETCH(bool, folder);
+
+    ShownForm form;
+    WriteBytes(Path("a.daxo"), "kept");
+    QVERIFY(!Open(Path("a.daxo")).boxShown);
+
+    // A bare name, typed in the folder the dialog opened in.
+    const QString missing = Path("b.daxo");
+    // The folder comes once the dialog has closed, before its command looks.
+    const auto makeFolder = [&] {
+        if (folder)
+            QVERIFY(QDir().mkdir(missing));
+    };
+    const CommandOutcome outcome =
+        RunCommand(form->Button1, AcceptFileDialog("b.daxo", nullptr, makeFolder));
+    QVERIFY(outcome.dialogShown);
+    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(EditorText(), QByteArray("kept"));
+    QCOMPARE(LastOpened(), missing);
+
+    // The change-data command proposes the name all the same.
+    FileDialogSeen seen;
+    const CommandOutcome save = RunCommand(form->Button2, CancelFileDialog(&seen));
+    QVERIFY(save.dialogShown && !save.boxShown);
+    QCOMPARE(seen.typedName, QString("b.daxo"));
+    QCOMPARE(seen.directory, dir_->path());
+}
+
+void TestOpen::loading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("lines"); // blocks the editor shows
+
+    const QByteArray z(1, '\0');
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("") << 1;
+    QTest::newRow("no final break") << QByteArray("abc") << QByteArray("abc") << 1;
+    QTest::newRow("final CR LF") << QByteArray("abc\r\n") << QByteArray("abc\r\n") << 2;
+    QTest::newRow("LF only") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n") << 3;
+    QTest::newRow("CR only") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n") << 3;
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd") << 4;
+    QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb") << 3;
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArray("a\r\n\r\nb") << 3;
+    QTest::newRow("only breaks") << QByteArray("\n\r\r\n") << QByteArray("\r\n\r\n\r\n") << 4;
+    QTest::newRow("zero byte first") << z + "abc" << QByteArray("") << 1;
+    QTest::newRow("zero byte inside") << "ab" + z + "c\nd" << QByteArray("ab") << 1;
+    QTest::newRow("zero byte after a break") << "ab\n" + z + "c" << QByteArray("ab\r\n") << 2;
+    QTest::newRow("every non-zero byte")
+        << Run(1, 255) << Run(1, 9) + "\r\n" + Run(11, 12) + "\r\n" + Run(14, 255) << 3;
+}
+
+void TestOpen::loading()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, text);
+    QFETCH(int, lines);
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "what was there";
+    const QString path = Path("a.daxo");
+    WriteBytes(path, bytes);
+
+    const CommandOutcome outcome = Open(path);
+    QVERIFY(outcome.dialogShown);
+    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    QCOMPARE(EditorText(), text);
+    QCOMPARE(form->Memo1->Editor()->blockCount(), lines);
+    QCOMPARE(LastOpened(), path);
+}
+
+void TestOpen::whatTheEditorShows()
+{
+    ShownForm form;
+    const QString path = Path("a.daxo");
+    WriteBytes(path, "\xCF\xF0\xE8\xE2\xE5\xF2\xA0\x98\n\xB9 \x88\r\n");
+
+    QVERIFY(!Open(path).boxShown);
+    const QPlainTextEdit* editor = form->Memo1->Editor();
+    QCOMPARE(editor->blockCount(), 3);
+    const QString raw = editor->document()->toRawText();
+    QVERIFY(raw.contains(QChar(0x00A0)));
+    QVERIFY(raw.contains(QChar(0x0098)));
+    QCOMPARE(editor->document()->findBlockByNumber(0).text(),
+             QString::fromUtf16(u"Привет\u00A0\u0098"));
+    QCOMPARE(editor->document()->findBlockByNumber(1).text(), QString("№ €"));
+    QCOMPARE(editor->document()->findBlockByNumber(2).text(), QString());
+}
+
+void TestOpen::sameFileTwiceLeavesTheEditor()
+{
+    ShownForm form;
+    const QString path = Path("a.daxo");
+    // LF breaks: the file's bytes differ from the editor text, the text does not.
+    WriteBytes(path, "one\ntwo\nthree\n");
+    QVERIFY(!Open(path).boxShown);
+    QCOMPARE(EditorText(), QByteArray("one\r\ntwo\r\nthree\r\n"));
+
+    // Something to undo, the text as before, the cursor somewhere inside.
+    QPlainTextEdit* editor = form->Memo1->Editor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_X);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QCOMPARE(EditorText(), QByteArray("one\r\ntwo\r\nthree\r\n"));
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(6);
+    editor->setTextCursor(cursor);
+    form->Memo1->Modified = true;
+    QVERIFY(editor->document()->isUndoAvailable());
+
+    QVERIFY(!Open(path).boxShown);
+    QCOMPARE(EditorText(), QByteArray("one\r\ntwo\r\nthree\r\n"));
+    QCOMPARE(editor->textCursor().position(), 6);
+    QVERIFY(editor->document()->isUndoAvailable());
+    QVERIFY(form->Memo1->Modified);
+
+    // Another file's text replaces it.
+    WriteBytes(Path("b.daxo"), "other");
+    QVERIFY(!Open(Path("b.daxo")).boxShown);
+    QCOMPARE(EditorText(), QByteArray("other"));
+    QCOMPARE(editor->toPlainText(), QString("other"));
+}
+
+void TestOpen::labelUntouched()
+{
+    ShownForm form;
+    WriteBytes(Path("a.daxo"), "a");
+    QVERIFY(!Open(Path("a.daxo")).boxShown);
+    QCOMPARE(LabelText(), PromptText);
+
+    QVERIFY(RunCommand(form->Button2, CancelFileDialog()).dialogShown);
+    QCOMPARE(LabelText(), CompletedText);
+    QCOMPARE(FromAnsi(form->Label1->Caption), CompletedText);
+
+    // Whatever the open command does next, the completion message stays.
+    WriteBytes(Path("b.daxo"), "b");
+    QVERIFY(!Open(Path("b.daxo")).boxShown);
+    QVERIFY(!Open(Path("missing.daxo")).boxShown);
+    QVERIFY(RunCommand(form->Button1, CancelFileDialog()).dialogShown);
+    QVERIFY(::mkfifo(QFile::encodeName(Path("fifo.daxo")).constData(), 0600) == 0);
+    QVERIFY(Open(Path("fifo.daxo")).boxShown);
+    QCOMPARE(LabelText(), CompletedText);
+    QCOMPARE(EditorText(), QByteArray("b"));
+}
+
+namespace {
+
+enum class Fault
+{
+    Unreadable,
+    LockedForWriting,
+    Fifo,
+    OverCapacity
+};
+
+} // namespace
+
+void TestOpen::errors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("message"); // %1: the full path
+
+    QTest::newRow("unreadable") << "a.daxo" << Fault::Unreadable
+                                << "Cannot open file \"%1\". Permission denied.";
+    QTest::newRow("unreadable, Cyrillic name")
+        << "Мой файл.daxo" << Fault::Unreadable << "Cannot open file \"%1\". Permission denied.";
+    QTest::newRow("locked for writing")
+        << "a.daxo" << Fault::LockedForWriting
+        << "Cannot open file \"%1\". The file is locked by another program.";
+    QTest::newRow("FIFO") << "a.daxo" << Fault::Fifo
+                          << "Cannot open file \"%1\". Not a regular file.";
+    QTest::newRow("over capacity")
+        << "a.daxo" << Fault::OverCapacity << "Text exceeds memo capacity.";
+}
+
+void TestOpen::errors()
+{
+    QFETCH(QString, name);
+    QFETCH(Fault, fault);
+    QFETCH(QString, message);
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "kept\r\ntext";
+    form->Memo1->Modified = true;
+    const QString path = Path(name);
+    const QByteArray content = "new content\r\n";
+    if (fault == Fault::Fifo)
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else
+        WriteBytes(path, content);
+
+    std::optional<LockHolder> lock;
+    std::optional<DacCapabilitiesDropped> noOverride;
+    switch (fault) {
+    case Fault::Unreadable:
+        QVERIFY(QFile::setPermissions(path, {}));
+        noOverride.emplace();
+        QVERIFY2(!QFile(path).open(QIODevice::ReadOnly), "the fixture is readable");
+        break;
+    case Fault::LockedForWriting:
+        lock.emplace(path, true);
+        QVERIFY(lock->WaitUntilHeld());
+        break;
+    case Fault::Fifo:
+        break;
+    case Fault::OverCapacity:
+        form->Memo1->SetCapacity(static_cast<std::size_t>(content.size()) - 1);
+        break;
+    }
+
+    const CommandOutcome outcome = Open(path);
+    noOverride.reset();
+    QVERIFY(outcome.dialogShown);
+    QVERIFY(outcome.boxShown);
+    QCOMPARE(outcome.box.text, message.contains("%1") ? message.arg(path) : message);
+    QCOMPARE(outcome.box.icon, QMessageBox::Critical);
+    QCOMPARE(outcome.box.buttons, QStringList{"OK"});
+    QCOMPARE(outcome.box.title, FromSystem(Application->Title()));
+    QVERIFY(!outcome.box.title.isEmpty());
+
+    QCOMPARE(EditorText(), QByteArray("kept\r\ntext"));
+    QVERIFY(form->Memo1->Modified);
+    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LastOpened(), path);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestOpen::capacityIsAnUpperBound()
+{
+    ShownForm form;
+    form->Memo1->SetCapacity(5);
+    WriteBytes(Path("a.daxo"), "12345");
+    const CommandOutcome outcome = Open(Path("a.daxo"));
+    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    QCOMPARE(EditorText(), QByteArray("12345"));
+}
+
+void TestOpen::readerLockDoesNotBlock()
+{
+    ShownForm form;
+    const QString path = Path("a.daxo");
+    WriteBytes(path, "shared");
+    LockHolder reader(path, false);
+    QVERIFY(reader.WaitUntilHeld());
+    const CommandOutcome outcome = Open(path);
+    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    QCOMPARE(EditorText(), QByteArray("shared"));
+}
+
+void TestOpen::cyrillicNameWithSpaces()
+{
+    ShownForm form;
+    QVERIFY(QDir(dir_->path()).mkdir("Мои файлы"));
+    const QString path = Path("Мои файлы/новый файл.daxo");
+    WriteBytes(path, "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0");
+
+    const CommandOutcome outcome = Open(path);
+    QVERIFY(outcome.dialogShown);
+    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    QCOMPARE(form->Memo1->Editor()->toPlainText(), QString("Привет, мир"));
+    QCOMPARE(LastOpened(), path);
+    QCOMPARE(QByteArray::fromStdString(form->OpenDialog1->FileName), QFile::encodeName(path));
+}
+
+OVRESTAL_TEST_MAIN(TestOpen)
+#include "test_open.moc"
