@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QJsonValue>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <algorithm>
 #include <csignal>
@@ -243,6 +245,12 @@ void TApplication::Initialize()
         qt_ = std::make_unique<GuardedApplication>(argc_, argv_);
     }
     QApplication::setWindowIcon(QIcon(":/icons/MAINICON"));
+
+    // Qt's own dialogs speak the system's language, as the system's dialogs would.
+    qtTranslator_ = std::make_unique<QTranslator>();
+    if (qtTranslator_->load(QLocale::system(), "qtbase", "_",
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTranslator_.get());
 }
 
 int TApplication::Run()
@@ -266,6 +274,7 @@ void TApplication::Finalize()
 {
     DestroyComponents();
     mainForm_ = nullptr;
+    qtTranslator_.reset();
     qt_.reset();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QTranslator>
 #include <exception>
 #include <memory>
 
@@ -153,6 +154,7 @@ private:
     }
 
     std::unique_ptr<QApplication> qt_;
+    std::unique_ptr<QTranslator> qtTranslator_;
     int argc_ = 1;
     std::vector<char> programName_;
     char* argv_[2] = {};
