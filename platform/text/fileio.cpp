@@ -203,7 +203,8 @@ bool WriteAll(int fd, std::string_view bytes)
 
 // For what cannot be replaced by a rename: a FIFO or device, a file with more than one
 // name, a file in a folder we may not create in. The content is overwritten first and
-// cut afterwards, so blocks the file already has are reused.
+// cut afterwards, so blocks the file already has are reused. Only a crash in the middle
+// can still leave it half written.
 void WriteInPlace(int fd, std::string_view bytes, bool regular)
 {
     if (!regular) {
@@ -211,6 +212,16 @@ void WriteInPlace(int fd, std::string_view bytes, bool regular)
         if (!WriteAll(fd, bytes))
             throw EWriteError();
         return;
+    }
+    // Reserve the room first: a disk that fills half way must not leave the old
+    // content half overwritten.
+    struct stat before
+    {};
+    if (::fstat(fd, &before) == 0 && bytes.size() > static_cast<std::size_t>(before.st_size) &&
+        ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        [[maybe_unused]] const int ignored = ::ftruncate(fd, before.st_size);
+        throw EWriteError();
     }
     if (!WriteAll(fd, bytes))
         throw EWriteError();

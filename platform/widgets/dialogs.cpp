@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonValue>
+#include <QLineEdit>
 #include <algorithm>
 
 namespace {
@@ -20,6 +21,39 @@ QStringList NameFilters(const AnsiString& filter)
         filters += parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
     return filters;
 }
+
+// Qt's dialog reads a name holding '"' as a list of quoted names, so a proposed name
+// with quotes would come back as some other file: confirmed as it stands, it is taken
+// as it stands.
+class FileDialog : public QFileDialog
+{
+public:
+    FileDialog(QWidget* parent, QString proposed)
+        : QFileDialog(parent), proposed_(std::move(proposed))
+    {}
+
+    // The proposed name, confirmed unchanged, in the folder the dialog shows; or empty.
+    QString TakenProposal() const
+    {
+        return tookProposal_ ? directory().absoluteFilePath(proposed_) : QString();
+    }
+
+protected:
+    void accept() override
+    {
+        const auto* edit = findChild<QLineEdit*>("fileNameEdit");
+        if (!proposed_.contains('"') || !edit || edit->text() != proposed_) {
+            QFileDialog::accept();
+            return;
+        }
+        tookProposal_ = true;
+        QDialog::accept();
+    }
+
+private:
+    QString proposed_;
+    bool tookProposal_ = false;
+};
 
 } // namespace
 
@@ -35,7 +69,8 @@ bool TSaveDialog::Execute()
 
 bool TOpenDialog::Run(bool saving)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    const QFileInfo current(FromSystem(FileName));
+    FileDialog dialog(QApplication::activeWindow(), current.fileName());
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Options.contains(TOpenOption::ofFileMustExist) ? QFileDialog::ExistingFile
                                                                       : QFileDialog::AnyFile);
@@ -51,19 +86,22 @@ bool TOpenDialog::Run(bool saving)
     if (FilterIndex >= 1 && FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[FilterIndex - 1]);
 
-    const QString current = FromSystem(FileName);
     if (!InitialDir.empty())
         dialog.setDirectory(FromSystem(InitialDir));
-    if (!current.isEmpty()) {
-        const QFileInfo info(current);
-        if (info.isAbsolute())
-            dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
+    if (!FileName.empty()) {
+        if (current.isAbsolute())
+            dialog.setDirectory(current.absolutePath());
+        dialog.selectFile(current.fileName());
     }
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    FileName = ToSystem(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
+    QString chosen = dialog.TakenProposal();
+    if (chosen.isEmpty() && !dialog.selectedFiles().isEmpty())
+        chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+    if (chosen.isEmpty())
+        return false;
+    FileName = ToSystem(chosen);
     FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (FilterIndex == 0)
         FilterIndex = 1;

@@ -1,0 +1,1059 @@
+// Faults around the two commands, driven through the real window, dialogs and error
+// box: odd names and odd files, permissions, links, the longest path, and the
+// program killed half way through a save or racing a second copy of itself.
+//
+// A second copy is this test binary run again with SecondCopyFlag first: it builds
+// the real window, drives it and reports one line per command on its output.
+#include "privileges.h"
+#include "qtext.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view SecondCopyFlag = "--as-second-copy";
+
+using Clock = std::chrono::steady_clock;
+
+QLineEdit* NameBox(QWidget* dialog)
+{
+    return dialog->findChild<QLineEdit*>("fileNameEdit");
+}
+
+// Confirms the name the dialog proposes with Return, typing nothing; `proposed` gets
+// what the name box showed.
+ModalScript::Step TakeProposal(QString& proposed)
+{
+    return [&proposed](QWidget* modal) {
+        if (!QTest::qWaitForWindowActive(modal))
+            qWarning("the file dialog did not become active");
+        QLineEdit* edit = NameBox(modal);
+        proposed = edit->text();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (modal->isVisible())
+            qobject_cast<QDialog*>(modal)->reject();
+    };
+}
+
+// Goes into the file's folder (its name typed, then Return) and double-clicks the file
+// in the list, as a user does whose file name cannot be typed.
+ModalScript::Step PickInList(const QString& path)
+{
+    return [path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!QTest::qWaitForWindowActive(modal))
+            qWarning("the file dialog did not become active");
+        QLineEdit* edit = NameBox(modal);
+        edit->setFocus();
+        edit->setText(QFileInfo(path).absolutePath());
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* list = dialog->findChild<QListView*>("listView");
+        auto* model = qobject_cast<QFileSystemModel*>(list->model());
+        QModelIndex index;
+        QElapsedTimer timer;
+        timer.start();
+        while (!(index = model->index(path)).isValid() || !list->visualRect(index).isValid()) {
+            if (timer.elapsed() > 5000) {
+                qWarning("%s is not in the list", qPrintable(path));
+                dialog->reject();
+                return;
+            }
+            QTest::qWait(10);
+        }
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        if (dialog->isVisible())
+            dialog->reject();
+    };
+}
+
+CommandOutcome Open(const QString& name)
+{
+    return RunCommand(Form1->Button1, AcceptFileDialog(name));
+}
+
+CommandOutcome Save(const QString& name)
+{
+    return RunCommand(Form1->Button2, AcceptFileDialog(name));
+}
+
+// Every name in a folder, hidden ones included: a stray temporary file shows here.
+QStringList Listing(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct stat Status(const QString& path)
+{
+    struct stat status
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        status = {};
+    return status;
+}
+
+QString LinkText(const QString& link)
+{
+    char buffer[PATH_MAX] = {};
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(buffer, n));
+}
+
+// Whole lines of about `size` bytes, each naming the text and its number, so that no
+// stretch of one text is found in another. Long lines keep the editor quick.
+QByteArray LinesOf(char tag, qsizetype size)
+{
+    QByteArray text;
+    text.reserve(size + 1024);
+    for (int line = 0; text.size() < size; ++line)
+        text += tag + QByteArray::number(line).rightJustified(8, '0') + ' ' +
+                QByteArray(1000, char('a' + line % 26)) + "\r\n";
+    return text;
+}
+
+QByteArray Digest(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+// Restores a folder's permissions (which a test took away) however the test ends, so
+// that it can be cleaned up.
+class FolderMode
+{
+public:
+    FolderMode(const QString& folder, mode_t mode) : folder_(QFile::encodeName(folder))
+    {
+        active_ = ::chmod(folder_.constData(), mode) == 0;
+    }
+    ~FolderMode()
+    {
+        if (active_)
+            ::chmod(folder_.constData(), 0700);
+    }
+    FolderMode(const FolderMode&) = delete;
+    FolderMode& operator=(const FolderMode&) = delete;
+
+    bool Active() const { return active_; }
+
+private:
+    QByteArray folder_;
+    bool active_ = false;
+};
+
+// A file descriptor, closed when this goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// ---- The second copy --------------------------------------------------------------
+
+void Report(const QByteArray& line)
+{
+    const QByteArray out = line + '\n';
+    std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout);
+    std::fflush(stdout);
+}
+
+QByteArray Reported(const CommandOutcome& outcome, const QByteArray& done)
+{
+    if (!outcome.dialogShown)
+        return "no dialog";
+    return outcome.boxShown ? "box " + outcome.box.text.toUtf8() : done;
+}
+
+// Opens `source` with the open command, then saves its text onto `target` with the
+// change-data command. "go" marks the moment the save dialog has been answered.
+int OpenThenSave(const QString& source, const QString& target)
+{
+    ShownForm form;
+    const CommandOutcome opened = Open(source);
+    if (!opened.dialogShown || opened.boxShown) {
+        Report("open failed: " + Reported(opened, {}));
+        return 1;
+    }
+    const CommandOutcome saved =
+        RunCommand(form->Button2, AcceptFileDialog(target, nullptr, [] { Report("go"); }));
+    Report(Reported(saved, "saved"));
+    return 0;
+}
+
+// Opens `target` with the open command until `milliseconds` have passed, reporting
+// after each what the editor holds (size and digest) or what the box said. The editor
+// is emptied first, so that an open that silently did nothing shows.
+int OpenRepeatedly(const QString& target, int milliseconds)
+{
+    ShownForm form;
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < end) {
+        form->Memo1->Lines->Text = "";
+        const CommandOutcome outcome = Open(target);
+        const QByteArray text = EditorText();
+        Report(Reported(outcome, "text " + QByteArray::number(text.size()) + ' ' + Digest(text)));
+    }
+    return 0;
+}
+
+// Saves onto `target` with the change-data command until `milliseconds` have passed,
+// the editor holding the texts of `sources` in turn; reports which one each save
+// wrote, or what the box said.
+int SaveRepeatedly(const QString& target, const QStringList& sources, int milliseconds)
+{
+    ShownForm form;
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (qsizetype i = 0; Clock::now() < end; ++i) {
+        const qsizetype which = i % sources.size();
+        form->Memo1->Lines->LoadFromFile(ToSystem(sources[which]));
+        Report(Reported(Save(target), "saved " + QFileInfo(sources[which]).fileName().toUtf8()));
+    }
+    return 0;
+}
+
+int RunAsSecondCopy(const QStringList& arguments)
+{
+    const QString command = arguments.value(0);
+    if (command == "open-then-save" && arguments.size() == 3)
+        return OpenThenSave(arguments[1], arguments[2]);
+    if (command == "open-repeatedly" && arguments.size() == 3)
+        return OpenRepeatedly(arguments[1], arguments[2].toInt());
+    if (command == "save-repeatedly" && arguments.size() >= 4)
+        return SaveRepeatedly(arguments[1], arguments.mid(3), arguments[2].toInt());
+    std::fprintf(stderr, "unknown second-copy command\n");
+    return 2;
+}
+
+// ---- Second copies seen from the test ---------------------------------------------
+
+// A second copy of the program, killed if it still runs when this object goes. What it
+// writes to its error output is kept, to be shown when it fails.
+class SecondCopy
+{
+public:
+    explicit SecondCopy(const QStringList& arguments)
+    {
+        process_.start(QCoreApplication::applicationFilePath(),
+                       QStringList{QString::fromLatin1(SecondCopyFlag)} + arguments);
+    }
+    ~SecondCopy() { Kill(); }
+    SecondCopy(const SecondCopy&) = delete;
+    SecondCopy& operator=(const SecondCopy&) = delete;
+
+    // The next line it reports, or a null array when none comes in time.
+    QByteArray NextLine(int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!process_.canReadLine()) {
+            const int left = milliseconds - static_cast<int>(timer.elapsed());
+            if (left <= 0 || !process_.waitForReadyRead(left))
+                return {};
+        }
+        return process_.readLine().chopped(1);
+    }
+
+    // Waits for its end and adds the lines it reported meanwhile; false when it does
+    // not end in time or ends other than with status 0.
+    bool Finish(int milliseconds, QList<QByteArray>& lines)
+    {
+        const bool ended = process_.waitForFinished(milliseconds);
+        while (process_.canReadLine())
+            lines += process_.readLine().chopped(1);
+        return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+
+    QByteArray Errors() { return process_.readAllStandardError(); }
+
+    // SIGKILL, to this process only.
+    void Kill()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+
+private:
+    QProcess process_;
+};
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void typedFolder_data();
+    void typedFolder();
+    void vanishedFile();
+    void notForTheEditor_data();
+    void notForTheEditor();
+    void awkwardNames_data();
+    void awkwardNames();
+    void longestPath();
+    void unwritableFolder_data();
+    void unwritableFolder();
+    void linkToMissingFile_data();
+    void linkToMissingFile();
+    void killedWhileSaving();
+    void openingWhileAnotherCopySaves();
+    void twoCopiesSaving();
+
+private:
+    QString Path(const QString& name) const { return dir_->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestFaults::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestFaults::typedFolder_data()
+{
+    QTest::addColumn<bool>("saving");
+
+    QTest::newRow("open command") << false;
+    QTest::newRow("change-data command") << true;
+}
+
+void TestFaults::typedFolder()
+{
+    QFETCH(bool, saving);
+
+    ShownForm form;
+    const QString opened = Path("a.daxo");
+    WriteBytes(opened, "kept\r\n");
+    QVERIFY(!Open(opened).boxShown);
+    form->Memo1->Modified = true;
+    // Named like a DAXO file, so that the filter cannot be what keeps it out.
+    const QString folder = Path("folder.daxo");
+    QVERIFY(QDir().mkdir(folder));
+    const QStringList before = Listing(dir_->path());
+
+    bool stayedOpen = false;
+    QString wentInto;
+    const CommandOutcome outcome =
+        RunCommand(saving ? form->Button2 : form->Button1, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!QTest::qWaitForWindowActive(modal))
+                qWarning("the file dialog did not become active");
+            QLineEdit* edit = NameBox(modal);
+            edit->setFocus();
+            edit->setText(folder);
+            QTest::keyClick(edit, Qt::Key_Return);
+            stayedOpen = dialog->isVisible();
+            wentInto = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+    QVERIFY(outcome.dialogShown);
+    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    QVERIFY(stayedOpen);
+    QCOMPARE(wentInto, folder);
+
+    QCOMPARE(EditorText(), QByteArray("kept\r\n"));
+    QVERIFY(form->Memo1->Modified);
+    QCOMPARE(LastOpened(), opened);
+    QCOMPARE(LabelText(), saving ? CompletedText : PromptText);
+    QCOMPARE(Listing(dir_->path()), before);
+    QCOMPARE(Listing(folder), QStringList());
+    QCOMPARE(FileBytes(opened), QByteArray("kept\r\n"));
+}
+
+void TestFaults::vanishedFile()
+{
+    ShownForm form;
+    form->Memo1->Lines->Text = "kept";
+    form->Memo1->Modified = true;
+
+    // A name whose file has gone, the link to it still there: the command says nothing.
+    const QString link = Path("link.daxo");
+    QVERIFY(QFile::link(Path("gone.daxo"), link));
+    const CommandOutcome outcome = Open(link);
+    QVERIFY(outcome.dialogShown);
+    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    QCOMPARE(LastOpened(), link);
+    QCOMPARE(EditorText(), QByteArray("kept"));
+    QVERIFY(form->Memo1->Modified);
+    QCOMPARE(Listing(dir_->path()), QStringList{"link.daxo"});
+
+    // Gone after the command looked, before it read: the read says why, in the box.
+    const QString removed = Path("removed.daxo");
+    WriteBytes(removed, "short-lived");
+    QVERIFY(QFile::remove(removed));
+    MessageBoxSeen seen;
+    ModalScript script;
+    script.Then(PressOk(&seen));
+    Application->Dispatch([&] { form->Memo1->Lines->LoadFromFile(ToSystem(removed)); });
+    QVERIFY(script.Done());
+    QCOMPARE(seen.text,
+             QString("Cannot open file \"%1\". No such file or directory.").arg(removed));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.title, FromSystem(Application->Title()));
+    QCOMPARE(EditorText(), QByteArray("kept"));
+    QVERIFY(form->Memo1->Modified);
+    QCOMPARE(LabelText(), PromptText);
+}
+
+void TestFaults::notForTheEditor_data()
+{
+    QTest::addColumn<QString>("name");    // empty: a sparse file in the test's folder
+    QTest::addColumn<qlonglong>("size");  // of the sparse file
+    QTest::addColumn<QString>("message"); // %1: the full path
+
+    QTest::newRow("device typed into the dialog")
+        << "/dev/zero" << 0LL << "Cannot open file \"%1\". Not a regular file.";
+    QTest::newRow("sparse, twice the capacity")
+        << QString() << qlonglong(2 * MemoCapacity) << "Text exceeds memo capacity.";
+    QTest::newRow("sparse, a terabyte")
+        << QString() << (1LL << 40) << "Text exceeds memo capacity.";
+}
+
+void TestFaults::notForTheEditor()
+{
+    QFETCH(QString, name);
+    QFETCH(qlonglong, size);
+    QFETCH(QString, message);
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "kept";
+    form->Memo1->Modified = true;
+    QString path = name;
+    if (path.isEmpty()) {
+        path = Path("huge.daxo");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (!file.resize(size))
+            QSKIP("this file system takes no file that large");
+    }
+
+    QElapsedTimer sinceConfirmed;
+    const CommandOutcome outcome =
+        RunCommand(form->Button1, AcceptFileDialog(path, nullptr, [&] { sinceConfirmed.start(); }));
+    const qint64 elapsed = sinceConfirmed.elapsed();
+    QVERIFY(outcome.dialogShown);
+    QVERIFY(outcome.boxShown);
+    QCOMPARE(outcome.box.text, message.contains("%1") ? message.arg(path) : message);
+    QCOMPARE(outcome.box.icon, QMessageBox::Critical);
+    QVERIFY2(elapsed < 1000, qPrintable(QString("took %1 ms").arg(elapsed)));
+
+    QCOMPARE(EditorText(), QByteArray("kept"));
+    QVERIFY(form->Memo1->Modified);
+    QCOMPARE(LastOpened(), path);
+    QCOMPARE(LabelText(), PromptText);
+    if (name.isEmpty()) { // nothing was written into it either
+        QCOMPARE(qlonglong(Status(path).st_size), size);
+        QCOMPARE(Status(path).st_blocks, blkcnt_t(0));
+        QCOMPARE(Listing(dir_->path()), QStringList{"huge.daxo"});
+    }
+}
+
+void TestFaults::awkwardNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("picked"); // in the list: a name with quotes cannot be typed
+
+    QTest::newRow("spaces inside and at both ends") << "  two  spaces .daxo  " << false;
+    QTest::newRow("apostrophes") << "it's Bob's.daxo" << false;
+    QTest::newRow("line break") << "two\nlines.daxo" << false;
+    QTest::newRow("tab and backslash") << "tab\tand\\back.daxo" << false;
+    QTest::newRow("wildcards") << "star*[?].daxo" << false;
+    QTest::newRow("tilde first") << "~tilde.daxo" << false;
+    QTest::newRow("Cyrillic, Yo and guillemets") << "Ёлка «новая».daxo" << false;
+    QTest::newRow("double quotes inside") << "say \"hi\".daxo" << true;
+    QTest::newRow("double quotes around") << "\"quoted\".daxo" << true;
+}
+
+void TestFaults::awkwardNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, picked);
+
+    ShownForm form;
+    const QString path = Path(name);
+    WriteBytes(path, "first line\nsecond line");
+    const QStringList before = Listing(dir_->path());
+
+    const CommandOutcome opened =
+        RunCommand(form->Button1, picked ? PickInList(path) : AcceptFileDialog(path));
+    QVERIFY(opened.dialogShown);
+    QVERIFY2(!opened.boxShown, qPrintable(opened.box.text));
+    QCOMPARE(EditorText(), QByteArray("first line\r\nsecond line"));
+    QCOMPARE(LastOpened(), path);
+    QCOMPARE(QByteArray::fromStdString(form->OpenDialog1->FileName), QFile::encodeName(path));
+
+    // The change-data command proposes the name; Return takes it as it stands.
+    QTest::keyClicks(form->Memo1->Editor(), "new ");
+    QString proposed;
+    const CommandOutcome saved = RunCommand(form->Button2, TakeProposal(proposed));
+    QVERIFY(saved.dialogShown);
+    QVERIFY2(!saved.boxShown, qPrintable(saved.box.text));
+    QCOMPARE(proposed, name);
+    QCOMPARE(Listing(dir_->path()), before);
+    QCOMPARE(FileBytes(path), QByteArray("new first line\r\nsecond line"));
+    QVERIFY(!form->Memo1->Modified);
+}
+
+void TestFaults::longestPath()
+{
+    // PATH_MAX counts the closing zero: 4095 bytes is the longest name open() takes.
+    // Folders with names of NAME_MAX bytes lead there.
+    QString folder = dir_->path();
+    while (folder.size() + 1 + NAME_MAX + 1 + 100 <= PATH_MAX - 1)
+        folder += '/' + QString(NAME_MAX, QLatin1Char(char('d' + folder.size() % 3)));
+    qsizetype nameLength = PATH_MAX - 1 - folder.size() - 1;
+    if (nameLength > 200) {
+        folder += '/' + QString(nameLength - 101, 'e');
+        nameLength = 100;
+    }
+    QVERIFY(QDir().mkpath(folder));
+    const QString longest = folder + '/' + QString(nameLength - 5, 'f') + ".daxo";
+    QCOMPARE(QFile::encodeName(longest).size(), qsizetype(PATH_MAX - 1));
+    WriteBytes(longest, "at the limit\n");
+
+    // One byte longer: the file is there, made beside its sibling, but no call takes
+    // its full name.
+    const QString tooLong = folder + '/' + QString(nameLength - 4, 'f') + ".daxo";
+    QCOMPARE(QFile::encodeName(tooLong).size(), qsizetype(PATH_MAX));
+    const Descriptor parent(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY));
+    QVERIFY(parent.Get() >= 0);
+    const QByteArray tooLongName = QFile::encodeName(QFileInfo(tooLong).fileName());
+    {
+        const Descriptor file(
+            ::openat(parent.Get(), tooLongName.constData(), O_CREAT | O_WRONLY, 0644));
+        QVERIFY(file.Get() >= 0);
+        QCOMPARE(::write(file.Get(), "over\n", 5), ssize_t(5));
+    }
+    struct Unlink
+    {
+        int dir;
+        const QByteArray& name;
+        ~Unlink() { ::unlinkat(dir, name.constData(), 0); } // the folder can go after it
+    } unlink{parent.Get(), tooLongName};
+
+    ShownForm form;
+    const CommandOutcome opened = Open(longest);
+    QVERIFY(opened.dialogShown);
+    QVERIFY2(!opened.boxShown, qPrintable(opened.box.text));
+    QCOMPARE(EditorText(), QByteArray("at the limit\r\n"));
+    QCOMPARE(LastOpened(), longest);
+
+    // Saved back under the same name.
+    QTest::keyClicks(form->Memo1->Editor(), "still ");
+    QString proposed;
+    const CommandOutcome saved = RunCommand(form->Button2, TakeProposal(proposed));
+    QVERIFY2(!saved.boxShown, qPrintable(saved.box.text));
+    QCOMPARE(FileBytes(longest), QByteArray("still at the limit\r\n"));
+    QCOMPARE(Listing(folder).size(), 2);
+
+    const CommandOutcome over = Open(tooLong);
+    QVERIFY(over.dialogShown);
+    QVERIFY2(!over.boxShown, qPrintable(over.box.text));
+    QCOMPARE(LastOpened(), tooLong);
+    QCOMPARE(EditorText(), QByteArray("still at the limit\r\n"));
+    QCOMPARE(LabelText(), CompletedText);
+}
+
+namespace {
+
+enum class InFolder
+{
+    NewFile,
+    ExistingFile,
+    ExistingFileDiskFull
+};
+
+} // namespace
+
+void TestFaults::unwritableFolder_data()
+{
+    QTest::addColumn<InFolder>("what");
+    QTest::addColumn<QString>("message"); // %1: the full path; empty: saved
+
+    QTest::newRow("new file") << InFolder::NewFile
+                              << "Cannot create file \"%1\". Permission denied.";
+    QTest::newRow("existing file, written in place") << InFolder::ExistingFile << QString();
+    QTest::newRow("existing file, disk full half way")
+        << InFolder::ExistingFileDiskFull << "Stream write error.";
+}
+
+void TestFaults::unwritableFolder()
+{
+    QFETCH(InFolder, what);
+    QFETCH(QString, message);
+
+    ShownForm form;
+    const QString folder = Path("locked");
+    QVERIFY(QDir().mkdir(folder));
+    const QString target = folder + "/a.daxo";
+    const QByteArray old = LinesOf('o', 50000);
+    if (what != InFolder::NewFile)
+        WriteBytes(target, old);
+    const struct stat oldStatus = Status(target);
+    // Longer than the old text and than the size limit below.
+    const QByteArray text = LinesOf('n', 200000);
+    form->Memo1->Lines->Text = text.toStdString();
+    form->Memo1->Modified = true;
+
+    const FolderMode noWriting(folder, 0555);
+    QVERIFY(noWriting.Active());
+    std::optional<FileSizeLimit> limit;
+    if (what == InFolder::ExistingFileDiskFull) {
+        limit.emplace(100000);
+        QVERIFY(limit->Active());
+    }
+    CommandOutcome outcome;
+    {
+        const DacCapabilitiesDropped noOverride;
+        QVERIFY2(!QFile(folder + "/probe").open(QIODevice::WriteOnly), "the folder is writable");
+        outcome = Save(target);
+    }
+    limit.reset();
+
+    QVERIFY(outcome.dialogShown);
+    QCOMPARE(LabelText(), CompletedText);
+    QCOMPARE(Listing(folder), what == InFolder::NewFile ? QStringList() : QStringList{"a.daxo"});
+    if (message.isEmpty()) {
+        QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+        QCOMPARE(FileBytes(target), text);
+        QCOMPARE(Status(target).st_ino, oldStatus.st_ino); // the same file, overwritten
+        QCOMPARE(Status(target).st_mode, oldStatus.st_mode);
+        QVERIFY(!form->Memo1->Modified);
+        return;
+    }
+    QVERIFY(outcome.boxShown);
+    QCOMPARE(outcome.box.text, message.contains("%1") ? message.arg(target) : message);
+    QCOMPARE(EditorText(), text);
+    QVERIFY(form->Memo1->Modified);
+    if (what == InFolder::NewFile)
+        return;
+    QCOMPARE(Status(target).st_ino, oldStatus.st_ino);
+    const QByteArray left = FileBytes(target);
+    qInfo("left on disk: %lld bytes, %s", static_cast<long long>(left.size()),
+          left == text.left(left.size()) ? "the start of the new text" : "neither text");
+    QCOMPARE(Digest(left), Digest(old));
+}
+
+void TestFaults::linkToMissingFile_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QStringList>("chain"); // what each link says, the first one first
+    QTest::addColumn<QString>("created");   // empty: nothing may be created
+    QTest::addColumn<QString>("message");   // %1: the link's full path; empty: saved
+
+    QTest::newRow("same folder") << "link.daxo" << QStringList{"real.daxo"} << "real.daxo"
+                                 << QString();
+    QTest::newRow("into a subfolder")
+        << "link.daxo" << QStringList{"sub/real.daxo"} << "sub/real.daxo" << QString();
+    QTest::newRow("from a subfolder, up")
+        << "sub/link.daxo" << QStringList{"../real.daxo"} << "real.daxo" << QString();
+    QTest::newRow("through a second link")
+        << "link.daxo" << QStringList{"sub/middle.daxo", "../real.daxo"} << "real.daxo"
+        << QString();
+    QTest::newRow("into a missing folder")
+        << "link.daxo" << QStringList{"missing/real.daxo"} << QString()
+        << "Cannot create file \"%1\". No such file or directory.";
+}
+
+void TestFaults::linkToMissingFile()
+{
+    QFETCH(QString, link);
+    QFETCH(QStringList, chain);
+    QFETCH(QString, created);
+    QFETCH(QString, message);
+
+    QVERIFY(QDir(dir_->path()).mkdir("sub"));
+    // Each link lies where the one before it points.
+    QStringList links{Path(link)};
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        QVERIFY(::symlink(QFile::encodeName(chain[i]).constData(),
+                          QFile::encodeName(links.last()).constData()) == 0);
+        if (i + 1 < chain.size())
+            links += QFileInfo(links.last()).dir().filePath(chain[i]);
+    }
+    const QStringList top = Listing(dir_->path());
+    const QStringList sub = Listing(Path("sub"));
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "new text\r\n";
+    form->Memo1->Modified = true;
+    const CommandOutcome outcome = Save(Path(link));
+    QVERIFY(outcome.dialogShown);
+    QCOMPARE(LabelText(), CompletedText);
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        QVERIFY(QFileInfo(links[i]).isSymLink());
+        QCOMPARE(LinkText(links[i]), chain[i]);
+    }
+    if (message.isEmpty()) {
+        QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+        QCOMPARE(FileBytes(Path(created)), QByteArray("new text\r\n"));
+        QVERIFY(!form->Memo1->Modified);
+        QStringList expectTop = top, expectSub = sub;
+        (created.startsWith("sub/") ? expectSub : expectTop) += QFileInfo(created).fileName();
+        expectTop.sort();
+        expectSub.sort();
+        QCOMPARE(Listing(dir_->path()), expectTop);
+        QCOMPARE(Listing(Path("sub")), expectSub);
+    } else {
+        QVERIFY(outcome.boxShown);
+        QCOMPARE(outcome.box.text, message.arg(Path(link)));
+        QVERIFY(form->Memo1->Modified);
+        QCOMPARE(Listing(dir_->path()), top);
+        QCOMPARE(Listing(Path("sub")), sub);
+    }
+}
+
+namespace {
+
+// What the target held after one copy was killed while saving.
+struct KillRound
+{
+    qint64 delayMicroseconds = 0;
+    enum Found
+    {
+        Old,
+        New,
+        Other
+    } found = Other;
+    qsizetype size = -1; // of what was found
+    QStringList strays;  // names beside the target
+    bool straysExplained = true;
+    QString problem; // how the round went wrong, if it did
+};
+
+struct KillSetup
+{
+    QString source; // the new text, which the copy opens
+    QByteArray oldText;
+    QByteArray newText;
+};
+
+// One copy's save onto `target`, killed `delay` after the save dialog was answered
+// (never, when `delay` is negative: then `saveTime` is how long the save took).
+KillRound KillOnce(const KillSetup& setup, const QString& target, std::chrono::microseconds delay,
+                   qint64* saveTime = nullptr)
+{
+    KillRound round;
+    round.delayMicroseconds = delay.count();
+    if (FileBytes(target) != setup.oldText)
+        WriteBytes(target, setup.oldText);
+
+    SecondCopy copy({"open-then-save", setup.source, target});
+    const QByteArray go = copy.NextLine(30000);
+    const auto atGo = Clock::now();
+    if (go != "go") {
+        round.problem = "the copy did not reach the save: " + go + ' ' + copy.Errors();
+        return round;
+    }
+    if (delay.count() >= 0) {
+        std::this_thread::sleep_until(atGo + delay);
+        copy.Kill();
+    } else {
+        const QByteArray done = copy.NextLine(30000);
+        if (saveTime)
+            *saveTime =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - atGo).count();
+        QList<QByteArray> rest;
+        if (done != "saved" || !copy.Finish(30000, rest))
+            round.problem = "the save failed: " + done + ' ' + copy.Errors();
+    }
+
+    const QByteArray found = FileBytes(target);
+    round.size = found.isNull() ? -1 : found.size();
+    round.found = found == setup.oldText   ? KillRound::Old
+                  : found == setup.newText ? KillRound::New
+                                           : KillRound::Other;
+    const QFileInfo info(target);
+    for (const QString& name : Listing(info.absolutePath())) {
+        if (name == info.fileName())
+            continue;
+        // Killed between naming the new file and renaming it: it holds the whole new
+        // text, the target still the old one. Anything else is a fault.
+        const QString stray = info.dir().filePath(name);
+        round.strays += name;
+        round.straysExplained = round.straysExplained &&
+                                name.startsWith('.' + info.fileName() + '.') &&
+                                round.found == KillRound::Old && FileBytes(stray) == setup.newText;
+        QFile::remove(stray);
+    }
+    return round;
+}
+
+} // namespace
+
+void TestFaults::killedWhileSaving()
+{
+    // Copies run side by side, each on a target of its own, to get many rounds in
+    // little time; the save time is measured under the same load.
+    const int workers = std::clamp(QThread::idealThreadCount() / 2, 2, 8);
+    const int rounds = 160;
+    KillSetup setup;
+    setup.oldText = LinesOf('o', 32 << 20);
+    setup.newText = LinesOf('n', (32 << 20) + 100000);
+    setup.source = Path("new.daxo");
+    WriteBytes(setup.source, setup.newText);
+    QStringList targets;
+    for (int w = 0; w < workers; ++w) {
+        QVERIFY(QDir(dir_->path()).mkdir(QString("copy%1").arg(w)));
+        targets += Path(QString("copy%1/target.daxo").arg(w));
+    }
+
+    std::vector<KillRound> calibration(static_cast<std::size_t>(workers));
+    std::vector<qint64> saveTimes(static_cast<std::size_t>(workers), 0);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t w = 0; w < calibration.size(); ++w)
+            threads.emplace_back([&, w] {
+                calibration[w] = KillOnce(setup, targets[qsizetype(w)],
+                                          std::chrono::microseconds(-1), &saveTimes[w]);
+            });
+    }
+    for (const KillRound& round : calibration) {
+        QVERIFY2(round.problem.isEmpty(), qPrintable(round.problem));
+        QCOMPARE(round.found, KillRound::New);
+        QCOMPARE(round.strays, QStringList());
+    }
+    const qint64 saveTime = *std::max_element(saveTimes.begin(), saveTimes.end());
+
+    const unsigned seed = std::random_device{}();
+    std::vector<std::vector<KillRound>> results(static_cast<std::size_t>(workers));
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t w = 0; w < results.size(); ++w)
+            threads.emplace_back([&, w] {
+                std::mt19937 random(seed + static_cast<unsigned>(w));
+                std::uniform_int_distribution<qint64> delay(0, saveTime);
+                for (int r = int(w); r < rounds; r += workers)
+                    results[w].push_back(KillOnce(setup, targets[qsizetype(w)],
+                                                  std::chrono::microseconds(delay(random))));
+            });
+    }
+
+    int old = 0, saved = 0, strays = 0;
+    for (const auto& worker : results)
+        for (const KillRound& round : worker) {
+            const QString where = QString("killed %1 us into the save (seed %2)")
+                                      .arg(round.delayMicroseconds)
+                                      .arg(seed);
+            QVERIFY2(round.problem.isEmpty(), qPrintable(where + ": " + round.problem));
+            QVERIFY2(
+                round.found != KillRound::Other,
+                qPrintable(where +
+                           QString(": the target holds %1 bytes, neither text").arg(round.size)));
+            QVERIFY2(round.straysExplained,
+                     qPrintable(where + ": left " + round.strays.join(", ")));
+            (round.found == KillRound::Old ? old : saved) += 1;
+            strays += int(round.strays.size());
+        }
+    QCOMPARE(old + saved, rounds);
+    qInfo("%d kills over a save of %lld ms (%d copies side by side): old text %d, new text %d, "
+          "stray files %d",
+          rounds, saveTime / 1000, workers, old, saved, strays);
+}
+
+namespace {
+
+// Counts what the copies reported, by kind.
+struct Tally
+{
+    std::map<QByteArray, int> counts;
+    QList<QByteArray> unexpected;
+
+    void Add(const QByteArray& line, const QList<QByteArray>& expected)
+    {
+        if (expected.contains(line))
+            ++counts[line];
+        else
+            unexpected += line;
+    }
+    int operator[](const QByteArray& line) const
+    {
+        const auto found = counts.find(line);
+        return found == counts.end() ? 0 : found->second;
+    }
+};
+
+} // namespace
+
+void TestFaults::openingWhileAnotherCopySaves()
+{
+    const QByteArray a = LinesOf('A', 8 << 20);
+    const QByteArray b = LinesOf('B', 12 << 20);
+    QVERIFY(QDir(dir_->path()).mkdir("texts"));
+    QVERIFY(QDir(dir_->path()).mkdir("shared"));
+    const QString textA = Path("texts/A.daxo"), textB = Path("texts/B.daxo");
+    WriteBytes(textA, a);
+    WriteBytes(textB, b);
+    const QString target = Path("shared/target.daxo");
+    WriteBytes(target, a);
+
+    const int milliseconds = 8000;
+    SecondCopy saver({"save-repeatedly", target, QString::number(milliseconds), textB, textA});
+    SecondCopy opener({"open-repeatedly", target, QString::number(milliseconds)});
+    QList<QByteArray> saves, opens;
+    QVERIFY2(saver.Finish(60000, saves), saver.Errors().constData());
+    QVERIFY2(opener.Finish(60000, opens), opener.Errors().constData());
+
+    const QByteArray sawA = "text " + QByteArray::number(a.size()) + ' ' + Digest(a);
+    const QByteArray sawB = "text " + QByteArray::number(b.size()) + ' ' + Digest(b);
+    const QByteArray openLocked =
+        "box " + QString("Cannot open file \"%1\". The file is locked by another program.")
+                     .arg(target)
+                     .toUtf8();
+    const QByteArray saveLocked =
+        "box " + QString("Cannot create file \"%1\". The file is locked by another program.")
+                     .arg(target)
+                     .toUtf8();
+    Tally opened, saved;
+    for (const QByteArray& line : opens)
+        opened.Add(line, {sawA, sawB, openLocked});
+    for (const QByteArray& line : saves)
+        saved.Add(line, {"saved A.daxo", "saved B.daxo", saveLocked});
+    QVERIFY2(opened.unexpected.isEmpty(), opened.unexpected.join('\n').left(2000).constData());
+    QVERIFY2(saved.unexpected.isEmpty(), saved.unexpected.join('\n').left(2000).constData());
+    QVERIFY(saved["saved A.daxo"] + saved["saved B.daxo"] > 0);
+    QVERIFY(opened[sawA] + opened[sawB] > 0);
+
+    const QByteArray left = FileBytes(target);
+    QVERIFY(left == a || left == b);
+    QCOMPARE(Listing(Path("shared")), QStringList{"target.daxo"});
+    qInfo("opens: text A %d, text B %d, locked %d; saves: A %d, B %d, locked %d", opened[sawA],
+          opened[sawB], opened[openLocked], saved["saved A.daxo"], saved["saved B.daxo"],
+          saved[saveLocked]);
+}
+
+void TestFaults::twoCopiesSaving()
+{
+    QVERIFY(QDir(dir_->path()).mkdir("texts"));
+    QVERIFY(QDir(dir_->path()).mkdir("shared"));
+    std::map<QByteArray, QByteArray> texts; // digest -> name
+    QStringList sources;
+    for (const char tag : {'A', 'B', 'C', 'D'}) {
+        const QByteArray text = LinesOf(tag, (6 + 2 * (tag - 'A')) << 20);
+        const QString name = QString("%1.daxo").arg(tag);
+        WriteBytes(Path("texts/" + name), text);
+        texts[Digest(text)] = name.toUtf8();
+        sources += Path("texts/" + name);
+    }
+    const QString target = Path("shared/target.daxo");
+    WriteBytes(target, FileBytes(sources[0]));
+
+    const int milliseconds = 8000;
+    SecondCopy first(
+        {"save-repeatedly", target, QString::number(milliseconds), sources[0], sources[1]});
+    SecondCopy second(
+        {"save-repeatedly", target, QString::number(milliseconds), sources[2], sources[3]});
+
+    // Meanwhile the target is read as any other program would, without a lock: each
+    // read must find one whole text.
+    std::map<QByteArray, int> read;
+    QList<qsizetype> torn;
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < end) {
+        const QByteArray bytes = FileBytes(target);
+        const auto found = texts.find(Digest(bytes));
+        if (found == texts.end())
+            torn += bytes.size();
+        else
+            ++read[found->second];
+        QTest::qSleep(20);
+    }
+
+    QList<QByteArray> firstLines, secondLines;
+    QVERIFY2(first.Finish(60000, firstLines), first.Errors().constData());
+    QVERIFY2(second.Finish(60000, secondLines), second.Errors().constData());
+    QCOMPARE(torn, QList<qsizetype>());
+
+    const QByteArray locked =
+        "box " + QString("Cannot create file \"%1\". The file is locked by another program.")
+                     .arg(target)
+                     .toUtf8();
+    Tally one, two;
+    for (const QByteArray& line : firstLines)
+        one.Add(line, {"saved A.daxo", "saved B.daxo", locked});
+    for (const QByteArray& line : secondLines)
+        two.Add(line, {"saved C.daxo", "saved D.daxo", locked});
+    QVERIFY2(one.unexpected.isEmpty(), one.unexpected.join('\n').left(2000).constData());
+    QVERIFY2(two.unexpected.isEmpty(), two.unexpected.join('\n').left(2000).constData());
+    QVERIFY(one["saved A.daxo"] + one["saved B.daxo"] > 0);
+    QVERIFY(two["saved C.daxo"] + two["saved D.daxo"] > 0);
+
+    QVERIFY(texts.contains(Digest(FileBytes(target))));
+    QCOMPARE(Listing(Path("shared")), QStringList{"target.daxo"});
+    int reads = 0;
+    for (const auto& [name, count] : read)
+        reads += count;
+    qInfo("first copy: saved A %d, B %d, locked %d; second copy: saved C %d, D %d, locked %d; "
+          "%d reads beside them found A %d, B %d, C %d, D %d",
+          one["saved A.daxo"], one["saved B.daxo"], one[locked], two["saved C.daxo"],
+          two["saved D.daxo"], two[locked], reads, read["A.daxo"], read["B.daxo"], read["C.daxo"],
+          read["D.daxo"]);
+}
+
+// As OVRESTAL_TEST_MAIN, and run with SecondCopyFlag first, a second copy instead.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    Application->Initialize();
+    QApplication::setQuitOnLastWindowClosed(false); // many windows close in one run
+    int status = 0;
+    if (argc > 1 && argv[1] == SecondCopyFlag) {
+        QStringList arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments += QString::fromLocal8Bit(argv[i]);
+        status = RunAsSecondCopy(arguments);
+    } else {
+        TestFaults test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    Application->Finalize();
+    return status;
+}
+
+#include "test_faults.moc"
