@@ -36,7 +36,22 @@ private slots:
     void brokenResource_data();
     void brokenResource();
     void accessibleNames();
+    void startUpStopsOnABrokenResource();
 };
+
+namespace {
+
+// A form whose resource is missing from the program.
+class TMissingForm : public TForm
+{
+public:
+    using TForm::TForm;
+    static const TFormClass ClassInfo;
+};
+
+const TFormClass TMissingForm::ClassInfo{"TMissingForm", {}, {}};
+
+} // namespace
 
 void TestWindow::windowFrame()
 {
@@ -379,6 +394,22 @@ void TestWindow::accessibleNames()
     QCOMPARE(name(form->Label1), QString("Введите новые данные о флексе:"));
     QCOMPARE(name(form->Memo1), QString("Введите новые данные о флексе:"));
     QCOMPARE(name(Form1), QString("Ovrestal"));
+}
+
+void TestWindow::startUpStopsOnABrokenResource()
+{
+    const int forms = Application->ComponentCount();
+    TMissingForm* form = nullptr;
+    MessageBoxSeen seen;
+    ModalScript script;
+    script.Then(PressOk(&seen));
+    Application->CreateForm(form);
+    QVERIFY(script.Done());
+    QCOMPARE(seen.text, QString("Resource TMISSINGFORM not found."));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    // Nothing half built is left behind.
+    QCOMPARE(form, nullptr);
+    QCOMPARE(Application->ComponentCount(), forms);
 }
 
 OVRESTAL_TEST_MAIN(TestWindow)
