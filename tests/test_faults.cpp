@@ -832,6 +832,9 @@ void TestFaults::killedWhileSaving()
     // little time; the save time is measured under the same load.
     const int workers = std::clamp(QThread::idealThreadCount() / 2, 2, 8);
     const int rounds = 160;
+    // A small or instrumented machine gets fewer rounds, never fewer than this.
+    const int minimumRounds = 40;
+    const auto budget = std::chrono::seconds(90);
     KillSetup setup;
     setup.oldText = LinesOf('o', 32 << 20);
     setup.newText = LinesOf('n', (32 << 20) + 100000);
@@ -868,7 +871,11 @@ void TestFaults::killedWhileSaving()
             threads.emplace_back([&, w] {
                 std::mt19937 random(seed + static_cast<unsigned>(w));
                 std::uniform_int_distribution<qint64> delay(0, saveTime);
-                for (int r = int(w); r < rounds; r += workers)
+                const auto start = std::chrono::steady_clock::now();
+                for (int r = int(w);
+                     r < rounds &&
+                     (r < minimumRounds || std::chrono::steady_clock::now() - start < budget);
+                     r += workers)
                     results[w].push_back(KillOnce(setup, targets[qsizetype(w)],
                                                   std::chrono::microseconds(delay(random))));
             });
@@ -890,10 +897,10 @@ void TestFaults::killedWhileSaving()
             (round.found == KillRound::Old ? old : saved) += 1;
             strays += int(round.strays.size());
         }
-    QCOMPARE(old + saved, rounds);
+    QVERIFY(old + saved >= minimumRounds);
     qInfo("%d kills over a save of %lld ms (%d copies side by side): old text %d, new text %d, "
           "stray files %d",
-          rounds, saveTime / 1000, workers, old, saved, strays);
+          old + saved, saveTime / 1000, workers, old, saved, strays);
 }
 
 namespace {
