@@ -1,5 +1,6 @@
 #include "codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -86,43 +87,43 @@ int DecodeBlock(const unsigned char* p, char16_t* o)
     return std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(special)) | 0x10000u);
 }
 
-// Eight characters to their bytes in 16-bit lanes; `fits` is all ones in each lane
-// that is U+0001-U+007F or U+0410-U+044F.
-__m128i EncodeLanes(__m128i ch, __m128i& fits)
+// Sixteen characters to their bytes. `fits` has bit k set when character k is
+// U+0001-U+007F or U+0410-U+044F, `breaks` when it is U+2029; the bytes of the
+// other lanes are for the caller to put right. The test runs on the characters'
+// high and low bytes apart, sixteen lanes at a time.
+struct EncodedBlock
 {
-    // SSE2 compares only signed: moving the range to the bottom of it makes an
-    // unsigned "below".
-    const __m128i bottom = _mm_set1_epi16(-0x8000);
-    const __m128i letters =
-        _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(ch, _mm_set1_epi16(0x0410)), bottom),
-                        _mm_set1_epi16(-0x8000 + 0x40));
-    const __m128i ascii =
-        _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(ch, _mm_set1_epi16(1)), bottom),
-                        _mm_set1_epi16(-0x8000 + 0x7F));
-    fits = _mm_or_si128(letters, ascii);
-    return _mm_sub_epi16(ch, _mm_and_si128(letters, _mm_set1_epi16(0x0410 - 0xC0)));
-}
+    __m128i bytes;
+    unsigned fits;
+    unsigned breaks;
+};
 
-// The inverse of DecodeBlock: stores sixteen bytes, returns how many are right.
-int EncodeBlock(const char16_t* s, char* o)
+EncodedBlock EncodeBlock(const char16_t* s)
 {
-    __m128i fitsLow;
-    __m128i fitsHigh;
-    const __m128i low = EncodeLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), fitsLow);
-    const __m128i high =
-        EncodeLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)), fitsHigh);
-    // Lanes that do not fit may hold anything; packus clamps them to a byte.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(low, high));
-    const auto fits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(fitsLow, fitsHigh)));
-    return std::countr_zero(~fits | 0x10000u);
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+    const __m128i lowMask = _mm_set1_epi16(0x00FF);
+    const __m128i low =
+        _mm_packus_epi16(_mm_and_si128(first, lowMask), _mm_and_si128(second, lowMask));
+    const __m128i high = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
+    // U+0001-U+007F: high byte 0, low byte 1-0x7F (positive as a signed byte).
+    const __m128i ascii = _mm_and_si128(_mm_cmpeq_epi8(high, _mm_setzero_si128()),
+                                        _mm_cmpgt_epi8(low, _mm_setzero_si128()));
+    // U+0410-U+044F: high byte 4, low byte 0x10-0x4F, which 0x70 moves to the bottom
+    // of the signed range.
+    const __m128i letters =
+        _mm_and_si128(_mm_cmpeq_epi8(high, _mm_set1_epi8(4)),
+                      _mm_cmplt_epi8(_mm_add_epi8(low, _mm_set1_epi8(0x70)), _mm_set1_epi8(-64)));
+    // А-я are 0xC0-0xFF: their low bytes moved up by 0xB0.
+    const __m128i bytes =
+        _mm_add_epi8(low, _mm_and_si128(letters, _mm_set1_epi8(static_cast<char>(0xB0))));
+    const __m128i separators = _mm_and_si128(_mm_cmpeq_epi8(high, _mm_set1_epi8(0x20)),
+                                             _mm_cmpeq_epi8(low, _mm_set1_epi8(0x29)));
+    return {bytes, static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ascii, letters))),
+            static_cast<unsigned>(_mm_movemask_epi8(separators))};
 }
 #else
 int DecodeBlock(const unsigned char*, char16_t*)
-{
-    return 0;
-}
-
-int EncodeBlock(const char16_t*, char*)
 {
     return 0;
 }
@@ -178,37 +179,64 @@ AnsiString EncodeEditorText(std::u16string_view document)
 {
     // Each character takes one byte except U+2029, which takes two. Room for one
     // break in sixteen characters covers ordinary text with a single allocation; the
-    // buffer grows only when there are more.
+    // buffer grows by half when there are more.
     const std::size_t n = document.size();
     AnsiString out;
-    out.resize(n + n / 16 + 16);
-    char* base = out.data();
+    out.resize(n + n / 16 + 64);
     std::size_t pos = 0;
     std::size_t i = 0;
-    const auto encodeOne = [&] {
-        const char16_t ch = document[i++];
+    // Room for what is left at a byte a character, and `more` bytes besides.
+    const auto room = [&](std::size_t more) {
+        if (out.size() - pos < n - i + more)
+            out.resize(std::max(pos + n - i + more, out.size() + out.size() / 2));
+        return out.data();
+    };
+#ifdef __SSE2__
+    // A block of sixteen characters gives at most 32 bytes; the last store of a block
+    // with breaks writes up to sixteen beyond.
+    constexpr std::size_t BlockRoom = 48;
+    for (; n - i >= 16; i += 16) {
+        char* const base = room(BlockRoom);
+        const EncodedBlock block = EncodeBlock(document.data() + i);
+        if (block.fits == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(base + pos), block.bytes);
+            pos += 16;
+            continue;
+        }
+        // The other characters by the table, a CR for each break, and then the bytes
+        // in runs with an LF after each CR.
+        alignas(16) char bytes[32] = {};
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), block.bytes);
+        for (unsigned other = ~(block.fits | block.breaks) & 0xFFFF; other != 0;
+             other &= other - 1) {
+            const int k = std::countr_zero(other);
+            bytes[k] = static_cast<char>(Reverse[document[i + static_cast<std::size_t>(k)]]);
+        }
+        int start = 0;
+        for (unsigned breaks = block.breaks; breaks != 0; breaks &= breaks - 1) {
+            const int k = std::countr_zero(breaks);
+            bytes[k] = '\r';
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(base + pos),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start)));
+            pos += static_cast<std::size_t>(k + 1 - start);
+            base[pos++] = '\n';
+            start = k + 1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(base + pos),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start)));
+        pos += static_cast<std::size_t>(16 - start);
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t ch = document[i];
         if (ch == ParagraphSeparator) {
-            // Invariant: out.size() - pos >= n - i, one byte for each character left.
-            if (out.size() - pos < n - i + 2) {
-                out.resize(out.size() + (n - i) / 8 + 16);
-                base = out.data();
-            }
+            char* const base = room(2);
             base[pos++] = '\r';
             base[pos++] = '\n';
         } else {
-            base[pos++] = static_cast<char>(Reverse[ch]);
+            out[pos++] = static_cast<char>(Reverse[ch]);
         }
-    };
-    while (n - i >= 16) {
-        // The invariant leaves room for sixteen bytes.
-        const int done = EncodeBlock(document.data() + i, base + pos);
-        i += static_cast<std::size_t>(done);
-        pos += static_cast<std::size_t>(done);
-        if (done < 16)
-            encodeOne();
     }
-    while (i < n)
-        encodeOne();
     out.resize(pos);
     return out;
 }

@@ -254,7 +254,11 @@ std::string RandomSuffix()
 // ".<name>.XXXXXX", short enough for any file system's name limit.
 std::string TemporaryNameFor(const std::string& base)
 {
-    return "." + base.substr(0, 200) + "." + RandomSuffix();
+    std::string name = ".";
+    name.append(base, 0, 200);
+    name += '.';
+    name += RandomSuffix();
+    return name;
 }
 
 constexpr int TemporaryNameAttempts = 100;

@@ -1,5 +1,6 @@
 #include "textfile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -10,103 +11,41 @@
 
 namespace {
 
-// Where 64 bytes hold CR, LF and zero: bit i for byte i. Working on masks keeps the
-// scan free of branches per line, so a file of short lines costs no more than a
-// file of long ones.
-struct Masks
+#ifdef __SSE2__
+// Sixteen bytes from p, unaligned.
+__m128i Load(const char* p)
 {
-    std::uint64_t cr = 0;
-    std::uint64_t lf = 0;
-    std::uint64_t zero = 0;
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+struct Masks64
+{
+    std::uint64_t cr = 0, lf = 0; // bit k: byte k is a CR, an LF
 };
 
-Masks ScanBytes(const char* p, std::size_t n)
-{
-    Masks masks;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        masks.cr |= p[i] == '\r' ? bit : 0;
-        masks.lf |= p[i] == '\n' ? bit : 0;
-        masks.zero |= p[i] == '\0' ? bit : 0;
-    }
-    return masks;
-}
-
-#ifdef __SSE2__
-std::uint64_t Mask16(__m128i v, __m128i byte)
-{
-    return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, byte)));
-}
-
-Masks ScanBlock(const char* p)
+Masks64 ScanMasks(const char* p)
 {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    Masks masks;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        masks.cr |= Mask16(v, cr) << (16 * i);
-        masks.lf |= Mask16(v, lf) << (16 * i);
-        masks.zero |= Mask16(v, zero) << (16 * i);
+    Masks64 m;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = Load(p + 16 * k);
+        m.cr |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))}
+                << (16 * k);
+        m.lf |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))}
+                << (16 * k);
     }
-    return masks;
+    return m;
 }
-#else
-Masks ScanBlock(const char* p)
+
+// Copies 64 bytes, of which the caller keeps those it needs: a fixed length costs
+// no guess at where a line ends.
+void Copy64(char* o, const char* s)
 {
-    return ScanBytes(p, 64);
+    for (int j = 0; j < 64; j += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + j), Load(s + j));
 }
 #endif
-
-// Calls `block(masks)` for each 64 bytes of the text (the last block shorter) until
-// it returns false.
-template <typename Block> void ForEachBlock(std::string_view text, Block block)
-{
-    const char* p = text.data();
-    std::size_t left = text.size();
-    for (; left >= 64; p += 64, left -= 64)
-        if (!block(ScanBlock(p)))
-            return;
-    if (left > 0)
-        block(ScanBytes(p, left));
-}
-
-// A CR LF pair is a CR whose next byte is LF: bit i+1 of lf with bit i of cr, and
-// across blocks the last CR of one with the first LF of the next. Every other CR and
-// LF is lone.
-std::size_t CountLoneBreaks(std::string_view text)
-{
-    std::size_t breaks = 0;
-    std::size_t pairs = 0;
-    std::uint64_t carry = 0;
-    ForEachBlock(text, [&](const Masks& m) {
-        breaks += static_cast<std::size_t>(std::popcount(m.cr) + std::popcount(m.lf));
-        pairs += static_cast<std::size_t>(std::popcount(m.lf & ((m.cr << 1) | carry)));
-        carry = m.cr >> 63;
-        return true;
-    });
-    return breaks - 2 * pairs;
-}
-
-// The first CR or LF in [p, end), or end.
-const char* FindBreak(const char* p, const char* end)
-{
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        if (mask != 0)
-            return p + std::countr_zero(static_cast<unsigned>(mask));
-    }
-#endif
-    while (p != end && *p != '\r' && *p != '\n')
-        ++p;
-    return p;
-}
 
 } // namespace
 
@@ -119,34 +58,93 @@ AnsiString ApplyReadingRules(std::string_view bytes)
     if (const void* zero = std::memchr(bytes.data(), 0, bytes.size()))
         bytes = bytes.substr(
             0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data()));
-    AnsiString out;
-    out.reserve(bytes.size() + CountLoneBreaks(bytes));
+    // A lone break takes one byte more. Room for one in sixteen bytes spares counting
+    // them first; the output grows by half when there are more.
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    while (p != end) {
-        const char* br = FindBreak(p, end);
-        out.append(p, static_cast<std::size_t>(br - p));
-        if (br == end)
-            break;
-        // A CR LF pair is copied as it is; a lone CR or LF becomes a pair.
-        out.append("\r\n", 2);
-        p = br + ((*br == '\r' && br + 1 != end && br[1] == '\n') ? 2 : 1);
+    AnsiString out;
+    std::size_t done = 0; // bytes of out written
+    const auto room = [&](std::size_t more) {
+        if (out.size() - done < more)
+            out.resize(std::max(done + more, out.size() + out.size() / 2));
+        return out.data() + done;
+    };
+    // A block of 64 bytes that are all lone breaks, and what Copy64 writes beyond.
+    constexpr std::size_t BlockRoom = 2 * 64 + 64;
+    room(bytes.size() + bytes.size() / 16 + BlockRoom);
+    bool afterCr = false; // the byte before p is a CR
+#ifdef __SSE2__
+    // Sixty-four bytes at a time, whatever their breaks: bit k of `insert` says a byte
+    // goes in before byte k, a CR before a lone LF or an LF after a lone CR. Each run
+    // between is copied as 64 bytes, of which the next run or break overwrites the
+    // rest: the input has 64 bytes more to read.
+    for (; end - p >= 128; p += 64) {
+        char* o = room(BlockRoom);
+        char* const first = o;
+        const Masks64 m = ScanMasks(p);
+        const std::uint64_t nextLf = (m.lf >> 1) | (std::uint64_t{p[64] == '\n'} << 63);
+        const std::uint64_t loneCr = m.cr & ~nextLf;
+        std::uint64_t insert = (m.lf & ~((m.cr << 1) | std::uint64_t{afterCr})) | (loneCr << 1);
+        afterCr = (m.cr >> 63) != 0;
+        int start = 0;
+        for (; insert != 0; insert &= insert - 1) {
+            const int k = std::countr_zero(insert);
+            Copy64(o, p + start);
+            o += k - start;
+            *o++ = p[k] == '\n' ? '\r' : '\n';
+            start = k;
+        }
+        Copy64(o, p + start);
+        o += 64 - start;
+        if ((loneCr >> 63) != 0)
+            *o++ = '\n';
+        done += static_cast<std::size_t>(o - first);
     }
+#endif
+    // A pair is copied as it is, a lone CR or LF becomes a pair.
+    char* o = room(2 * static_cast<std::size_t>(end - p));
+    if (afterCr && p != end && *p == '\n')
+        *o++ = *p++;
+    while (p != end) {
+        if (*p == '\r' || *p == '\n') {
+            p += (*p == '\r' && p + 1 != end && p[1] == '\n') ? 2 : 1;
+            *o++ = '\r';
+            *o++ = '\n';
+        } else {
+            *o++ = *p++;
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
 bool FollowsReadingRules(std::string_view text)
 {
-    // Every LF must follow a CR and every CR precede an LF: the LF mask is the CR mask
-    // moved up by one byte.
-    bool follows = true;
-    std::uint64_t carry = 0;
-    ForEachBlock(text, [&](const Masks& m) {
-        follows = m.zero == 0 && m.lf == ((m.cr << 1) | carry);
-        carry = m.cr >> 63;
-        return follows;
-    });
-    // A CR at the very end has no LF; in a short last block it shows in the masks as
-    // a missing bit beyond the text, which the comparison above already caught.
-    return follows && (text.size() % 64 != 0 || carry == 0);
+    // Byte i is right when it is no zero and is a CR exactly when byte i + 1 is an
+    // LF; that leaves only an LF at the very start to look at.
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    if (n != 0 && p[0] == '\n')
+        return false;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 65 <= n; i += 64) {
+        __m128i wrong = zero;
+        for (int k = 0; k < 64; k += 16) {
+            const __m128i v = Load(p + i + k);
+            const __m128i pairs =
+                _mm_xor_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(Load(p + i + k + 1), lf));
+            wrong = _mm_or_si128(wrong, _mm_or_si128(pairs, _mm_cmpeq_epi8(v, zero)));
+        }
+        if (_mm_movemask_epi8(wrong) != 0)
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '\0' || (p[i] == '\r') != (i + 1 < n && p[i + 1] == '\n'))
+            return false;
+    return true;
 }

@@ -34,7 +34,10 @@ constexpr ComponentClass componentClasses[] = {
 
 std::string Quoted(const QString& text)
 {
-    return "\"" + text.toStdString() + "\"";
+    std::string quoted = "\"";
+    quoted += text.toStdString();
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace

@@ -10,10 +10,10 @@
 class QPlainTextEdit;
 class TMemo;
 
-// The most editor text, in bytes, a memo takes from a file or from its Lines.
-// Qt needs about 2.5 kB of memory and 25 us of work per kilobyte of text, so a memo
-// at this limit still opens in seconds on a small machine.
-inline constexpr std::size_t MemoCapacity = std::size_t{256} << 20;
+// The most editor text, in bytes, a memo takes from a file or from its Lines. Qt needs
+// about 6.5 kB of memory and 120 us of work per kilobyte of text it shows, so a file
+// at this limit opens in about 15 s with 0.8 GiB on a 2-core machine.
+inline constexpr std::size_t MemoCapacity = std::size_t{128} << 20;
 
 // The lines of a text as one string with CR LF breaks.
 class TStrings

@@ -1,0 +1,11 @@
+// The program's own entry, ending after its window's first frame.
+#include "Unit1.h"
+#include "firstframe.h"
+
+int main()
+{
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    FirstFrameQuit quit(Form1 ? Form1->Widget() : nullptr);
+    return Application->Run();
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them; every figure is a ratio to a
+# baseline measured in the same run (see bench/README.md). Exits non-zero when a
+# median misses its budget.
+#   OVRESTAL_BENCH_REPS=7 OVRESTAL_BENCH_SIZES=1,16,64 BENCH_BUILD=/path bash scripts/bench.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD:-$top/build-bench}
+bash "$top/scripts/deps.sh"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRESTAL_TESTS=OFF >/dev/null
+cmake --build "$build" --target bench_reading bench_editor bench_memory bench_startup
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+echo "nproc: $(nproc)"
+status=0
+"$build/bench/bench_reading" || status=1
+"$build/bench/bench_editor" || status=1
+"$build/bench/bench_memory" || status=1
+"$build/bench/bench_startup" || status=1
+exit $status
