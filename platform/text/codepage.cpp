@@ -177,11 +177,17 @@ std::size_t DecodeEditorText(std::string_view text, char16_t* out)
 
 AnsiString EncodeEditorText(std::u16string_view document)
 {
+    AnsiString out;
+    EncodeEditorText(document, out);
+    return out;
+}
+
+void EncodeEditorText(std::u16string_view document, AnsiString& out)
+{
     // Each character takes one byte except U+2029, which takes two. Room for one
     // break in sixteen characters covers ordinary text with a single allocation; the
     // buffer grows by half when there are more.
     const std::size_t n = document.size();
-    AnsiString out;
     out.resize(n + n / 16 + 64);
     std::size_t pos = 0;
     std::size_t i = 0;
@@ -238,5 +244,4 @@ AnsiString EncodeEditorText(std::u16string_view document)
         }
     }
     out.resize(pos);
-    return out;
 }

@@ -27,3 +27,5 @@ std::size_t DecodeEditorText(std::string_view text, char16_t* out);
 // The inverse: U+2029 becomes CR LF, every other character its byte, or "?" when
 // the code page has none (U+0000 included: the editor text holds no zero byte).
 AnsiString EncodeEditorText(std::u16string_view document);
+// The same into `out`, whose memory is reused.
+void EncodeEditorText(std::u16string_view document, AnsiString& out);

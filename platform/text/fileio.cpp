@@ -201,15 +201,28 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// Every piece of the source; `written` counts the bytes that went out.
+bool WriteAll(int fd, ByteSource& source, std::size_t& written)
+{
+    written = 0;
+    for (std::string_view piece = source.Next(); !piece.empty(); piece = source.Next()) {
+        if (!WriteAll(fd, piece))
+            return false;
+        written += piece.size();
+    }
+    return true;
+}
+
 // For what cannot be replaced by a rename: a FIFO or device, a file with more than one
 // name, a file in a folder we may not create in. The content is overwritten first and
 // cut afterwards, so blocks the file already has are reused. Only a crash in the middle
 // can still leave it half written.
-void WriteInPlace(int fd, std::string_view bytes, bool regular)
+void WriteInPlace(int fd, ByteSource& source, bool regular)
 {
+    std::size_t written = 0;
     if (!regular) {
         SigPipeBlocked noSigPipe;
-        if (!WriteAll(fd, bytes))
+        if (!WriteAll(fd, source, written))
             throw EWriteError();
         return;
     }
@@ -217,15 +230,16 @@ void WriteInPlace(int fd, std::string_view bytes, bool regular)
     // content half overwritten.
     struct stat before
     {};
-    if (::fstat(fd, &before) == 0 && bytes.size() > static_cast<std::size_t>(before.st_size) &&
-        ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP &&
+    const std::size_t size = source.Size();
+    if (::fstat(fd, &before) == 0 && size > static_cast<std::size_t>(before.st_size) &&
+        ::fallocate(fd, 0, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS) {
         [[maybe_unused]] const int ignored = ::ftruncate(fd, before.st_size);
         throw EWriteError();
     }
-    if (!WriteAll(fd, bytes))
+    if (!WriteAll(fd, source, written))
         throw EWriteError();
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
+    if (::ftruncate(fd, static_cast<off_t>(written)) != 0 || ::fsync(fd) != 0)
         throw EWriteError();
 }
 
@@ -377,7 +391,7 @@ AnsiString ReadFileContent(const AnsiString& fileName, std::size_t limit)
     return content;
 }
 
-void WriteFileContent(const AnsiString& fileName, std::string_view bytes)
+void WriteFileContent(const AnsiString& fileName, ByteSource& source)
 {
     Target target = ResolveTarget(fileName);
     if (target.exists && S_ISDIR(target.status.st_mode))
@@ -409,7 +423,7 @@ void WriteFileContent(const AnsiString& fileName, std::string_view bytes)
             ::fcntl(old.Get(), F_SETFL, flags & ~O_NONBLOCK);
         const bool regular = S_ISREG(target.status.st_mode);
         if (!regular || target.status.st_nlink > 1) {
-            WriteInPlace(old.Get(), bytes, regular);
+            WriteInPlace(old.Get(), source, regular);
             return;
         }
     }
@@ -421,7 +435,7 @@ void WriteFileContent(const AnsiString& fileName, std::string_view bytes)
     NewFile file = CreateNewFile(dir.Get(), base);
     if (!file.fd) {
         if (target.exists && IsNoPermission(file.error)) {
-            WriteInPlace(old.Get(), bytes, true);
+            WriteInPlace(old.Get(), source, true);
             return;
         }
         throw EFCreateError(fileName, SysErrorMessage(file.error));
@@ -434,7 +448,8 @@ void WriteFileContent(const AnsiString& fileName, std::string_view bytes)
         if (::fchmod(file.fd.Get(), target.status.st_mode & 07777) != 0)
             throw EFCreateError(fileName, SysErrorMessage(errno));
     }
-    if (!WriteAll(file.fd.Get(), bytes) || ::fsync(file.fd.Get()) != 0)
+    std::size_t written = 0;
+    if (!WriteAll(file.fd.Get(), source, written) || ::fsync(file.fd.Get()) != 0)
         throw EWriteError();
 
     if (file.name.Name().empty())
@@ -448,4 +463,20 @@ void WriteFileContent(const AnsiString& fileName, std::string_view bytes)
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (syncDir)
         ::fsync(syncDir.Get());
+}
+
+void WriteFileContent(const AnsiString& fileName, std::string_view bytes)
+{
+    class OnePiece : public ByteSource
+    {
+    public:
+        explicit OnePiece(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+        std::string_view Next() override { return std::exchange(bytes_, {}); }
+        std::size_t Size() override { return size_; }
+
+    private:
+        std::string_view bytes_;
+        std::size_t size_;
+    } source(bytes);
+    WriteFileContent(fileName, source);
 }

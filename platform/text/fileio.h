@@ -15,6 +15,18 @@ bool FileExists(const AnsiString& fileName);
 // memo capacity") when it holds more than `limit` bytes, checked before reading.
 AnsiString ReadFileContent(const AnsiString& fileName, std::size_t limit);
 
+// The bytes of a file to be written, piece by piece, so that a large text need not be
+// held a second time in full.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // The next piece; empty once every byte has been given.
+    virtual std::string_view Next() = 0;
+    // How many bytes the pieces hold together.
+    virtual std::size_t Size() = 0;
+};
+
 // Writes `bytes` as the whole new content of the file, never destroying the old one:
 // the bytes go to a new file beside it, are flushed, and replace it in one rename.
 // Throws EFCreateError when the file cannot be created or opened for writing (the
@@ -22,3 +34,4 @@ AnsiString ReadFileContent(const AnsiString& fileName, std::size_t limit);
 // byte could be written (the old file is untouched unless it had to be written in
 // place).
 void WriteFileContent(const AnsiString& fileName, std::string_view bytes);
+void WriteFileContent(const AnsiString& fileName, ByteSource& source);

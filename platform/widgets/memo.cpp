@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +82,39 @@ protected:
     }
 };
 
+// The document's text as bytes, encoded a piece at a time as it is written.
+class DocumentBytes : public ByteSource
+{
+public:
+    explicit DocumentBytes(const QString& document)
+        : document_(reinterpret_cast<const char16_t*>(document.utf16()),
+                    static_cast<std::size_t>(document.size())),
+          rest_(document_)
+    {}
+
+    std::string_view Next() override
+    {
+        const std::u16string_view slice = rest_.substr(0, PieceLength);
+        rest_.remove_prefix(slice.size());
+        EncodeEditorText(slice, piece_);
+        return piece_;
+    }
+
+    std::size_t Size() override
+    {
+        // Each block separator becomes CR LF.
+        return document_.size() +
+               static_cast<std::size_t>(std::count(document_.begin(), document_.end(), u'\u2029'));
+    }
+
+private:
+    static constexpr std::size_t PieceLength = std::size_t{1} << 18;
+
+    const std::u16string_view document_;
+    std::u16string_view rest_;
+    AnsiString piece_;
+};
+
 } // namespace
 
 class TMemo::Strings : public TStrings
@@ -115,6 +149,14 @@ protected:
         memo_.editor_->setPlainText(document);
     }
 
+    void WriteTextTo(const AnsiString& fileName) override
+    {
+        // Encoded while it is written: a large text is not held twice in full.
+        const QString document = memo_.editor_->document()->toRawText();
+        DocumentBytes bytes(document);
+        WriteFileContent(fileName, bytes);
+    }
+
     std::size_t Capacity() const override { return memo_.capacity_; }
 
     void SetUpdateState(bool updating) override
@@ -138,6 +180,11 @@ void TStrings::LoadFromFile(const AnsiString& fileName)
 void TStrings::SaveToFile(const AnsiString& fileName)
 {
     UpdateGuard update([this](bool updating) { SetUpdateState(updating); });
+    WriteTextTo(fileName);
+}
+
+void TStrings::WriteTextTo(const AnsiString& fileName)
+{
     WriteFileContent(fileName, GetTextStr());
 }
 

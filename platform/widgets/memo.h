@@ -36,6 +36,8 @@ public:
 protected:
     virtual AnsiString GetTextStr() const = 0;
     virtual void SetTextStr(AnsiString text) = 0;
+    // Writes the text as the file's whole content.
+    virtual void WriteTextTo(const AnsiString& fileName);
     virtual std::size_t Capacity() const { return std::numeric_limits<std::size_t>::max(); }
     // Around a load or save, which may take a while.
     virtual void SetUpdateState(bool) {}
