@@ -905,6 +905,14 @@ void TestFaults::killedWhileSaving()
 
 namespace {
 
+// What a copy reports of the error box for a file the other copy holds.
+QByteArray LockedBox(const char* verb, const QString& target)
+{
+    return "box " + QString("Cannot %1 file \"%2\". The file is locked by another program.")
+                        .arg(QLatin1String(verb), target)
+                        .toUtf8();
+}
+
 // Counts what the copies reported, by kind.
 struct Tally
 {
@@ -948,14 +956,8 @@ void TestFaults::openingWhileAnotherCopySaves()
 
     const QByteArray sawA = "text " + QByteArray::number(a.size()) + ' ' + Digest(a);
     const QByteArray sawB = "text " + QByteArray::number(b.size()) + ' ' + Digest(b);
-    const QByteArray openLocked =
-        "box " + QString("Cannot open file \"%1\". The file is locked by another program.")
-                     .arg(target)
-                     .toUtf8();
-    const QByteArray saveLocked =
-        "box " + QString("Cannot create file \"%1\". The file is locked by another program.")
-                     .arg(target)
-                     .toUtf8();
+    const QByteArray openLocked = LockedBox("open", target);
+    const QByteArray saveLocked = LockedBox("create", target);
     Tally opened, saved;
     for (const QByteArray& line : opens)
         opened.Add(line, {sawA, sawB, openLocked});
@@ -1016,10 +1018,7 @@ void TestFaults::twoCopiesSaving()
     QVERIFY2(second.Finish(60000, secondLines), second.Errors().constData());
     QCOMPARE(torn, QList<qsizetype>());
 
-    const QByteArray locked =
-        "box " + QString("Cannot create file \"%1\". The file is locked by another program.")
-                     .arg(target)
-                     .toUtf8();
+    const QByteArray locked = LockedBox("create", target);
     Tally one, two;
     for (const QByteArray& line : firstLines)
         one.Add(line, {"saved A.daxo", "saved B.daxo", locked});
