@@ -302,12 +302,13 @@ void TestText::readingRules()
 
 void TestText::readingRulesAcrossBlockEdges()
 {
-    // The scan looks at many bytes at once: breaks and pairs that straddle the edges
-    // of its blocks, at every offset, must come out as one byte at a time would.
+    // The scan looks at 64 bytes at once and copies in longer runs: breaks and pairs
+    // that straddle the edges of its blocks, at every offset and over several blocks,
+    // must come out as one byte at a time would.
     std::mt19937 random(1251);
     const char alphabet[] = {'a', '\r', '\n', '\xC0'};
     for (int round = 0; round < 3000; ++round) {
-        std::string input(random() % 80, 'x');
+        std::string input(random() % 300, 'x');
         for (char& ch : input)
             if (random() % 4 == 0)
                 ch = alphabet[random() % 4];
