@@ -3,6 +3,7 @@
 // by another program, a full disk.
 #include "privileges.h"
 #include "qtext.h"
+#include "readingrules.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -52,24 +53,6 @@ void TypeText(QWidget* widget, const QString& text)
                             Qt::NoModifier);
         i += length - 1;
     }
-}
-
-// The reading rules of a DAXO file, written out independently of the program's: the
-// text ends at the first zero byte, CR LF stays, a lone CR or LF becomes CR LF.
-QByteArray ByTheReadingRules(const QByteArray& bytes)
-{
-    QByteArray text;
-    for (qsizetype i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            text += "\r\n";
-            ++i;
-        } else if (bytes[i] == '\r' || bytes[i] == '\n') {
-            text += "\r\n";
-        } else {
-            text += bytes[i];
-        }
-    }
-    return text;
 }
 
 mode_t Mode(const QString& path)
@@ -256,7 +239,8 @@ void TestSave::roundTrip()
     const CommandOutcome outcome = Save(target);
     QVERIFY(outcome.dialogShown);
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
-    const QByteArray expected = ByTheReadingRules(bytes);
+    const QByteArray expected =
+        QByteArray::fromStdString(ReadingRulesByteByByte(bytes.toStdString()));
     QVERIFY(QFileInfo::exists(target));
     QCOMPARE(QFileInfo(target).size(), expected.size());
     QCOMPARE(FileBytes(target), expected);

@@ -2,6 +2,7 @@
 #include "codepage.h"
 #include "exceptions.h"
 #include "messages.h"
+#include "readingrules.h"
 #include "textfile.h"
 
 #include <QTest>
@@ -59,23 +60,6 @@ int SystemCp1251(unsigned char byte)
     if (result == static_cast<std::size_t>(-1) || outLeft != 2)
         return -1;
     return out[0] | (out[1] << 8);
-}
-
-// The reading rules one byte at a time, to hold the fast scan against.
-std::string ReadingRulesByteByByte(const std::string& bytes)
-{
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            out += "\r\n";
-            ++i;
-        } else if (bytes[i] == '\r' || bytes[i] == '\n') {
-            out += "\r\n";
-        } else {
-            out += bytes[i];
-        }
-    }
-    return out;
 }
 
 } // namespace

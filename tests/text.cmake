@@ -13,3 +13,4 @@ endforeach()
 # window's tests.
 target_sources(test_fileio PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support/privileges.cpp)
 target_include_directories(test_fileio PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
+target_include_directories(test_text PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
