@@ -51,13 +51,13 @@ Text EditorText(const std::string& path)
 }
 
 // A bare editor set up as Memo1 is: size, font, wrapping, scroll bars; shown.
-void LikeMemo(QPlainTextEdit& bare, const QPlainTextEdit* memo)
+void LikeMemo(QPlainTextEdit& bare, const QWidget* memo)
 {
     bare.setFont(memo->font());
     bare.resize(memo->size());
-    bare.setLineWrapMode(memo->lineWrapMode());
-    bare.setHorizontalScrollBarPolicy(memo->horizontalScrollBarPolicy());
-    bare.setVerticalScrollBarPolicy(memo->verticalScrollBarPolicy());
+    bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bare.show();
 }
 
@@ -80,7 +80,7 @@ void WriteNewFile(const std::string& path, std::string_view bytes)
 
 bool OpenAndSave(const TempDir& dir, int reps)
 {
-    QPlainTextEdit* memo = Form1->Memo1->Editor();
+    const QWidget* memo = Form1->Memo1->Widget();
     QPlainTextEdit bare;
     LikeMemo(bare, memo);
     Settle();

@@ -4,6 +4,7 @@
 //
 // A second copy is this test binary run again with SecondCopyFlag first: it builds
 // the real window, drives it and reports one line per command on its output.
+#include "memoeditor.h"
 #include "privileges.h"
 #include "qtext.h"
 #include "testsupport.h"
@@ -16,7 +17,6 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>

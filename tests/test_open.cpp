@@ -1,14 +1,15 @@
 // The open command as a user meets it: the real window, file dialog and error box,
 // on real files in a temporary folder.
+#include "memoeditor.h"
 #include "privileges.h"
 #include "qtext.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <memory>
@@ -176,7 +177,7 @@ void TestOpen::loading()
     QVERIFY(outcome.dialogShown);
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
     QCOMPARE(EditorText(), text);
-    QCOMPARE(form->Memo1->Editor()->blockCount(), lines);
+    QCOMPARE(ShownText().count(u'\n') + 1, lines);
     QCOMPARE(LastOpened(), path);
 }
 
@@ -187,15 +188,11 @@ void TestOpen::whatTheEditorShows()
     WriteBytes(path, "\xCF\xF0\xE8\xE2\xE5\xF2\xA0\x98\n\xB9 \x88\r\n");
 
     QVERIFY(!Open(path).boxShown);
-    const QPlainTextEdit* editor = form->Memo1->Editor();
-    QCOMPARE(editor->blockCount(), 3);
-    const QString raw = editor->document()->toRawText();
-    QVERIFY(raw.contains(QChar(0x00A0)));
-    QVERIFY(raw.contains(QChar(0x0098)));
-    QCOMPARE(editor->document()->findBlockByNumber(0).text(),
-             QString::fromUtf16(u"Привет\u00A0\u0098"));
-    QCOMPARE(editor->document()->findBlockByNumber(1).text(), QString("№ €"));
-    QCOMPARE(editor->document()->findBlockByNumber(2).text(), QString());
+    const QStringList lines = ShownText().split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QString::fromUtf16(u"Привет\u00A0\u0098"));
+    QCOMPARE(lines.at(1), QString("№ €"));
+    QCOMPARE(lines.at(2), QString());
 }
 
 void TestOpen::sameFileTwiceLeavesTheEditor()
@@ -208,28 +205,27 @@ void TestOpen::sameFileTwiceLeavesTheEditor()
     QCOMPARE(EditorText(), QByteArray("one\r\ntwo\r\nthree\r\n"));
 
     // Something to undo, the text as before, the cursor somewhere inside.
-    QPlainTextEdit* editor = form->Memo1->Editor();
+    MemoEditor* editor = form->Memo1->Editor();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(editor)->textInterface();
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_X);
     QTest::keyClick(editor, Qt::Key_Backspace);
     QCOMPARE(EditorText(), QByteArray("one\r\ntwo\r\nthree\r\n"));
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(6);
-    editor->setTextCursor(cursor);
+    text->setCursorPosition(6);
     form->Memo1->Modified = true;
-    QVERIFY(editor->document()->isUndoAvailable());
+    QVERIFY(editor->CanUndo());
 
     QVERIFY(!Open(path).boxShown);
     QCOMPARE(EditorText(), QByteArray("one\r\ntwo\r\nthree\r\n"));
-    QCOMPARE(editor->textCursor().position(), 6);
-    QVERIFY(editor->document()->isUndoAvailable());
+    QCOMPARE(text->cursorPosition(), 6);
+    QVERIFY(editor->CanUndo());
     QVERIFY(form->Memo1->Modified);
 
     // Another file's text replaces it.
     WriteBytes(Path("b.daxo"), "other");
     QVERIFY(!Open(Path("b.daxo")).boxShown);
     QCOMPARE(EditorText(), QByteArray("other"));
-    QCOMPARE(editor->toPlainText(), QString("other"));
+    QCOMPARE(ShownText(), QString("other"));
 }
 
 void TestOpen::labelUntouched()
@@ -369,7 +365,7 @@ void TestOpen::cyrillicNameWithSpaces()
     const CommandOutcome outcome = Open(path);
     QVERIFY(outcome.dialogShown);
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
-    QCOMPARE(form->Memo1->Editor()->toPlainText(), QString("Привет, мир"));
+    QCOMPARE(ShownText(), QString("Привет, мир"));
     QCOMPARE(LastOpened(), path);
     QCOMPARE(QByteArray::fromStdString(form->OpenDialog1->FileName), QFile::encodeName(path));
 }

@@ -1,6 +1,7 @@
 // The change-data command as a user meets it: the real window, file dialog and error
 // box, on real files in a temporary folder, and real faults: permissions, locks held
 // by another program, a full disk.
+#include "memoeditor.h"
 #include "privileges.h"
 #include "qtext.h"
 #include "readingrules.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -279,10 +279,10 @@ void TestSave::typing()
     QFETCH(QByteArray, bytes);
 
     ShownForm form;
-    QPlainTextEdit* editor = form->Memo1->Editor();
+    MemoEditor* editor = form->Memo1->Editor();
     editor->setFocus();
     TypeText(editor, typed);
-    QCOMPARE(editor->toPlainText(), shown);
+    QCOMPARE(ShownText(), shown);
     QVERIFY(form->Memo1->Modified);
 
     const CommandOutcome outcome = Save(Path("typed.daxo"));
@@ -298,10 +298,10 @@ void TestSave::pasting()
     if (QGuiApplication::clipboard()->text() != pasted)
         QSKIP("this platform's clipboard keeps no text");
 
-    QPlainTextEdit* editor = form->Memo1->Editor();
+    MemoEditor* editor = form->Memo1->Editor();
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(editor->toPlainText(), QString("x??\n€"));
+    QCOMPARE(ShownText(), QString("x??\n€"));
 
     const CommandOutcome outcome = Save(Path("pasted.daxo"));
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));

@@ -1,13 +1,13 @@
 // The window as its resource builds it: places, texts, fonts, keys, scrolling, the
 // error box, and a resource that cannot be applied.
 #include "exceptions.h"
+#include "memoeditor.h"
 #include "qtext.h"
 #include "testsupport.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -80,7 +80,7 @@ void TestWindow::controls_data()
     QTest::newRow("Button1") << "Button1"
                              << "QPushButton" << QRect(360, 120, 123, 25) << "Открыть Daxo" << 11;
     QTest::newRow("Memo1") << "Memo1"
-                           << "QPlainTextEdit" << QRect(8, 112, 321, 97) << "" << 11;
+                           << "MemoEditor" << QRect(8, 112, 321, 97) << "" << 11;
     QTest::newRow("Button2") << "Button2"
                              << "QPushButton" << QRect(64, 240, 129, 25) << "Изменить данные" << 11;
 }
@@ -105,7 +105,7 @@ void TestWindow::controls()
         QCOMPARE(button->text(), text);
         QVERIFY(!button->isDefault());
     } else {
-        QCOMPARE(static_cast<QPlainTextEdit*>(widget)->toPlainText(), text);
+        QCOMPARE(ShownText(), text);
     }
     QCOMPARE(widget->font().pixelSize(), pixelSize);
     QVERIFY(!widget->font().bold() && !widget->font().italic() && !widget->font().underline());
@@ -135,13 +135,13 @@ void TestWindow::label()
 void TestWindow::memoSettings()
 {
     ShownForm form;
-    QPlainTextEdit* editor = form->Memo1->Editor();
-    QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    MemoEditor* editor = form->Memo1->Editor();
+    QVERIFY(editor->WordWrap());
     QCOMPARE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(editor->tabChangesFocus());
-    QVERIFY(!editor->isReadOnly());
-    QVERIFY(editor->toPlainText().isEmpty());
+    QVERIFY(!editor->WantTabs);
+    QVERIFY(!editor->ReadOnly);
+    QVERIFY(ShownText().isEmpty());
     QVERIFY(!form->Memo1->Modified);
 
     // Return inserts a line break; typing sets the modified mark.

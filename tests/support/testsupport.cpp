@@ -1,8 +1,10 @@
 #include "testsupport.h"
 
+#include "memoeditor.h"
 #include "qtext.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -200,6 +202,13 @@ CommandOutcome RunCommand(TControl* button, const ModalScript::Step& answer)
 QByteArray EditorText()
 {
     return QByteArray::fromStdString(AnsiString(Form1->Memo1->Lines->Text));
+}
+
+QString ShownText()
+{
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(Form1->Memo1->Editor());
+    QAccessibleTextInterface* text = editor->textInterface();
+    return text->text(0, text->characterCount());
 }
 
 QString LabelText()

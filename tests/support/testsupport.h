@@ -121,6 +121,8 @@ inline const QStringList DaxoFilter{"файлы DAXO (*.daxo)"};
 
 // What the user sees of the program's state.
 QByteArray EditorText();
+// The editor's text as a screen reader reads it: each CR LF is one line break.
+QString ShownText();
 QString LabelText();
 QString LastOpened();
 

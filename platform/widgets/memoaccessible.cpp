@@ -1,0 +1,262 @@
+#include "memoaccessible.h"
+
+#include "memoeditor.h"
+#include "qtext.h"
+
+#include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace {
+
+class MemoAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface
+{
+public:
+    explicit MemoAccessible(MemoEditor* editor)
+        : QAccessibleWidget(editor, QAccessible::EditableText)
+    {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface && !Editor()->ReadOnly)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !Editor()->ReadOnly;
+        state.readOnly = Editor()->ReadOnly;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return Chars(0, characterCount());
+        return QAccessibleWidget::text(kind);
+    }
+
+    void setText(QAccessible::Text kind, const QString& text) override
+    {
+        if (kind == QAccessible::Value && !Editor()->ReadOnly)
+            Editor()->ReplaceText(0, Editor()->Store().Size(), text);
+        else
+            QAccessibleWidget::setText(kind, text);
+    }
+
+    // --- text ---
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index != 0 || !Editor()->HasSelection())
+            return;
+        const auto [from, to] = std::minmax(Editor()->Anchor(), Editor()->Caret());
+        *start = CharOf(from);
+        *end = CharOf(to);
+    }
+    int selectionCount() const override { return Editor()->HasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            Editor()->SetSelection(Editor()->Caret(), Editor()->Caret());
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            Editor()->SetSelection(ByteOf(start), ByteOf(end));
+    }
+
+    int cursorPosition() const override { return CharOf(Editor()->Caret()); }
+    void setCursorPosition(int position) override
+    {
+        const std::size_t pos = ByteOf(position);
+        Editor()->SetSelection(pos, pos);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Chars(startOffset, endOffset);
+    }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                         int* end) const override
+    {
+        const int count = characterCount();
+        *start = *end = -1;
+        if (offset < 0 || offset > count)
+            return {};
+        if (offset == count && boundary != QAccessible::NoBoundary && offset > 0)
+            offset = offset - 1; // the last unit
+        Unit(offset, boundary, start, end);
+        return Chars(*start, *end);
+    }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                             int* end) const override
+    {
+        *start = *end = -1;
+        int at = 0, upto = 0;
+        Unit(std::clamp(offset, 0, characterCount()), boundary, &at, &upto);
+        if (at <= 0)
+            return {};
+        Unit(at - 1, boundary, start, end);
+        return Chars(*start, *end);
+    }
+
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                            int* end) const override
+    {
+        *start = *end = -1;
+        int at = 0, upto = 0;
+        Unit(std::clamp(offset, 0, characterCount()), boundary, &at, &upto);
+        if (upto >= characterCount())
+            return {};
+        Unit(upto, boundary, start, end);
+        return Chars(*start, *end);
+    }
+
+    int characterCount() const override { return CharOf(Editor()->Store().Size()); }
+
+    QRect characterRect(int offset) const override
+    {
+        const QRect rect = Editor()->CharacterRect(ByteOf(offset));
+        if (rect.isNull())
+            return {};
+        return rect.translated(Editor()->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = Editor()->viewport()->mapFromGlobal(point);
+        if (!Editor()->viewport()->rect().contains(local))
+            return -1;
+        return CharOf(Editor()->PositionAt(local));
+    }
+
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        Editor()->ShowPosition(ByteOf(endIndex));
+        Editor()->ShowPosition(ByteOf(startIndex));
+    }
+
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        (void)offset;
+        return {};
+    }
+
+    // --- editable text ---
+
+    void deleteText(int startOffset, int endOffset) override
+    {
+        Editor()->ReplaceText(ByteOf(startOffset), ByteOf(endOffset), QString());
+    }
+    void insertText(int offset, const QString& text) override
+    {
+        Editor()->ReplaceText(ByteOf(offset), ByteOf(offset), text);
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        Editor()->ReplaceText(ByteOf(startOffset), ByteOf(endOffset), text);
+    }
+
+private:
+    MemoEditor* Editor() const { return static_cast<MemoEditor*>(widget()); }
+
+    int CharOf(std::size_t pos) const
+    {
+        return static_cast<int>(pos - Editor()->Store().CountLf(pos));
+    }
+    std::size_t ByteOf(int offset) const
+    {
+        return Editor()->Store().PositionOfChar(static_cast<std::size_t>(std::max(offset, 0)));
+    }
+
+    // The characters [start, end), a CR LF as one line break.
+    QString Chars(int start, int end) const
+    {
+        if (end <= start)
+            return {};
+        const std::size_t from = ByteOf(start), to = ByteOf(end);
+        return FromAnsi(Editor()->Store().Text(from, to - from)).remove(u'\r');
+    }
+
+    // The unit of text holding the character at `offset`.
+    void Unit(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const
+    {
+        const std::size_t size = Editor()->Store().Size();
+        const std::size_t pos = ByteOf(offset);
+        std::size_t from = 0, to = size;
+        switch (boundary) {
+        case QAccessible::CharBoundary:
+            from = pos;
+            to = pos < size ? pos + (Editor()->Store().At(pos) == '\r' ? 2 : 1) : pos;
+            break;
+        case QAccessible::WordBoundary: {
+            // Words as the text's own boundaries mark them, within the line.
+            const auto [lineFrom, lineTo] = Paragraph(pos);
+            const QString line = FromAnsi(Editor()->Store().Text(lineFrom, lineTo - lineFrom));
+            QTextBoundaryFinder words(QTextBoundaryFinder::Word, line);
+            const int at = static_cast<int>(pos - lineFrom);
+            words.setPosition(at);
+            const int left =
+                words.isAtBoundary() ? at : static_cast<int>(words.toPreviousBoundary());
+            words.setPosition(at);
+            int right = static_cast<int>(words.toNextBoundary());
+            if (right < 0)
+                right = static_cast<int>(line.size());
+            from = lineFrom + static_cast<std::size_t>(std::max(left, 0));
+            to = lineFrom + static_cast<std::size_t>(right);
+            if (from == to && to < size)
+                to += 2; // the line break
+            break;
+        }
+        case QAccessible::LineBoundary: {
+            std::tie(from, to) = Editor()->RowAround(pos);
+            if (to < size && Editor()->Store().At(to) == '\r')
+                to += 2;
+            break;
+        }
+        case QAccessible::SentenceBoundary:
+        case QAccessible::ParagraphBoundary:
+            std::tie(from, to) = Paragraph(pos);
+            if (to < size)
+                to += 2;
+            break;
+        case QAccessible::NoBoundary:
+            break;
+        }
+        *start = CharOf(from);
+        *end = CharOf(to);
+    }
+
+    // The line holding `pos`, without its break.
+    std::pair<std::size_t, std::size_t> Paragraph(std::size_t pos) const
+    {
+        const TextStore& store = Editor()->Store();
+        const std::size_t lf = store.FindBack(pos, '\n');
+        const std::size_t cr = store.Find(pos, '\r');
+        return {lf == TextStore::npos ? 0 : lf + 1, cr == TextStore::npos ? store.Size() : cr};
+    }
+};
+
+} // namespace
+
+QAccessibleInterface* MemoAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("MemoEditor") && object && object->isWidgetType())
+        return new MemoAccessible(static_cast<MemoEditor*>(object));
+    return nullptr;
+}

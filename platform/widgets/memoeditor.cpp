@@ -1,0 +1,1147 @@
+#include "memoeditor.h"
+
+#include "codepage.h"
+#include "memoaccessible.h"
+#include "qtext.h"
+#include "textfile.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyleHints>
+#include <algorithm>
+
+namespace {
+
+// A line longer than this is laid out in pieces of about this size, each ending after
+// a space when one is near, so that a key in a long line lays out one piece.
+constexpr std::size_t ChunkBytes = 4096;
+constexpr std::size_t BreakSearch = 128;
+// Around the text, as a plain text editor leaves it.
+constexpr int Margin = 4;
+// More laid-out pieces than this are dropped, all at once.
+constexpr std::size_t LayoutCache = 512;
+
+// A key that types its text: a printable character (surrogate pairs too), without
+// Ctrl or Alt.
+bool IsTyped(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    char32_t code = text.at(0).unicode();
+    if (text.at(0).isHighSurrogate() && text.size() > 1)
+        code = QChar::surrogateToUcs4(text.at(0), text.at(1));
+    return QChar::isPrint(code) || QChar::category(code) == QChar::Other_Format ||
+           QChar::category(code) == QChar::Other_PrivateUse;
+}
+
+} // namespace
+
+MemoEditor::MemoEditor(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    // Qt owns the interfaces the factory makes.
+    static const bool accessible = [] {
+        QAccessible::installFactory(MemoAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+}
+
+MemoEditor::~MemoEditor() = default;
+
+// --- text -------------------------------------------------------------------------
+
+void MemoEditor::SetText(AnsiString text)
+{
+    store_.Assign(std::move(text));
+    edits_.clear();
+    done_ = clean_ = 0;
+    mergeable_ = false;
+    caret_ = anchor_ = top_ = 0;
+    wantedX_ = -1;
+    preedit_.clear();
+    TextChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, QString(), QString());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void MemoEditor::SetModified(bool modified)
+{
+    clean_ = modified ? TextStore::npos : done_;
+}
+
+void MemoEditor::SetWordWrap(bool wrap)
+{
+    wordWrap_ = wrap;
+    TextChanged();
+}
+
+QString MemoEditor::Decode(std::size_t pos, std::size_t count) const
+{
+    QString text(static_cast<qsizetype>(count), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    store_.ForEach(pos, count, [&out](std::string_view bytes) {
+        for (unsigned char byte : bytes)
+            *out++ = Cp1251::ToUnicode(byte);
+    });
+    return text;
+}
+
+AnsiString MemoEditor::SelectedText() const
+{
+    const auto [from, to] = std::minmax(anchor_, caret_);
+    return store_.Text(from, to - from);
+}
+
+std::size_t MemoEditor::FixPosition(std::size_t pos) const
+{
+    pos = std::min(pos, store_.Size());
+    if (pos > 0 && pos < store_.Size() && store_.At(pos) == '\n')
+        --pos;
+    return pos;
+}
+
+void MemoEditor::SetSelection(std::size_t anchor, std::size_t caret)
+{
+    anchor_ = FixPosition(anchor);
+    MoveCaret(FixPosition(caret), true);
+}
+
+// --- lines, pieces and rows ---------------------------------------------------------
+
+std::pair<std::size_t, std::size_t> MemoEditor::LineSpan(std::size_t pos) const
+{
+    if (line_.first != TextStore::npos && line_.first <= pos && pos <= line_.second)
+        return line_;
+    const std::size_t lf = store_.FindBack(pos, '\n');
+    const std::size_t start = lf == TextStore::npos ? 0 : lf + 1;
+    const std::size_t cr = store_.Find(pos, '\r');
+    line_ = {start, cr == TextStore::npos ? store_.Size() : cr};
+    return line_;
+}
+
+std::size_t MemoEditor::Boundary(std::size_t lineStart, std::size_t lineEnd, std::size_t k) const
+{
+    const std::size_t target = lineStart + k * ChunkBytes;
+    if (k == 0 || target >= lineEnd)
+        return std::min(target, lineEnd);
+    const AnsiString before = store_.Text(target - BreakSearch, BreakSearch);
+    const std::size_t space = before.find_last_of(' ');
+    return space == AnsiString::npos ? target : target - BreakSearch + space + 1;
+}
+
+MemoEditor::Chunk MemoEditor::ChunkAt(std::size_t pos) const
+{
+    const auto [start, end] = LineSpan(pos);
+    if (end - start <= ChunkBytes)
+        return {start, end};
+    const std::size_t pieces = (end - start - 1) / ChunkBytes; // boundaries inside the line
+    std::size_t k = std::min((pos - start) / ChunkBytes, pieces);
+    std::size_t next = k < pieces ? Boundary(start, end, k + 1) : end;
+    if (k < pieces && pos >= next) {
+        ++k;
+        next = k < pieces ? Boundary(start, end, k + 1) : end;
+    }
+    return {Boundary(start, end, k), next};
+}
+
+const MemoEditor::Laid& MemoEditor::Layout(const Chunk& chunk) const
+{
+    auto found = layouts_.find(chunk.start);
+    if (found != layouts_.end())
+        return found->second;
+    if (layouts_.size() >= LayoutCache)
+        layouts_.clear();
+
+    Laid laid;
+    laid.end = chunk.end;
+    laid.layout =
+        std::make_unique<QTextLayout>(Decode(chunk.start, chunk.end - chunk.start), font());
+    QTextLayout& layout = *laid.layout;
+    if (!preedit_.isEmpty() && ChunkAt(caret_).start == chunk.start) {
+        laid.preedit = true;
+        layout.setPreeditArea(static_cast<int>(caret_ - chunk.start), preedit_);
+        layout.setFormats(preeditFormats_);
+    }
+    QTextOption option;
+    option.setWrapMode(wordWrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setTabStopDistance(80);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const qreal width = std::max(1, viewport()->width() - 2 * Margin);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (wordWrap_)
+            line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return layouts_.emplace(chunk.start, std::move(laid)).first->second;
+}
+
+int MemoEditor::ToLayout(const Chunk& chunk, std::size_t pos) const
+{
+    int index = static_cast<int>(pos - chunk.start);
+    if (Layout(chunk).preedit && pos > caret_)
+        index += static_cast<int>(preedit_.size());
+    return index;
+}
+
+std::size_t MemoEditor::FromLayout(const Chunk& chunk, int index) const
+{
+    if (Layout(chunk).preedit) {
+        const int at = static_cast<int>(caret_ - chunk.start);
+        if (index > at)
+            index = std::max(at, index - static_cast<int>(preedit_.size()));
+    }
+    return std::min(chunk.start + static_cast<std::size_t>(std::max(index, 0)), chunk.end);
+}
+
+MemoEditor::Row MemoEditor::RowAt(std::size_t pos) const
+{
+    const Chunk chunk = ChunkAt(pos);
+    const QTextLayout& layout = *Layout(chunk).layout;
+    QTextLine line = layout.lineForTextPosition(ToLayout(chunk, pos));
+    if (!line.isValid())
+        line = layout.lineAt(layout.lineCount() - 1);
+    return {chunk.start, line.lineNumber()};
+}
+
+QTextLine MemoEditor::LineOf(const Row& row) const
+{
+    return Layout(ChunkAt(row.chunk)).layout->lineAt(row.line);
+}
+
+std::size_t MemoEditor::RowStart(const Row& row) const
+{
+    return FromLayout(ChunkAt(row.chunk), LineOf(row).textStart());
+}
+
+std::size_t MemoEditor::RowEnd(const Row& row) const
+{
+    const Chunk chunk = ChunkAt(row.chunk);
+    const QTextLine line = LineOf(row);
+    return FromLayout(chunk, line.textStart() + line.textLength());
+}
+
+bool MemoEditor::NextRow(Row& row) const
+{
+    const Chunk chunk = ChunkAt(row.chunk);
+    if (row.line + 1 < Layout(chunk).layout->lineCount()) {
+        ++row.line;
+        return true;
+    }
+    const auto [lineStart, lineEnd] = LineSpan(row.chunk);
+    (void)lineStart;
+    if (chunk.end == lineEnd) {
+        if (lineEnd == store_.Size())
+            return false;
+        row = {lineEnd + 2, 0};
+    } else {
+        row = {chunk.end, 0};
+    }
+    return true;
+}
+
+bool MemoEditor::PreviousRow(Row& row) const
+{
+    if (row.line > 0) {
+        --row.line;
+        return true;
+    }
+    if (row.chunk == 0)
+        return false;
+    const bool lineStart = store_.At(row.chunk - 1) == '\n';
+    const Chunk previous = ChunkAt(row.chunk - (lineStart ? 2 : 1));
+    row = {previous.start, Layout(previous).layout->lineCount() - 1};
+    return true;
+}
+
+int MemoEditor::TopMargin() const
+{
+    return top_ == 0 ? Margin : 0;
+}
+
+int MemoEditor::VisibleRows() const
+{
+    const int rowHeight = std::max(1, QFontMetrics(font()).lineSpacing());
+    return std::max(1, (viewport()->height() - TopMargin()) / rowHeight);
+}
+
+bool MemoEditor::RowTop(const Row& target, int& y) const
+{
+    Row row = RowAt(top_);
+    y = TopMargin();
+    const int height = viewport()->height();
+    for (;;) {
+        if (row == target)
+            return true;
+        y += qCeil(LineOf(row).height());
+        if (y >= height || !NextRow(row))
+            return false;
+    }
+}
+
+std::size_t MemoEditor::PositionInRow(const Row& row, qreal x) const
+{
+    const Chunk chunk = ChunkAt(row.chunk);
+    const QTextLine line = LineOf(row);
+    std::size_t pos = FromLayout(chunk, line.xToCursor(x - Margin));
+    // The end of a wrapped row is the start of the next: stay before its last space.
+    const std::size_t end = RowEnd(row);
+    if (pos == end && end < chunk.end && pos > RowStart(row))
+        pos = PreviousChar(pos);
+    else if (pos == end && end == chunk.end && row.line + 1 < Layout(chunk).layout->lineCount())
+        pos = PreviousChar(pos);
+    return pos;
+}
+
+qreal MemoEditor::XOf(std::size_t pos) const
+{
+    const Chunk chunk = ChunkAt(pos);
+    const QTextLayout& layout = *Layout(chunk).layout;
+    int index = ToLayout(chunk, pos);
+    if (Layout(chunk).preedit && pos == caret_)
+        index += preeditCursor_;
+    const QTextLine line = layout.lineForTextPosition(index);
+    const QTextLine shown = line.isValid() ? line : layout.lineAt(layout.lineCount() - 1);
+    return Margin + shown.cursorToX(index);
+}
+
+QRect MemoEditor::CharacterRect(std::size_t pos) const
+{
+    pos = FixPosition(pos);
+    const Row row = RowAt(pos);
+    int y = 0;
+    if (!RowTop(row, y))
+        return {};
+    const QTextLine line = LineOf(row);
+    const qreal x = XOf(pos);
+    qreal right = x + 1;
+    if (pos < store_.Size() && store_.At(pos) != '\r')
+        right = XOf(pos + 1) > x ? XOf(pos + 1) : x + QFontMetrics(font()).averageCharWidth();
+    return QRect(QPoint(qFloor(x), y), QPoint(qCeil(right) - 1, y + qCeil(line.height()) - 1));
+}
+
+std::size_t MemoEditor::PositionAt(QPoint point) const
+{
+    Row row = RowAt(top_);
+    int y = TopMargin();
+    for (;;) {
+        const int bottom = y + qCeil(LineOf(row).height());
+        Row next = row;
+        if (point.y() < bottom || !NextRow(next))
+            return PositionInRow(row, point.x());
+        row = next;
+        y = bottom;
+    }
+}
+
+std::pair<std::size_t, std::size_t> MemoEditor::RowAround(std::size_t pos) const
+{
+    const Row row = RowAt(FixPosition(pos));
+    return {RowStart(row), RowEnd(row)};
+}
+
+void MemoEditor::ShowPosition(std::size_t pos)
+{
+    const Row target = RowAt(pos);
+    const std::size_t start = RowStart(target);
+    int y = 0;
+    if (start < top_) {
+        top_ = start;
+    } else if (!RowTop(target, y) || y + qCeil(LineOf(target).height()) > viewport()->height()) {
+        // The row becomes the last on screen (or the first, when it alone fills it).
+        Row row = target;
+        int above = viewport()->height() - qCeil(LineOf(target).height());
+        Row previous = row;
+        while (PreviousRow(previous)) {
+            const int height = qCeil(LineOf(previous).height());
+            const int margin = RowStart(previous) == 0 ? Margin : 0;
+            if (above - height < margin)
+                break;
+            above -= height;
+            row = previous;
+        }
+        top_ = RowStart(row);
+    }
+    viewport()->update();
+}
+
+void MemoEditor::ScrollRows(int rows)
+{
+    Row row = RowAt(top_);
+    for (; rows > 0 && NextRow(row); --rows) {
+    }
+    for (; rows < 0 && PreviousRow(row); ++rows) {
+    }
+    top_ = RowStart(row);
+    viewport()->update();
+}
+
+// --- drawing ---------------------------------------------------------------------
+
+void MemoEditor::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    painter.setPen(colours.color(QPalette::Text));
+    const QRect clip = viewport()->rect();
+    const auto [selFrom, selTo] = std::minmax(anchor_, caret_);
+    const bool showCaret = hasFocus() && caretShown_ && !ReadOnly;
+    const std::size_t caretChunk = ChunkAt(caret_).start;
+
+    Row row = RowAt(top_);
+    qreal y = TopMargin() - LineOf(row).y();
+    while (y < clip.height()) {
+        const Chunk chunk = ChunkAt(row.chunk);
+        const Laid& laid = Layout(chunk);
+        const QPointF origin(Margin, y);
+        QList<QTextLayout::FormatRange> selections;
+        if (selFrom < chunk.end && selTo > chunk.start) {
+            QTextLayout::FormatRange range;
+            const int from = ToLayout(chunk, std::max(selFrom, chunk.start));
+            range.start = from;
+            range.length = ToLayout(chunk, std::min(selTo, chunk.end)) - from;
+            range.format.setBackground(colours.brush(QPalette::Highlight));
+            range.format.setForeground(colours.brush(QPalette::HighlightedText));
+            selections.append(range);
+        }
+        laid.layout->draw(&painter, origin, selections, clip);
+        if (showCaret && chunk.start == caretChunk) {
+            int index = ToLayout(chunk, caret_);
+            if (laid.preedit)
+                index += preeditCursor_;
+            laid.layout->drawCursor(&painter, origin, index, 1);
+        }
+        y += laid.layout->boundingRect().height();
+        Row next{chunk.start, laid.layout->lineCount() - 1};
+        if (!NextRow(next))
+            break;
+        row = next;
+    }
+}
+
+void MemoEditor::TextChanged()
+{
+    layouts_.clear();
+    line_.first = TextStore::npos;
+    top_ = std::min(top_, store_.Size());
+    top_ = RowStart(RowAt(FixPosition(top_)));
+    viewport()->update();
+}
+
+void MemoEditor::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    TextChanged();
+}
+
+void MemoEditor::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        TextChanged();
+}
+
+// --- caret and keys --------------------------------------------------------------
+
+std::size_t MemoEditor::NextChar(std::size_t pos) const
+{
+    if (pos >= store_.Size())
+        return store_.Size();
+    return store_.At(pos) == '\r' ? pos + 2 : pos + 1;
+}
+
+std::size_t MemoEditor::PreviousChar(std::size_t pos) const
+{
+    if (pos == 0)
+        return 0;
+    return store_.At(pos - 1) == '\n' ? pos - 2 : pos - 1;
+}
+
+int MemoEditor::WordClass(std::size_t pos) const
+{
+    const unsigned char byte = static_cast<unsigned char>(store_.At(pos));
+    if (byte == '\r' || byte == '\n')
+        return 3;
+    const QChar ch(Cp1251::ToUnicode(byte));
+    if (ch.isSpace())
+        return 0;
+    return ch.isLetterOrNumber() || ch == u'_' ? 1 : 2;
+}
+
+std::size_t MemoEditor::NextWord(std::size_t pos) const
+{
+    const std::size_t size = store_.Size();
+    if (pos >= size)
+        return size;
+    const int kind = WordClass(pos);
+    if (kind == 3)
+        return NextChar(pos);
+    while (pos < size && kind != 0 && WordClass(pos) == kind)
+        ++pos;
+    while (pos < size && WordClass(pos) == 0)
+        ++pos;
+    return pos;
+}
+
+std::size_t MemoEditor::PreviousWord(std::size_t pos) const
+{
+    while (pos > 0 && WordClass(pos - 1) == 0)
+        --pos;
+    if (pos == 0)
+        return 0;
+    const int kind = WordClass(pos - 1);
+    if (kind == 3)
+        return PreviousChar(pos);
+    while (pos > 0 && WordClass(pos - 1) == kind)
+        --pos;
+    return pos;
+}
+
+std::pair<std::size_t, std::size_t> MemoEditor::WordAt(std::size_t pos) const
+{
+    const std::size_t size = store_.Size();
+    if (size == 0)
+        return {0, 0};
+    if (pos == size || (WordClass(pos) == 3 && pos > 0))
+        pos = PreviousChar(pos);
+    const int kind = WordClass(pos);
+    if (kind == 3)
+        return {pos, pos};
+    std::size_t from = pos, to = pos;
+    while (from > 0 && WordClass(from - 1) == kind)
+        --from;
+    while (to < size && WordClass(to) == kind)
+        ++to;
+    return {from, to};
+}
+
+void MemoEditor::MoveCaret(std::size_t pos, bool select, bool keepX)
+{
+    caret_ = pos;
+    if (!select)
+        anchor_ = pos;
+    if (!keepX)
+        wantedX_ = -1;
+    mergeable_ = false;
+    ShowCaret();
+    CaretMoved();
+}
+
+void MemoEditor::ShowCaret()
+{
+    ShowPosition(caret_);
+    RestartBlink();
+}
+
+void MemoEditor::CaretMoved()
+{
+    if (!QAccessible::isActive())
+        return;
+    const auto charOf = [this](std::size_t pos) {
+        return static_cast<int>(pos - store_.CountLf(pos));
+    };
+    if (HasSelection()) {
+        const auto [from, to] = std::minmax(anchor_, caret_);
+        QAccessibleTextSelectionEvent selection(this, charOf(from), charOf(to));
+        selection.setCursorPosition(charOf(caret_));
+        QAccessible::updateAccessibility(&selection);
+    }
+    QAccessibleTextCursorEvent cursor(this, charOf(caret_));
+    QAccessible::updateAccessibility(&cursor);
+}
+
+bool MemoEditor::MoveKey(QKeyEvent* event)
+{
+    struct Move
+    {
+        QKeySequence::StandardKey move, select;
+        int kind;
+    };
+    enum
+    {
+        Right,
+        Left,
+        WordRight,
+        WordLeft,
+        Down,
+        Up,
+        PageDown,
+        PageUp,
+        Home,
+        End,
+        LineHome,
+        LineEnd,
+        TextHome,
+        TextEnd
+    };
+    static const Move moves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Right},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Left},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, WordRight},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, WordLeft},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Down},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Up},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, PageDown},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, PageUp},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Home},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, End},
+        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock, LineHome},
+        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock, LineEnd},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, TextHome},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, TextEnd},
+    };
+    const Move* found = nullptr;
+    bool select = false;
+    for (const Move& move : moves) {
+        if (event->matches(move.move) || event->matches(move.select)) {
+            found = &move;
+            select = event->matches(move.select);
+            break;
+        }
+    }
+    if (!found)
+        return false;
+
+    const auto [selFrom, selTo] = std::minmax(anchor_, caret_);
+    std::size_t pos = caret_;
+    switch (found->kind) {
+    case Right:
+        pos = !select && HasSelection() ? selTo : NextChar(caret_);
+        break;
+    case Left:
+        pos = !select && HasSelection() ? selFrom : PreviousChar(caret_);
+        break;
+    case WordRight:
+        pos = NextWord(caret_);
+        break;
+    case WordLeft:
+        pos = PreviousWord(caret_);
+        break;
+    case Down:
+    case Up:
+    case PageDown:
+    case PageUp: {
+        if (wantedX_ < 0)
+            wantedX_ = XOf(caret_);
+        Row row = RowAt(caret_);
+        const bool down = found->kind == Down || found->kind == PageDown;
+        const int count = found->kind == Down || found->kind == Up ? 1 : VisibleRows();
+        int moved = 0;
+        while (moved < count && (down ? NextRow(row) : PreviousRow(row)))
+            ++moved;
+        if (moved == 0)
+            pos = down ? (count == 1 ? caret_ : store_.Size()) : (count == 1 ? caret_ : 0);
+        else
+            pos = PositionInRow(row, wantedX_);
+        if (count > 1)
+            ScrollRows(down ? moved : -moved);
+        MoveCaret(pos, select, true);
+        return true;
+    }
+    case Home:
+        pos = RowStart(RowAt(caret_));
+        break;
+    case End: {
+        const Row row = RowAt(caret_);
+        pos = RowEnd(row);
+        Row next = row;
+        if (NextRow(next) && next.chunk == row.chunk && pos > RowStart(row) &&
+            WordClass(pos - 1) == 0)
+            pos = pos - 1;
+        break;
+    }
+    case LineHome:
+        pos = LineSpan(caret_).first;
+        break;
+    case LineEnd:
+        pos = LineSpan(caret_).second;
+        break;
+    case TextHome:
+        pos = 0;
+        break;
+    case TextEnd:
+        pos = store_.Size();
+        break;
+    }
+    MoveCaret(pos, select);
+    return true;
+}
+
+bool MemoEditor::event(QEvent* event)
+{
+    // Tab moves the focus unless the memo takes tabs.
+    if (event->type() == QEvent::KeyPress && WantTabs) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The editor's own keys win over shortcuts of the window.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plainText = IsTyped(key);
+        static const QKeySequence::StandardKey own[] = {QKeySequence::Undo,
+                                                        QKeySequence::Redo,
+                                                        QKeySequence::Cut,
+                                                        QKeySequence::Copy,
+                                                        QKeySequence::Paste,
+                                                        QKeySequence::SelectAll,
+                                                        QKeySequence::Delete,
+                                                        QKeySequence::Backspace,
+                                                        QKeySequence::DeleteEndOfWord,
+                                                        QKeySequence::DeleteStartOfWord};
+        bool mine = plainText;
+        for (QKeySequence::StandardKey standard : own)
+            mine = mine || key->matches(standard);
+        if (mine) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void MemoEditor::keyPressEvent(QKeyEvent* event)
+{
+    const auto [from, to] = std::minmax(anchor_, caret_);
+    const bool editable = !ReadOnly;
+    if (MoveKey(event)) {
+    } else if (event->matches(QKeySequence::Copy)) {
+        Copy();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else if (!editable) {
+        event->ignore();
+        return;
+    } else if (event->matches(QKeySequence::Undo)) {
+        Undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        Redo();
+    } else if (event->matches(QKeySequence::Cut)) {
+        Cut();
+    } else if (event->matches(QKeySequence::Paste)) {
+        Paste();
+    } else if (event->matches(QKeySequence::Delete)) {
+        if (HasSelection())
+            DeleteSelection();
+        else if (caret_ < store_.Size())
+            Change(caret_, NextChar(caret_), {}, Edit::DeleteForward);
+    } else if (event->matches(QKeySequence::Backspace) ||
+               (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
+        if (HasSelection())
+            DeleteSelection();
+        else if (caret_ > 0)
+            Change(PreviousChar(caret_), caret_, {}, Edit::DeleteBack);
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        Change(from, HasSelection() ? to : NextWord(caret_), {}, Edit::Other);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        Change(HasSelection() ? from : PreviousWord(caret_), to, {}, Edit::Other);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!WantReturns || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            event->ignore();
+            return;
+        }
+        Change(from, to, "\r\n", Edit::Other);
+    } else if (event->key() == Qt::Key_Tab && WantTabs) {
+        Change(from, to, "\t", Edit::Typing);
+    } else if (IsTyped(event)) {
+        const AnsiString bytes = ToAnsi(KeepToCodePage(event->text()));
+        Change(from, to, bytes, Edit::Typing);
+    } else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+// --- editing ---------------------------------------------------------------------
+
+void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces)
+{
+    const bool accessible = QAccessible::isActive();
+    int charPos = 0;
+    QString oldText;
+    if (accessible) {
+        charPos = static_cast<int>(pos - store_.CountLf(pos));
+        oldText = Decode(pos, removed).remove(u'\r');
+    }
+    store_.Replace(pos, removed, pieces);
+    TextChanged();
+    if (accessible) {
+        const QString newText = Decode(pos, TextStore::SizeOf(pieces)).remove(u'\r');
+        QAccessibleTextUpdateEvent event(this, charPos, oldText, newText);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes, Edit::Kind kind)
+{
+    if (from == to && bytes.empty())
+        return;
+    const TextStore::Pieces removed = store_.Slice(from, to - from);
+    const TextStore::Pieces inserted = store_.Add(bytes);
+    Edit* last = done_ != 0 ? &edits_[done_ - 1] : nullptr;
+    const bool join = mergeable_ && last && last->kind == kind && kind != Edit::Other &&
+                      clean_ != done_ && done_ == edits_.size();
+    if (join && kind == Edit::Typing && from == to &&
+        last->pos + TextStore::SizeOf(last->inserted) == from) {
+        last->inserted.insert(last->inserted.end(), inserted.begin(), inserted.end());
+    } else if (join && kind == Edit::DeleteBack && last->inserted.empty() && to == last->pos) {
+        last->removed.insert(last->removed.begin(), removed.begin(), removed.end());
+        last->pos = from;
+    } else if (join && kind == Edit::DeleteForward && last->inserted.empty() && from == last->pos) {
+        last->removed.insert(last->removed.end(), removed.begin(), removed.end());
+    } else {
+        edits_.resize(done_);
+        if (clean_ != TextStore::npos && clean_ > done_)
+            clean_ = TextStore::npos;
+        edits_.push_back({from, removed, inserted, anchor_, caret_, kind});
+        ++done_;
+    }
+    Apply(from, to - from, inserted);
+    MoveCaret(from + bytes.size(), false);
+    mergeable_ = true;
+}
+
+void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& text)
+{
+    AnsiString bytes =
+        ToAnsi(KeepToCodePage(QString(text).replace(QChar::ParagraphSeparator, u'\n')));
+    if (!FollowsReadingRules(bytes))
+        bytes = ApplyReadingRules(bytes);
+    const auto [start, end] = std::minmax(FixPosition(from), FixPosition(to));
+    Change(start, end, bytes, Edit::Other);
+}
+
+void MemoEditor::InsertText(const QString& text)
+{
+    ReplaceText(anchor_, caret_, text);
+}
+
+void MemoEditor::Undo()
+{
+    if (!CanUndo())
+        return;
+    const Edit& edit = edits_[--done_];
+    Apply(edit.pos, TextStore::SizeOf(edit.inserted), edit.removed);
+    anchor_ = edit.anchorBefore;
+    MoveCaret(edit.caretBefore, true);
+}
+
+void MemoEditor::Redo()
+{
+    if (!CanRedo())
+        return;
+    const Edit& edit = edits_[done_++];
+    Apply(edit.pos, TextStore::SizeOf(edit.removed), edit.inserted);
+    MoveCaret(edit.pos + TextStore::SizeOf(edit.inserted), false);
+}
+
+void MemoEditor::DeleteSelection()
+{
+    const auto [from, to] = std::minmax(anchor_, caret_);
+    Change(from, to, {}, Edit::Other);
+}
+
+void MemoEditor::SelectAll()
+{
+    anchor_ = 0;
+    MoveCaret(store_.Size(), true);
+    SetPrimarySelection();
+}
+
+void MemoEditor::Copy() const
+{
+    if (HasSelection())
+        QGuiApplication::clipboard()->setText(FromAnsi(SelectedText()).remove(u'\r'));
+}
+
+void MemoEditor::Cut()
+{
+    if (!HasSelection())
+        return;
+    Copy();
+    DeleteSelection();
+}
+
+void MemoEditor::Paste()
+{
+    InsertFromMimeData(QGuiApplication::clipboard()->mimeData());
+}
+
+void MemoEditor::InsertFromMimeData(const QMimeData* source)
+{
+    if (ReadOnly || !source || !source->hasText())
+        return;
+    InsertText(source->text());
+}
+
+void MemoEditor::SetPrimarySelection() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection())
+        clipboard->setText(FromAnsi(SelectedText()).remove(u'\r'), QClipboard::Selection);
+}
+
+std::unique_ptr<QMenu> MemoEditor::CreateContextMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    const auto label = [](const char* text, QKeySequence::StandardKey key) {
+        QString shown = QCoreApplication::translate("QWidgetTextControl", text);
+        if (key != QKeySequence::UnknownKey &&
+            !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus))
+            shown += u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
+        return shown;
+    };
+    const auto add = [&](const char* text, QKeySequence::StandardKey key, const char* name,
+                         bool enabled, auto&& slot) {
+        QAction* action = menu->addAction(label(text, key), this, slot);
+        action->setEnabled(enabled);
+        action->setObjectName(QString::fromLatin1(name));
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+        if (!icon.isNull())
+            action->setIcon(icon);
+    };
+    const bool editable = !ReadOnly;
+    if (editable) {
+        add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Undo"), QKeySequence::Undo, "edit-undo",
+            CanUndo(), [this] { Undo(); });
+        add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Redo"), QKeySequence::Redo, "edit-redo",
+            CanRedo(), [this] { Redo(); });
+        menu->addSeparator();
+        add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Cu&t"), QKeySequence::Cut, "edit-cut",
+            HasSelection(), [this] { Cut(); });
+    }
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Copy"), QKeySequence::Copy, "edit-copy",
+        HasSelection(), [this] { Copy(); });
+    if (editable) {
+        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+        add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Paste"), QKeySequence::Paste, "edit-paste",
+            clip && clip->hasText(), [this] { Paste(); });
+        add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Delete"), QKeySequence::UnknownKey,
+            "edit-delete", HasSelection(), [this] { DeleteSelection(); });
+    }
+    menu->addSeparator();
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll,
+        "select-all", store_.Size() != 0, [this] { SelectAll(); });
+    return menu;
+}
+
+void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu = CreateContextMenu();
+    menu->exec(event->globalPos());
+}
+
+// --- mouse -----------------------------------------------------------------------
+
+void MemoEditor::mousePressEvent(QMouseEvent* event)
+{
+    const std::size_t pos = PositionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        if (tripleClick_.isActive() &&
+            (event->position().toPoint() - tripleClickPoint_).manhattanLength() <
+                QApplication::startDragDistance()) {
+            // A third click takes the whole line.
+            tripleClick_.stop();
+            const auto [start, end] = LineSpan(pos);
+            anchor_ = start;
+            MoveCaret(end < store_.Size() ? end + 2 : end, true);
+            SetPrimarySelection();
+            return;
+        }
+        selectingWords_ = false;
+        MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
+    } else if (event->button() == Qt::MiddleButton && !ReadOnly) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) {
+            MoveCaret(pos, false);
+            InsertFromMimeData(clipboard->mimeData(QClipboard::Selection));
+        }
+    }
+}
+
+void MemoEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    QPoint point = event->position().toPoint();
+    // Dragged past an edge, the text scrolls a row.
+    if (point.y() < 0)
+        ScrollRows(-1);
+    else if (point.y() >= viewport()->height())
+        ScrollRows(1);
+    point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
+    const std::size_t pos = PositionAt(point);
+    if (selectingWords_) {
+        const auto [from, to] = WordAt(pos);
+        const auto [wordFrom, wordTo] = wordsFrom_;
+        anchor_ = pos < wordFrom ? wordTo : wordFrom;
+        MoveCaret(pos < wordFrom ? from : std::max(to, wordTo), true);
+    } else {
+        MoveCaret(pos, true);
+    }
+}
+
+void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        SetPrimarySelection();
+}
+
+void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
+    anchor_ = from;
+    MoveCaret(to, true);
+    selectingWords_ = true;
+    wordsFrom_ = {from, to};
+    tripleClickPoint_ = event->position().toPoint();
+    tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+    SetPrimarySelection();
+}
+
+// --- focus, caret blink, input methods ---------------------------------------------
+
+void MemoEditor::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
+}
+
+void MemoEditor::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    viewport()->update();
+}
+
+void MemoEditor::RestartBlink()
+{
+    caretShown_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash >= 2)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+    viewport()->update();
+}
+
+void MemoEditor::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == blink_.timerId()) {
+        caretShown_ = !caretShown_;
+        viewport()->update();
+    } else if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (ReadOnly) {
+        event->ignore();
+        return;
+    }
+    if (!event->commitString().isEmpty() || event->replacementLength() != 0) {
+        std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
+        if (event->replacementLength() != 0) {
+            const auto start = static_cast<std::ptrdiff_t>(caret_) + event->replacementStart();
+            from = FixPosition(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, start)));
+            to = FixPosition(from + static_cast<std::size_t>(event->replacementLength()));
+        }
+        preedit_.clear();
+        ReplaceText(from, to, event->commitString());
+    }
+    preedit_ = event->preeditString();
+    preeditCursor_ = static_cast<int>(preedit_.size());
+    preeditFormats_.clear();
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCursor_ = attribute.start;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid()) {
+                QTextLayout::FormatRange range;
+                range.start = static_cast<int>(caret_ - ChunkAt(caret_).start) + attribute.start;
+                range.length = attribute.length;
+                range.format = format;
+                preeditFormats_.append(range);
+            }
+        }
+    }
+    if (!preedit_.isEmpty() && preeditFormats_.isEmpty()) {
+        QTextLayout::FormatRange range;
+        range.start = static_cast<int>(caret_ - ChunkAt(caret_).start);
+        range.length = static_cast<int>(preedit_.size());
+        range.format.setFontUnderline(true);
+        preeditFormats_.append(range);
+    }
+    TextChanged();
+    ShowCaret();
+    event->accept();
+}
+
+QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const Chunk chunk = ChunkAt(caret_);
+    switch (query) {
+    case Qt::ImEnabled:
+        return !ReadOnly;
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhMultiLine);
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorRectangle: {
+        QRect rect = CharacterRect(caret_);
+        rect.setWidth(1);
+        return rect.translated(viewport()->pos());
+    }
+    case Qt::ImCursorPosition:
+        return static_cast<int>(caret_ - chunk.start);
+    case Qt::ImAnchorPosition:
+        return static_cast<int>(std::clamp(anchor_, chunk.start, chunk.end) - chunk.start);
+    case Qt::ImSurroundingText:
+        return Decode(chunk.start, chunk.end - chunk.start);
+    case Qt::ImCurrentSelection: {
+        const auto [from, to] = std::minmax(anchor_, caret_);
+        const std::size_t start = std::max(from, chunk.start), end = std::min(to, chunk.end);
+        return start < end ? Decode(start, end - start) : QString();
+    }
+    case Qt::ImTextBeforeCursor:
+        return Decode(chunk.start, caret_ - chunk.start);
+    case Qt::ImTextAfterCursor:
+        return Decode(caret_, chunk.end - caret_);
+    case Qt::ImAbsolutePosition:
+        return static_cast<qlonglong>(caret_);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "ansistring.h"
+#include "textstore.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QTextLayout>
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QMenu;
+class QMimeData;
+
+// The memo's editor: 8-bit Windows-1251 text with CR LF breaks, held as bytes and
+// shown one screen at a time. Only what is on screen is laid out, and a long line in
+// pieces of a few kilobytes, so neither a large file nor a long line costs more than
+// the rows shown. Positions are byte offsets; none falls between a CR and its LF.
+class MemoEditor : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit MemoEditor(QWidget* parent = nullptr);
+    ~MemoEditor() override;
+
+    // The whole text, replaced: no undo across it, unmodified, the caret at the start.
+    void SetText(AnsiString text);
+    AnsiString Text() const { return store_.Text(); }
+    const TextStore& Store() const { return store_; }
+
+    bool IsModified() const { return clean_ != done_; }
+    void SetModified(bool modified);
+
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wrap);
+    bool WantReturns = true;
+    bool WantTabs = false;
+    bool ReadOnly = false;
+
+    std::size_t Caret() const { return caret_; }
+    std::size_t Anchor() const { return anchor_; }
+    bool HasSelection() const { return caret_ != anchor_; }
+    // Both ends are moved off the middle of a CR LF.
+    void SetSelection(std::size_t anchor, std::size_t caret);
+    AnsiString SelectedText() const;
+
+    // Text as typed or pasted: characters the code page lacks become "?", every kind
+    // of line break CR LF. It replaces the selection.
+    void InsertText(const QString& text);
+    // Replaces [from, to) with the text, as one undoable step.
+    void ReplaceText(std::size_t from, std::size_t to, const QString& text);
+
+    bool CanUndo() const { return done_ != 0; }
+    bool CanRedo() const { return done_ < edits_.size(); }
+    void Undo();
+    void Redo();
+    void Cut();
+    void Copy() const;
+    void Paste();
+    void DeleteSelection();
+    void SelectAll();
+    // The menu the right mouse button opens.
+    std::unique_ptr<QMenu> CreateContextMenu();
+
+    // In viewport coordinates: the rectangle of the character at `pos` (its cursor
+    // position when it is a line end), and the position nearest a point.
+    QRect CharacterRect(std::size_t pos) const;
+    std::size_t PositionAt(QPoint point) const;
+    // Scrolls the least that shows the row holding `pos`.
+    void ShowPosition(std::size_t pos);
+    // The rows laid out on screen as [start, end) positions; a screen reader's lines.
+    std::pair<std::size_t, std::size_t> RowAround(std::size_t pos) const;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int, int) override {}
+
+private:
+    // A stretch of one line laid out as one paragraph: a whole line, or a piece of a
+    // long one.
+    struct Chunk
+    {
+        std::size_t start = 0, end = 0;
+    };
+    // One row on screen: a line of a chunk's layout.
+    struct Row
+    {
+        std::size_t chunk = 0; // the chunk's start
+        int line = 0;
+        bool operator==(const Row&) const = default;
+    };
+    struct Laid
+    {
+        std::size_t end = 0;
+        std::unique_ptr<QTextLayout> layout;
+        bool preedit = false; // holds the preedit text at the caret
+    };
+    // One undoable change: [pos, pos + size of removed) became the inserted pieces.
+    struct Edit
+    {
+        enum Kind
+        {
+            Other,
+            Typing,
+            DeleteBack,
+            DeleteForward
+        };
+        std::size_t pos = 0;
+        TextStore::Pieces removed, inserted;
+        std::size_t anchorBefore = 0, caretBefore = 0;
+        Kind kind = Other;
+    };
+
+    std::pair<std::size_t, std::size_t> LineSpan(std::size_t pos) const;
+    std::size_t Boundary(std::size_t lineStart, std::size_t lineEnd, std::size_t k) const;
+    Chunk ChunkAt(std::size_t pos) const;
+    const Laid& Layout(const Chunk& chunk) const;
+    int ToLayout(const Chunk& chunk, std::size_t pos) const;
+    std::size_t FromLayout(const Chunk& chunk, int index) const;
+    Row RowAt(std::size_t pos) const;
+    std::size_t RowStart(const Row& row) const;
+    std::size_t RowEnd(const Row& row) const;
+    bool NextRow(Row& row) const;
+    bool PreviousRow(Row& row) const;
+    QTextLine LineOf(const Row& row) const;
+    int TopMargin() const;
+    std::size_t PositionInRow(const Row& row, qreal x) const;
+    qreal XOf(std::size_t pos) const;
+    // The row's top in viewport coordinates, when it is on screen or just below it.
+    bool RowTop(const Row& row, int& y) const;
+
+    std::size_t NextChar(std::size_t pos) const;
+    std::size_t PreviousChar(std::size_t pos) const;
+    std::size_t NextWord(std::size_t pos) const;
+    std::size_t PreviousWord(std::size_t pos) const;
+    std::pair<std::size_t, std::size_t> WordAt(std::size_t pos) const;
+    std::size_t FixPosition(std::size_t pos) const;
+    int WordClass(std::size_t pos) const;
+    bool MoveKey(QKeyEvent* event);
+    void MoveCaret(std::size_t pos, bool select, bool keepX = false);
+    int VisibleRows() const;
+    void ScrollRows(int rows);
+
+    void Change(std::size_t from, std::size_t to, std::string_view bytes, Edit::Kind kind);
+    void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
+    void TextChanged();
+    void CaretMoved();
+    void ShowCaret();
+    void RestartBlink();
+    void SetPrimarySelection() const;
+    QString Decode(std::size_t pos, std::size_t count) const;
+    void InsertFromMimeData(const QMimeData* source);
+
+    TextStore store_;
+    std::size_t caret_ = 0, anchor_ = 0;
+    std::size_t top_ = 0; // the start of the row at the top of the screen
+    qreal wantedX_ = -1;  // where up and down aim, once set
+    bool wordWrap_ = true;
+
+    std::vector<Edit> edits_;
+    std::size_t done_ = 0;   // edits applied; the rest are for redo
+    std::size_t clean_ = 0;  // done_ when last unmodified, npos when never again
+    bool mergeable_ = false; // the next edit of the same kind joins the last
+
+    QString preedit_;
+    int preeditCursor_ = 0;
+    QList<QTextLayout::FormatRange> preeditFormats_;
+
+    QBasicTimer blink_;
+    bool caretShown_ = true;
+    QBasicTimer tripleClick_;
+    QPoint tripleClickPoint_;
+    bool selectingWords_ = false;
+    std::pair<std::size_t, std::size_t> wordsFrom_;
+
+    mutable std::unordered_map<std::size_t, Laid> layouts_;
+    mutable std::pair<std::size_t, std::size_t> line_{TextStore::npos, 0};
+};

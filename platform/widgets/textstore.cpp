@@ -1,0 +1,223 @@
+#include "textstore.h"
+
+#include <algorithm>
+#include <cstring>
+
+void TextStore::Assign(AnsiString text)
+{
+    original_ = std::move(text);
+    added_.clear();
+    pieces_.clear();
+    size_ = original_.size();
+    if (size_ != 0)
+        pieces_.push_back({false, 0, size_});
+    lfs_.assign(pieces_.size(), npos);
+    starts_.assign(pieces_.size(), 0);
+}
+
+std::string_view TextStore::View(const Piece& piece) const
+{
+    const AnsiString& buffer = piece.added ? added_ : original_;
+    return std::string_view(buffer).substr(piece.start, piece.size);
+}
+
+std::size_t TextStore::PieceAt(std::size_t pos, std::size_t& pieceStart) const
+{
+    if (pieces_.empty()) {
+        pieceStart = 0;
+        return 0;
+    }
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
+    std::size_t index = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    if (pos == size_)
+        index = pieces_.size() - 1;
+    pieceStart = starts_[index];
+    return index;
+}
+
+char TextStore::At(std::size_t pos) const
+{
+    std::size_t start = 0;
+    const std::size_t index = PieceAt(pos, start);
+    return View(pieces_[index])[pos - start];
+}
+
+AnsiString TextStore::Text(std::size_t pos, std::size_t count) const
+{
+    AnsiString text;
+    text.reserve(count);
+    ForEach(pos, count, [&text](std::string_view bytes) { text += bytes; });
+    return text;
+}
+
+TextStore::Pieces TextStore::Slice(std::size_t pos, std::size_t count) const
+{
+    Pieces slice;
+    if (count == 0)
+        return slice;
+    std::size_t start = 0;
+    for (std::size_t i = PieceAt(pos, start); i < pieces_.size() && count != 0; ++i) {
+        Piece piece = pieces_[i];
+        const std::size_t skip = pos - start;
+        piece.start += skip;
+        piece.size = std::min(piece.size - skip, count);
+        slice.push_back(piece);
+        count -= piece.size;
+        start += pieces_[i].size;
+        pos = start;
+    }
+    return slice;
+}
+
+TextStore::Pieces TextStore::Add(std::string_view bytes)
+{
+    if (bytes.empty())
+        return {};
+    const Piece piece{true, added_.size(), bytes.size()};
+    added_ += bytes;
+    return {piece};
+}
+
+std::size_t TextStore::SizeOf(const Pieces& pieces)
+{
+    std::size_t size = 0;
+    for (const Piece& piece : pieces)
+        size += piece.size;
+    return size;
+}
+
+void TextStore::Replace(std::size_t pos, std::size_t count, const Pieces& pieces)
+{
+    // The first piece that ends after pos (or none, at the end of the text).
+    std::size_t first = 0, start = 0;
+    if (!pieces_.empty()) {
+        first = PieceAt(pos, start);
+        if (pos == start + pieces_[first].size)
+            start += pieces_[first++].size;
+    }
+    std::size_t last = first, lastStart = start;
+    Pieces out;
+    if (first < pieces_.size() && pos > start) {
+        out.push_back(pieces_[first]);
+        out.back().size = pos - start;
+    } else if (first > 0) {
+        // Taken in, so that a run typed on from its end grows it.
+        out.push_back(pieces_[--first]);
+    }
+    for (const Piece& piece : pieces) {
+        if (!out.empty() && out.back().added == piece.added &&
+            out.back().start + out.back().size == piece.start)
+            out.back().size += piece.size;
+        else if (piece.size != 0)
+            out.push_back(piece);
+    }
+    const std::size_t end = pos + count;
+    while (last < pieces_.size() && lastStart + pieces_[last].size <= end)
+        lastStart += pieces_[last++].size;
+    if (last < pieces_.size() && end > lastStart) {
+        Piece tail = pieces_[last++];
+        tail.start += end - lastStart;
+        tail.size -= end - lastStart;
+        out.push_back(tail);
+    }
+    const auto at = static_cast<std::ptrdiff_t>(first);
+    const auto upto = static_cast<std::ptrdiff_t>(last);
+    pieces_.erase(pieces_.begin() + at, pieces_.begin() + upto);
+    pieces_.insert(pieces_.begin() + at, out.begin(), out.end());
+    lfs_.erase(lfs_.begin() + at, lfs_.begin() + upto);
+    lfs_.insert(lfs_.begin() + at, out.size(), npos);
+    size_ = size_ - count + SizeOf(pieces);
+    starts_.resize(pieces_.size());
+    Renumber(first);
+}
+
+void TextStore::Renumber(std::size_t from)
+{
+    std::size_t start = from == 0 ? 0 : starts_[from - 1] + pieces_[from - 1].size;
+    for (std::size_t i = from; i < pieces_.size(); ++i) {
+        starts_[i] = start;
+        start += pieces_[i].size;
+    }
+}
+
+std::size_t TextStore::Find(std::size_t pos, char ch, std::size_t limit) const
+{
+    std::size_t found = npos;
+    std::size_t at = pos;
+    const std::size_t count = std::min(limit, size_ - pos);
+    ForEach(pos, count, [&](std::string_view bytes) {
+        if (found != npos)
+            return;
+        if (const void* hit = std::memchr(bytes.data(), ch, bytes.size()))
+            found = at + static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+        at += bytes.size();
+    });
+    return found;
+}
+
+std::size_t TextStore::FindBack(std::size_t pos, char ch) const
+{
+    if (pos == 0 || pieces_.empty())
+        return npos;
+    std::size_t start = 0;
+    std::size_t index = PieceAt(pos - 1, start);
+    std::size_t upto = pos - start; // bytes of this piece to look at
+    for (;;) {
+        const std::string_view bytes = View(pieces_[index]).substr(0, upto);
+        if (const void* hit = ::memrchr(bytes.data(), ch, bytes.size()))
+            return start + static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+        if (index == 0)
+            return npos;
+        --index;
+        start -= pieces_[index].size;
+        upto = pieces_[index].size;
+    }
+}
+
+std::size_t TextStore::LfIn(std::size_t index) const
+{
+    if (lfs_[index] == npos) {
+        const std::string_view bytes = View(pieces_[index]);
+        lfs_[index] = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    }
+    return lfs_[index];
+}
+
+std::size_t TextStore::CountLf(std::size_t pos) const
+{
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < pieces_.size() && start < pos; ++i) {
+        const std::size_t size = pieces_[i].size;
+        if (start + size <= pos) {
+            count += LfIn(i);
+        } else {
+            const std::string_view bytes = View(pieces_[i]).substr(0, pos - start);
+            count += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        }
+        start += size;
+    }
+    return count;
+}
+
+std::size_t TextStore::PositionOfChar(std::size_t charPos) const
+{
+    std::size_t chars = 0; // characters before piece i
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const std::size_t pieceChars = pieces_[i].size - LfIn(i);
+        if (chars + pieceChars <= charPos && i + 1 < pieces_.size()) {
+            chars += pieceChars;
+            continue;
+        }
+        // Within this piece: a CR LF counts once, at its CR.
+        const std::string_view bytes = View(pieces_[i]);
+        std::size_t k = 0;
+        for (; k < bytes.size() && chars < charPos; ++k)
+            if (bytes[k] != '\n')
+                ++chars;
+        // Never between a CR and its LF.
+        const std::size_t pos = starts_[i] + k;
+        return pos < size_ && At(pos) == '\n' ? pos + 1 : pos;
+    }
+    return 0;
+}
