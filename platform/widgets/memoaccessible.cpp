@@ -16,7 +16,9 @@ class MemoAccessible : public QAccessibleWidget,
 public:
     explicit MemoAccessible(MemoEditor* editor)
         : QAccessibleWidget(editor, QAccessible::EditableText)
-    {}
+    {
+        editor->SetObserved();
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -59,7 +61,7 @@ public:
         *start = *end = 0;
         if (index != 0 || !Editor()->HasSelection())
             return;
-        const auto [from, to] = std::minmax(Editor()->Anchor(), Editor()->Caret());
+        const auto [from, to] = Editor()->SelectionRange();
         *start = CharOf(from);
         *end = CharOf(to);
     }

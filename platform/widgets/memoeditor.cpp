@@ -76,7 +76,7 @@ void MemoEditor::SetText(AnsiString text)
     wantedX_ = -1;
     preedit_.clear();
     TextChanged();
-    if (QAccessible::isActive()) {
+    if (Observed()) {
         QAccessibleTextUpdateEvent event(this, 0, QString(), QString());
         QAccessible::updateAccessibility(&event);
     }
@@ -106,7 +106,7 @@ QString MemoEditor::Decode(std::size_t pos, std::size_t count) const
 
 AnsiString MemoEditor::SelectedText() const
 {
-    const auto [from, to] = std::minmax(anchor_, caret_);
+    const auto [from, to] = SelectionRange();
     return store_.Text(from, to - from);
 }
 
@@ -406,7 +406,7 @@ void MemoEditor::paintEvent(QPaintEvent*)
     const QPalette& colours = palette();
     painter.setPen(colours.color(QPalette::Text));
     const QRect clip = viewport()->rect();
-    const auto [selFrom, selTo] = std::minmax(anchor_, caret_);
+    const auto [selFrom, selTo] = SelectionRange();
     const bool showCaret = hasFocus() && caretShown_ && !ReadOnly;
     const std::size_t caretChunk = ChunkAt(caret_).start;
 
@@ -557,13 +557,13 @@ void MemoEditor::ShowCaret()
 
 void MemoEditor::CaretMoved()
 {
-    if (!QAccessible::isActive())
+    if (!Observed())
         return;
     const auto charOf = [this](std::size_t pos) {
         return static_cast<int>(pos - store_.CountLf(pos));
     };
     if (HasSelection()) {
-        const auto [from, to] = std::minmax(anchor_, caret_);
+        const auto [from, to] = SelectionRange();
         QAccessibleTextSelectionEvent selection(this, charOf(from), charOf(to));
         selection.setCursorPosition(charOf(caret_));
         QAccessible::updateAccessibility(&selection);
@@ -624,7 +624,7 @@ bool MemoEditor::MoveKey(QKeyEvent* event)
     if (!found)
         return false;
 
-    const auto [selFrom, selTo] = std::minmax(anchor_, caret_);
+    const auto [selFrom, selTo] = SelectionRange();
     std::size_t pos = caret_;
     switch (found->kind) {
     case Right:
@@ -726,7 +726,7 @@ bool MemoEditor::event(QEvent* event)
 
 void MemoEditor::keyPressEvent(QKeyEvent* event)
 {
-    const auto [from, to] = std::minmax(anchor_, caret_);
+    const auto [from, to] = SelectionRange();
     const bool editable = !ReadOnly;
     if (MoveKey(event)) {
     } else if (event->matches(QKeySequence::Copy)) {
@@ -781,7 +781,7 @@ void MemoEditor::keyPressEvent(QKeyEvent* event)
 
 void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces)
 {
-    const bool accessible = QAccessible::isActive();
+    const bool accessible = Observed();
     int charPos = 0;
     QString oldText;
     if (accessible) {
@@ -832,7 +832,9 @@ void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& te
         ToAnsi(KeepToCodePage(QString(text).replace(QChar::ParagraphSeparator, u'\n')));
     if (!FollowsReadingRules(bytes))
         bytes = ApplyReadingRules(bytes);
-    const auto [start, end] = std::minmax(FixPosition(from), FixPosition(to));
+    from = FixPosition(from);
+    to = FixPosition(to);
+    const std::size_t start = std::min(from, to), end = std::max(from, to);
     Change(start, end, bytes, Edit::Other);
 }
 
@@ -862,7 +864,7 @@ void MemoEditor::Redo()
 
 void MemoEditor::DeleteSelection()
 {
-    const auto [from, to] = std::minmax(anchor_, caret_);
+    const auto [from, to] = SelectionRange();
     Change(from, to, {}, Edit::Other);
 }
 
@@ -1131,7 +1133,7 @@ QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImSurroundingText:
         return Decode(chunk.start, chunk.end - chunk.start);
     case Qt::ImCurrentSelection: {
-        const auto [from, to] = std::minmax(anchor_, caret_);
+        const auto [from, to] = SelectionRange();
         const std::size_t start = std::max(from, chunk.start), end = std::min(to, chunk.end);
         return start < end ? Decode(start, end - start) : QString();
     }

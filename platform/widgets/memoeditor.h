@@ -4,6 +4,7 @@
 #include "textstore.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QBasicTimer>
 #include <QTextLayout>
 #include <cstddef>
@@ -43,6 +44,11 @@ public:
     std::size_t Caret() const { return caret_; }
     std::size_t Anchor() const { return anchor_; }
     bool HasSelection() const { return caret_ != anchor_; }
+    // The selection's start and end, in the order of the text.
+    std::pair<std::size_t, std::size_t> SelectionRange() const
+    {
+        return {std::min(anchor_, caret_), std::max(anchor_, caret_)};
+    }
     // Both ends are moved off the middle of a CR LF.
     void SetSelection(std::size_t anchor, std::size_t caret);
     AnsiString SelectedText() const;
@@ -75,6 +81,10 @@ public:
     std::pair<std::size_t, std::size_t> RowAround(std::size_t pos) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // Someone reads the editor through its accessible interface: from now on it tells
+    // of its changes (which costs a count of line breaks each time).
+    void SetObserved() { observed_ = true; }
 
 protected:
     bool event(QEvent* event) override;
@@ -161,6 +171,7 @@ private:
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, Edit::Kind kind);
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
+    bool Observed() const { return observed_ || QAccessible::isActive(); }
     void TextChanged();
     void CaretMoved();
     void ShowCaret();
@@ -191,6 +202,7 @@ private:
     bool selectingWords_ = false;
     std::pair<std::size_t, std::size_t> wordsFrom_;
 
+    bool observed_ = false;
     mutable std::unordered_map<std::size_t, Laid> layouts_;
     mutable std::pair<std::size_t, std::size_t> line_{TextStore::npos, 0};
 };

@@ -12,6 +12,7 @@ void TextStore::Assign(AnsiString text)
     if (size_ != 0)
         pieces_.push_back({false, 0, size_});
     lfs_.assign(pieces_.size(), npos);
+    lastCount_.first = npos;
     starts_.assign(pieces_.size(), 0);
 }
 
@@ -127,6 +128,7 @@ void TextStore::Replace(std::size_t pos, std::size_t count, const Pieces& pieces
     lfs_.erase(lfs_.begin() + at, lfs_.begin() + upto);
     lfs_.insert(lfs_.begin() + at, out.size(), npos);
     size_ = size_ - count + SizeOf(pieces);
+    lastCount_.first = npos;
     starts_.resize(pieces_.size());
     Renumber(first);
 }
@@ -185,6 +187,21 @@ std::size_t TextStore::LfIn(std::size_t index) const
 
 std::size_t TextStore::CountLf(std::size_t pos) const
 {
+    const auto countIn = [this](std::size_t from, std::size_t to) {
+        std::size_t count = 0;
+        ForEach(from, to - from, [&count](std::string_view bytes) {
+            count += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        });
+        return count;
+    };
+    // Near the last answer, as a caret moving about asks: count only the way between.
+    if (lastCount_.first != npos) {
+        const auto [at, count] = lastCount_;
+        if (pos >= at && pos - at <= size_ / 8)
+            return (lastCount_ = {pos, count + countIn(at, pos)}).second;
+        if (pos < at && at - pos <= size_ / 8)
+            return (lastCount_ = {pos, count - countIn(pos, at)}).second;
+    }
     std::size_t count = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < pieces_.size() && start < pos; ++i) {
@@ -192,12 +209,11 @@ std::size_t TextStore::CountLf(std::size_t pos) const
         if (start + size <= pos) {
             count += LfIn(i);
         } else {
-            const std::string_view bytes = View(pieces_[i]).substr(0, pos - start);
-            count += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+            count += countIn(start, pos);
         }
         start += size;
     }
-    return count;
+    return (lastCount_ = {pos, count}).second;
 }
 
 std::size_t TextStore::PositionOfChar(std::size_t charPos) const

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The editor's bytes as a piece table: the text as it was set stays where it is, and
@@ -64,6 +65,7 @@ private:
     Pieces pieces_;
     std::vector<std::size_t> starts_;      // of each piece in the text
     mutable std::vector<std::size_t> lfs_; // LF bytes in each piece, npos when not counted
+    mutable std::pair<std::size_t, std::size_t> lastCount_{npos, 0}; // CountLf's last answer
     std::size_t size_ = 0;
 };
 

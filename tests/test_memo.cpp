@@ -1,0 +1,550 @@
+// The editor as a user and a screen reader meet it: keys, mouse, undo, the context
+// menu, the clipboard, input methods, wrapping, long lines and its colours.
+#include "memoeditor.h"
+#include "qtext.h"
+#include "testsupport.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QStyleHints>
+
+class TestMemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keys_data();
+    void keys();
+    void pageKeysMoveByScreens();
+    void undoAndRedo();
+    void contextMenu_data();
+    void contextMenu();
+    void mouseSelection();
+    void clipboardIsUtf8();
+    void inputMethod();
+    void screenReaderReadsRowsAndCaret();
+    void screenReaderEdits();
+    void wrapsAtTheWidth();
+    void longLine();
+    void largeText();
+    void colours();
+};
+
+namespace {
+
+QAccessibleTextInterface* Accessible()
+{
+    return QAccessible::queryAccessibleInterface(Form1->Memo1->Editor())->textInterface();
+}
+
+// A form whose memo holds `text` and has the focus, the caret at character `caret`.
+void Prepare(const ShownForm& form, const QByteArray& text, int caret = 0)
+{
+    form->Memo1->Lines->Text = text.toStdString();
+    form->Memo1->SetFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->Memo1->Widget());
+    Accessible()->setCursorPosition(caret);
+}
+
+// The selection as "anchor..caret" in characters, or "caret" alone.
+QString Selection()
+{
+    MemoEditor* editor = Form1->Memo1->Editor();
+    const auto charOf = [editor](std::size_t pos) {
+        return QString::number(pos - editor->Store().CountLf(pos));
+    };
+    if (!editor->HasSelection())
+        return charOf(editor->Caret());
+    return charOf(editor->Anchor()) + ".." + charOf(editor->Caret());
+}
+
+QPoint CentreOf(int character)
+{
+    const QRect rect = Accessible()->characterRect(character);
+    return Form1->Memo1->Editor()->viewport()->mapFromGlobal(rect.center());
+}
+
+// Points in the memo where a click puts the caret before, after a character.
+QPoint Before(int character)
+{
+    const QRect rect = Accessible()->characterRect(character);
+    return Form1->Memo1->Editor()->viewport()->mapFromGlobal(
+        rect.center().x() > rect.left() ? QPoint(rect.left() + 1, rect.center().y())
+                                        : rect.center());
+}
+QPoint After(int character)
+{
+    const QRect rect = Accessible()->characterRect(character);
+    return Form1->Memo1->Editor()->viewport()->mapFromGlobal(
+        QPoint(rect.right(), rect.center().y()));
+}
+
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<Key>)
+
+void TestMemo::keys_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<std::vector<Key>>("keys");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("selection");
+
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    const QByteArray two = "ab cd\r\nef";
+    QTest::newRow("right over a line break")
+        << two << 5 << std::vector<Key>{{Qt::Key_Right}} << two << "6";
+    QTest::newRow("left over a line break")
+        << two << 6 << std::vector<Key>{{Qt::Key_Left}} << two << "5";
+    QTest::newRow("shift+right selects the break")
+        << two << 4 << std::vector<Key>{{Qt::Key_Right, shift}, {Qt::Key_Right, shift}} << two
+        << "4..6";
+    QTest::newRow("left ends a selection at its start")
+        << two << 1
+        << std::vector<Key>{{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left}} << two
+        << "1";
+    QTest::newRow("ctrl+right to the next word")
+        << two << 0 << std::vector<Key>{{Qt::Key_Right, ctrl}} << two << "3";
+    QTest::newRow("ctrl+shift+left selects a word")
+        << two << 5 << std::vector<Key>{{Qt::Key_Left, ctrl | shift}} << two << "5..3";
+    QTest::newRow("down keeps the column")
+        << two << 1 << std::vector<Key>{{Qt::Key_Down}} << two << "7";
+    QTest::newRow("up from the first row stays")
+        << two << 1 << std::vector<Key>{{Qt::Key_Up}} << two << "1";
+    QTest::newRow("shift+down selects")
+        << two << 1 << std::vector<Key>{{Qt::Key_Down, shift}} << two << "1..7";
+    QTest::newRow("home and end") << two << 7
+                                  << std::vector<Key>{{Qt::Key_Home}, {Qt::Key_End, shift}} << two
+                                  << "6..8";
+    QTest::newRow("ctrl+end, ctrl+shift+home")
+        << two << 2 << std::vector<Key>{{Qt::Key_End, ctrl}, {Qt::Key_Home, ctrl | shift}} << two
+        << "8..0";
+    QTest::newRow("backspace joins lines")
+        << two << 6 << std::vector<Key>{{Qt::Key_Backspace}} << QByteArray("ab cdef") << "5";
+    QTest::newRow("delete joins lines")
+        << two << 5 << std::vector<Key>{{Qt::Key_Delete}} << QByteArray("ab cdef") << "5";
+    QTest::newRow("delete takes the selection")
+        << two << 1 << std::vector<Key>{{Qt::Key_Down, shift}, {Qt::Key_Delete}} << QByteArray("af")
+        << "1";
+    QTest::newRow("ctrl+backspace takes a word")
+        << two << 5 << std::vector<Key>{{Qt::Key_Backspace, ctrl}} << QByteArray("ab \r\nef")
+        << "3";
+    QTest::newRow("return breaks the line with CR LF")
+        << two << 1 << std::vector<Key>{{Qt::Key_Return}} << QByteArray("a\r\nb cd\r\nef") << "2";
+    QTest::newRow("shift+return too") << two << 1 << std::vector<Key>{{Qt::Key_Return, shift}}
+                                      << QByteArray("a\r\nb cd\r\nef") << "2";
+    QTest::newRow("enter on the keypad too")
+        << two << 8 << std::vector<Key>{{Qt::Key_Enter, Qt::KeypadModifier}}
+        << QByteArray("ab cd\r\nef\r\n") << "9";
+    QTest::newRow("ctrl+a selects all")
+        << two << 2 << std::vector<Key>{{Qt::Key_A, ctrl}} << two << "0..8";
+    QTest::newRow("a character replaces the selection")
+        << two << 0 << std::vector<Key>{{Qt::Key_A, ctrl}, {Qt::Key_X}} << QByteArray("x") << "1";
+}
+
+void TestMemo::keys()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, caret);
+    QFETCH(std::vector<Key>, keys);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, selection);
+
+    ShownForm form;
+    Prepare(form, text, caret);
+    for (const Key& key : keys)
+        QTest::keyClick(form->Memo1->Editor(), key.key, key.modifiers);
+    QCOMPARE(EditorText(), after);
+    QCOMPARE(Selection(), selection);
+    QCOMPARE(Accessible()->cursorPosition(), selection.section("..", -1).toInt());
+}
+
+void TestMemo::pageKeysMoveByScreens()
+{
+    ShownForm form;
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + QByteArray::number(i) + "\r\n";
+    Prepare(form, text);
+    MemoEditor* editor = form->Memo1->Editor();
+    const auto rowOfCaret = [&] { return editor->Store().CountLf(editor->Caret()); };
+
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    const std::size_t page = rowOfCaret();
+    QVERIFY(page >= 3 && page < 10); // the memo shows about six rows
+    // The caret's row is on screen, and the first line is not.
+    QVERIFY(editor->viewport()->rect().contains(CentreOf(Accessible()->cursorPosition())));
+    QVERIFY(!editor->viewport()->rect().contains(CentreOf(0)));
+    QTest::keyClick(editor, Qt::Key_PageDown, Qt::ShiftModifier);
+    QCOMPARE(rowOfCaret(), 2 * page);
+    QVERIFY(editor->HasSelection());
+    QTest::keyClick(editor, Qt::Key_PageUp);
+    QTest::keyClick(editor, Qt::Key_PageUp);
+    QCOMPARE(rowOfCaret(), std::size_t{0});
+    QVERIFY(editor->viewport()->rect().contains(CentreOf(0)));
+}
+
+void TestMemo::undoAndRedo()
+{
+    ShownForm form;
+    Prepare(form, "start", 5);
+    MemoEditor* editor = form->Memo1->Editor();
+    QVERIFY(!editor->CanUndo());
+    QTest::keyClicks(editor, " one");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "two");
+    QCOMPARE(EditorText(), QByteArray("start one\r\ntwo"));
+    QVERIFY(form->Memo1->Modified);
+
+    // Typing in a row is undone as one step, as is the break between.
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(EditorText(), QByteArray("start one\r\n"));
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(EditorText(), QByteArray("start"));
+    QCOMPARE(Selection(), "5");
+    QVERIFY(!editor->CanUndo());
+    QVERIFY(!form->Memo1->Modified); // back to the text as set
+
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(EditorText(), QByteArray("start one\r\n"));
+    QVERIFY(form->Memo1->Modified);
+
+    // Deleting a selection comes back with the selection; something new ends redo.
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QCOMPARE(EditorText(), QByteArray());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(EditorText(), QByteArray("start one\r\n"));
+    QCOMPARE(Selection(), "0..10");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClicks(editor, "!");
+    QVERIFY(!editor->CanRedo());
+    QCOMPARE(EditorText(), QByteArray("start one!"));
+}
+
+void TestMemo::contextMenu_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("delete") << true << "Delete" << QByteArray(" two");
+    QTest::newRow("cut") << true << "Cut" << QByteArray(" two");
+    QTest::newRow("copy, then paste") << true << "Copy" << QByteArray("one two");
+    QTest::newRow("select all") << false << "Select All" << QByteArray("one two");
+    QTest::newRow("undo") << false << "Undo" << QByteArray("one tw");
+}
+
+void TestMemo::contextMenu()
+{
+    QFETCH(bool, selected);
+    QFETCH(QString, choice);
+    QFETCH(QByteArray, after);
+
+    ShownForm form;
+    Prepare(form, "one tw", 6);
+    MemoEditor* editor = form->Memo1->Editor();
+    QTest::keyClicks(editor, "o");
+    if (selected)
+        Accessible()->setSelection(0, 0, 3);
+    QGuiApplication::clipboard()->clear();
+
+    QStringList texts;
+    QList<bool> enabled;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            texts << action->text().section(u'\t', 0, 0).remove(u'&');
+            enabled << action->isEnabled();
+            if (texts.last() == choice)
+                action->trigger();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, CentreOf(1),
+                            editor->viewport()->mapToGlobal(CentreOf(1)));
+    QApplication::sendEvent(editor->viewport(), &event);
+
+    QCOMPARE(texts, QStringList({"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"}));
+    const bool clip = false;
+    QCOMPARE(enabled, QList<bool>({true, false, selected, selected, clip, selected, true}));
+    if (choice == "Copy") {
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("one"));
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        after = "one twoone";
+    }
+    QCOMPARE(EditorText(), after);
+    if (choice == "Select All")
+        QCOMPARE(Selection(), "0..7");
+    if (choice == "Cut")
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("one"));
+}
+
+void TestMemo::mouseSelection()
+{
+    ShownForm form;
+    Prepare(form, "first word\r\nsecond line");
+    QWidget* viewport = form->Memo1->Editor()->viewport();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, After(2));
+    QCOMPARE(Selection(), "3");
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, After(14));
+    QCOMPARE(Selection(), "3..15");
+
+    // A drag from one character to another.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, Before(8));
+    QMouseEvent move(QEvent::MouseMove, After(18), viewport->mapToGlobal(After(18)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, After(18));
+    QCOMPARE(Selection(), "8..19");
+
+    // A double-click takes the word.
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, CentreOf(13));
+    QCOMPARE(Selection(), "11..17");
+    QCOMPARE(form->Memo1->Editor()->SelectedText(), AnsiString("second"));
+}
+
+void TestMemo::clipboardIsUtf8()
+{
+    ShownForm form;
+    Prepare(form, "\xCF\xF0\xE8\xE2\xE5\xF2\xA0\r\n\xEC\xE8\xF0");
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    if (!copied || !copied->hasText())
+        QSKIP("this platform's clipboard keeps no text");
+    // The no-break space stays one, and the break is a plain LF.
+    QCOMPARE(copied->data("text/plain"), QString::fromUtf16(u"Привет\u00A0\nмир").toUtf8());
+
+    auto* pasted = new QMimeData;
+    pasted->setData("text/plain", QString("ёж\r\n日\rя\n").toUtf8());
+    QGuiApplication::clipboard()->setMimeData(pasted);
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(EditorText(), QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\xA0\r\n\xEC\xE8\xF0"
+                                      "\xB8\xE6\r\n?\r\n\xFF\r\n"));
+}
+
+void TestMemo::inputMethod()
+{
+    ShownForm form;
+    Prepare(form, "ab", 1);
+    MemoEditor* editor = form->Memo1->Editor();
+    QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(editor->inputMethodQuery(Qt::ImSurroundingText).toString(), QString("ab"));
+    QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+    const QRect caret = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY(editor->rect().contains(caret.center()));
+
+    // The preedit is shown at the caret, not yet part of the text.
+    const QImage before = editor->grab().toImage();
+    QInputMethodEvent preedit("жук", {{QInputMethodEvent::Cursor, 3, 1, {}}});
+    QApplication::sendEvent(editor, &preedit);
+    QCOMPARE(EditorText(), QByteArray("ab"));
+    QVERIFY(editor->grab().toImage() != before);
+    QVERIFY(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().x() > caret.x());
+
+    // The commit goes in, within the code page, and the preedit goes away.
+    QInputMethodEvent commit;
+    commit.setCommitString("жук日");
+    QApplication::sendEvent(editor, &commit);
+    QCOMPARE(EditorText(), QByteArray("a\xE6\xF3\xEA?b"));
+    QCOMPARE(Selection(), "5");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(EditorText(), QByteArray("ab"));
+
+    // A commit may replace text before the caret.
+    Accessible()->setCursorPosition(2);
+    QInputMethodEvent replace;
+    replace.setCommitString("ё", -1, 1);
+    QApplication::sendEvent(editor, &replace);
+    QCOMPARE(EditorText(), QByteArray("a\xB8"));
+}
+
+void TestMemo::screenReaderReadsRowsAndCaret()
+{
+    ShownForm form;
+    // Two lines, the first wider than the memo.
+    const QByteArray first = "\xEE\xE4\xE8\xED \xE4\xE2\xE0 \xF2\xF0\xE8 four five six seven eight "
+                             "nine ten eleven twelve thirteen fourteen";
+    Prepare(form, first + "\r\nlast");
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(form->Memo1->Editor());
+    QCOMPARE(memo->role(), QAccessible::EditableText);
+    QVERIFY(memo->state().multiLine && memo->state().editable && memo->state().focused);
+    QVERIFY(memo->editableTextInterface());
+    QAccessibleTextInterface* text = memo->textInterface();
+    QCOMPARE(text->characterCount(), first.size() + 5);
+
+    // Rows as shown: the first line wraps, and the rows make up the line.
+    int start = -1, end = -1;
+    const QString row = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+    QVERIFY(row.startsWith(QString("один два три")));
+    QVERIFY(start == 0 && end > 10 && end < first.size());
+    const int secondRow = end;
+    QString line;
+    for (int at = 0; at < first.size(); at = end)
+        line += text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+    QCOMPARE(line, FromAnsi(first.toStdString()) + "\n");
+    QCOMPARE(text->textAtOffset(first.size() + 2, QAccessible::LineBoundary, &start, &end),
+             QString("last"));
+    QCOMPARE(text->textAtOffset(5, QAccessible::ParagraphBoundary, &start, &end),
+             FromAnsi(first.toStdString()) + "\n");
+    QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), QString("два"));
+    QCOMPARE(text->textAfterOffset(5, QAccessible::ParagraphBoundary, &start, &end),
+             QString("last"));
+    QCOMPARE(text->textBeforeOffset(first.size() + 1, QAccessible::ParagraphBoundary, &start, &end),
+             FromAnsi(first.toStdString()) + "\n");
+
+    // The caret, as keys move it.
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Down);
+    QCOMPARE(text->cursorPosition(), secondRow);
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(text->cursorPosition(), first.size() + 5);
+
+    // Every character has its place on screen, row after row.
+    const QRect a = text->characterRect(0), b = text->characterRect(secondRow);
+    QVERIFY(a.isValid() && b.isValid() && b.top() > a.top());
+    QCOMPARE(text->offsetAtPoint(a.center()), 0);
+}
+
+void TestMemo::screenReaderEdits()
+{
+    ShownForm form;
+    Prepare(form, "ab\r\ncd");
+    QAccessibleEditableTextInterface* edit =
+        QAccessible::queryAccessibleInterface(form->Memo1->Editor())->editableTextInterface();
+    edit->insertText(3, "ж日\n");
+    QCOMPARE(EditorText(), QByteArray("ab\r\n\xE6?\r\ncd"));
+    edit->deleteText(1, 4);
+    QCOMPARE(EditorText(), QByteArray("a?\r\ncd"));
+    edit->replaceText(0, 2, "xy");
+    QCOMPARE(EditorText(), QByteArray("xy\r\ncd"));
+    QVERIFY(form->Memo1->Modified);
+    Accessible()->setSelection(0, 1, 4);
+    QCOMPARE(form->Memo1->Editor()->SelectedText(), AnsiString("y\r\nc"));
+}
+
+void TestMemo::wrapsAtTheWidth()
+{
+    ShownForm form;
+    QByteArray words;
+    for (int i = 0; i < 40; ++i)
+        words += "word" + QByteArray::number(i) + ' ';
+    Prepare(form, words);
+    QAccessibleTextInterface* text = Accessible();
+    const int width = form->Memo1->Editor()->viewport()->width();
+    int rows = 0, start = 0, end = 0;
+    for (int at = 0; at < text->characterCount(); at = end, ++rows) {
+        const QString row = text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+        // Rows break between words, and each fits the memo.
+        QVERIFY2(row.endsWith(' ') || end == text->characterCount(), qPrintable(row));
+        const QRect last = text->characterRect(end - 1);
+        const QPoint right = form->Memo1->Editor()->viewport()->mapFromGlobal(last.topLeft());
+        QVERIFY(right.x() < width);
+    }
+    QVERIFY(rows > 5);
+}
+
+void TestMemo::longLine()
+{
+    // A line many times longer than what is laid out at once: rows still break
+    // between words, keys go where they should, and the text is what was typed.
+    ShownForm form;
+    QByteArray line;
+    for (int i = 0; line.size() < 30000; ++i)
+        line += QByteArray::number(i) + ' ';
+    Prepare(form, line + "\r\nlast");
+    MemoEditor* editor = form->Memo1->Editor();
+    QAccessibleTextInterface* text = Accessible();
+
+    int start = 0, end = 0, rows = 0;
+    QString joined;
+    for (int at = 0; at < line.size(); at = end, ++rows)
+        joined += text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+    QCOMPARE(joined, QString::fromLatin1(line) + "\n");
+    QVERIFY(rows > 300);
+
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, "x");
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Up);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, "y");
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(editor, "z");
+    const QByteArray typed = EditorText();
+    QVERIFY(typed.startsWith("z0 1 2 3 "));
+    QVERIFY(typed.endsWith(' ' + QByteArray("y\r\nlast")));
+    QCOMPARE(typed.count('x'), 1);
+    QCOMPARE(typed.size(), line.size() + 6 + 3);
+    QCOMPARE(typed.count("\r\n"), 1);
+}
+
+void TestMemo::largeText()
+{
+    // Many lines: the end is reached at once, and what is typed there is saved.
+    ShownForm form;
+    QByteArray text;
+    for (int i = 0; i < 200000; ++i)
+        text += "line " + QByteArray::number(i) + "\r\n";
+    Prepare(form, text);
+    MemoEditor* editor = form->Memo1->Editor();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, "end");
+    QTest::keyClick(editor, Qt::Key_Up);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, ">");
+    QCOMPARE(EditorText(), text.chopped(13) + ">line 199999\r\nend");
+    int start = 0, end = 0;
+    QCOMPARE(Accessible()->textAtOffset(Accessible()->cursorPosition(), QAccessible::LineBoundary,
+                                        &start, &end),
+             QString(">line 199999\n"));
+}
+
+void TestMemo::colours()
+{
+    // The editor takes its colours from the palette, a dark one too.
+    ShownForm form;
+    Prepare(form, "\xE4\xE0\xED\xED\xFB\xE5 text");
+    Accessible()->setSelection(0, 0, 3);
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(40, 80, 160));
+    dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    form->Memo1->Editor()->setPalette(dark);
+    const QImage shot = form->Memo1->Editor()->viewport()->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, y) & 0xFFFFFF);
+    QCOMPARE(shot.pixel(shot.width() - 3, shot.height() - 3), QColor(30, 30, 30).rgb());
+    QVERIFY(colours.contains(QColor(40, 80, 160).rgb() & 0xFFFFFF));
+    QVERIFY(colours.contains(QColor(230, 230, 230).rgb() & 0xFFFFFF));
+    QVERIFY(!colours.contains(0xFFFFFF & QColor(Qt::black).rgb()));
+}
+
+OVRESTAL_TEST_MAIN(TestMemo)
+#include "test_memo.moc"
