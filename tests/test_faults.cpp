@@ -18,14 +18,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -104,29 +102,6 @@ CommandOutcome Save(const QString& name)
     return RunCommand(Form1->Button2, AcceptFileDialog(name));
 }
 
-// Every name in a folder, hidden ones included: a stray temporary file shows here.
-QStringList Listing(const QString& folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-struct stat Status(const QString& path)
-{
-    struct stat status
-    {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        status = {};
-    return status;
-}
-
-QString LinkText(const QString& link)
-{
-    char buffer[PATH_MAX] = {};
-    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer);
-    return n < 0 ? QString() : QFile::decodeName(QByteArray(buffer, n));
-}
-
 // Whole lines of about `size` bytes, each naming the text and its number, so that no
 // stretch of one text is found in another. Long lines keep the editor quick.
 QByteArray LinesOf(char tag, qsizetype size)
@@ -166,25 +141,6 @@ public:
 private:
     QByteArray folder_;
     bool active_ = false;
-};
-
-// A file descriptor, closed when this goes.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 // ---- The second copy --------------------------------------------------------------
@@ -319,13 +275,11 @@ private:
 
 } // namespace
 
-class TestFaults : public QObject
+class TestFaults : public FolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void typedFolder_data();
     void typedFolder();
     void vanishedFile();
@@ -341,18 +295,7 @@ private slots:
     void killedWhileSaving();
     void openingWhileAnotherCopySaves();
     void twoCopiesSaving();
-
-private:
-    QString Path(const QString& name) const { return dir_->filePath(name); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
 };
-
-void TestFaults::init()
-{
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-}
 
 void TestFaults::typedFolder_data()
 {
@@ -431,10 +374,7 @@ void TestFaults::vanishedFile()
     script.Then(PressOk(&seen));
     Application->Dispatch([&] { form->Memo1->Lines->LoadFromFile(ToSystem(removed)); });
     QVERIFY(script.Done());
-    QCOMPARE(seen.text,
-             QString("Cannot open file \"%1\". No such file or directory.").arg(removed));
-    QCOMPARE(seen.icon, QMessageBox::Critical);
-    QCOMPARE(seen.title, FromSystem(Application->Title()));
+    COMPARE_ERROR_BOX(seen, "Cannot open file \"%1\". No such file or directory.", removed);
     QCOMPARE(EditorText(), QByteArray("kept"));
     QVERIFY(form->Memo1->Modified);
     QCOMPARE(LabelText(), PromptText);
@@ -478,8 +418,7 @@ void TestFaults::notForTheEditor()
     const qint64 elapsed = sinceConfirmed.elapsed();
     QVERIFY(outcome.dialogShown);
     QVERIFY(outcome.boxShown);
-    QCOMPARE(outcome.box.text, message.contains("%1") ? message.arg(path) : message);
-    QCOMPARE(outcome.box.icon, QMessageBox::Critical);
+    COMPARE_ERROR_BOX(outcome.box, message, path);
     QVERIFY2(elapsed < 1000, qPrintable(QString("took %1 ms").arg(elapsed)));
 
     QCOMPARE(EditorText(), QByteArray("kept"));
@@ -727,7 +666,7 @@ void TestFaults::linkToMissingFile()
     QCOMPARE(LabelText(), CompletedText);
     for (qsizetype i = 0; i < links.size(); ++i) {
         QVERIFY(QFileInfo(links[i]).isSymLink());
-        QCOMPARE(LinkText(links[i]), chain[i]);
+        QCOMPARE(LinkText(links[i]), QFile::encodeName(chain[i]));
     }
     if (message.isEmpty()) {
         QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));

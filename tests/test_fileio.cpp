@@ -2,12 +2,12 @@
 #include "exceptions.h"
 #include "fileio.h"
 #include "privileges.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -64,23 +64,10 @@ QByteArray QBytes(const std::string& bytes)
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
 QByteArray ReadBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QStringList Listing(const QString& folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 int OpenFdCount()
@@ -88,23 +75,6 @@ int OpenFdCount()
     return static_cast<int>(QDir("/proc/self/fd")
                                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                                 .size());
-}
-
-struct stat Status(const QString& path)
-{
-    struct stat status
-    {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        status.st_ino = 0;
-    return status;
-}
-
-// What a symbolic link says, or "" for anything else.
-QByteArray LinkText(const QString& path)
-{
-    char buffer[4096] = {};
-    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
-    return n < 0 ? QByteArray() : QByteArray(buffer, int(n));
 }
 
 // "<prefix> 0" -> "<prefix> 1" -> ... -> "<prefix> <count-1>" -> target, all relative.
@@ -138,7 +108,7 @@ QByteArray Pattern(int size)
 
 } // namespace
 
-class TestFileIo : public QObject
+class TestFileIo : public FolderTest
 {
     Q_OBJECT
 
@@ -174,9 +144,6 @@ private slots:
     void writeDiskFull();
 
 private:
-    QString Path(const QString& name) const { return dir_->filePath(name); }
-
-    std::optional<QTemporaryDir> dir_;
     int fdsAtStart_ = 0;
 };
 
@@ -187,20 +154,14 @@ void TestFileIo::initTestCase()
 
 void TestFileIo::init()
 {
-    dir_.emplace();
-    QVERIFY(dir_->isValid());
+    FolderTest::init();
     fdsAtStart_ = OpenFdCount();
 }
 
 void TestFileIo::cleanup()
 {
+    FolderTest::cleanup();
     QCOMPARE(OpenFdCount(), fdsAtStart_);
-    // Folders a test made read-only must be removable again.
-    ::chmod(QFile::encodeName(dir_->path()).constData(), 0700);
-    for (const QString& name : Listing(dir_->path()))
-        if (QFileInfo(Path(name)).isDir() && !QFileInfo(Path(name)).isSymLink())
-            ::chmod(QFile::encodeName(Path(name)).constData(), 0700);
-    dir_.reset();
 }
 
 void TestFileIo::fileExists_data()
@@ -221,7 +182,7 @@ void TestFileIo::fileExists()
 {
     QFETCH(QString, situation);
     QFETCH(bool, exists);
-    QVERIFY(WriteBytes(Path("file"), "x"));
+    WriteBytes(Path("file"), "x");
     QVERIFY(QDir(dir_->path()).mkdir("folder"));
     QVERIFY(QFile::link("file", Path("link to file")));
     QVERIFY(QFile::link("folder", Path("link to folder")));
@@ -243,7 +204,7 @@ void TestFileIo::readContent_data()
 void TestFileIo::readContent()
 {
     QFETCH(QByteArray, content);
-    QVERIFY(WriteBytes(Path("file"), content));
+    WriteBytes(Path("file"), content);
     QCOMPARE(QBytes(ReadFileContent(Std(Path("file")), 1 << 20)), content);
 }
 
@@ -287,10 +248,10 @@ void TestFileIo::readRefused()
     QFETCH(QString, reason);
     QCOMPARE(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
     QVERIFY(QDir(dir_->path()).mkdir("folder"));
-    QVERIFY(WriteBytes(Path("file"), "x"));
-    QVERIFY(WriteBytes(Path("unreadable"), "secret"));
+    WriteBytes(Path("file"), "x");
+    WriteBytes(Path("unreadable"), "secret");
     QVERIFY(QFile::setPermissions(Path("unreadable"), QFile::WriteOwner));
-    QVERIFY(WriteBytes(Path("locked"), "x"));
+    WriteBytes(Path("locked"), "x");
 
     std::optional<LockHolder> lock;
     if (situation == "locked") {
@@ -316,7 +277,7 @@ void TestFileIo::readRefused()
 void TestFileIo::readUnderAnotherProgramsLock()
 {
     // Another reader's shared lock lets us read too.
-    QVERIFY(WriteBytes(Path("shared"), "content"));
+    WriteBytes(Path("shared"), "content");
     LockHolder lock(Path("shared"), false);
     QVERIFY(lock.WaitUntilHeld());
     QCOMPARE(QBytes(ReadFileContent(Std(Path("shared")), 100)), QByteArray("content"));
@@ -341,7 +302,7 @@ void TestFileIo::readLimit()
     QFETCH(qint64, size);
     QFETCH(qint64, limit);
     QFETCH(bool, fits);
-    QVERIFY(WriteBytes(Path("file"), size <= 4097 ? Pattern(int(size)) : QByteArray()));
+    WriteBytes(Path("file"), size <= 4097 ? Pattern(int(size)) : QByteArray());
     QCOMPARE(::truncate(QFile::encodeName(Path("file")).constData(), size), 0);
 
     QElapsedTimer timer;
@@ -384,11 +345,11 @@ void TestFileIo::writeNewOrReplace()
     QFETCH(QByteArray, content);
     QFETCH(bool, withoutTmpfile);
     const QString file = Path("file.txt");
-    int oldFd = -1;
+    std::optional<Descriptor> oldFile;
     if (exists) {
-        QVERIFY(WriteBytes(file, old));
-        oldFd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(oldFd >= 0);
+        WriteBytes(file, old);
+        oldFile.emplace(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+        QVERIFY(oldFile->Get() >= 0);
     }
     {
         const NoTmpfile fallback(withoutTmpfile);
@@ -401,8 +362,7 @@ void TestFileIo::writeNewOrReplace()
         // The old file was replaced, not overwritten: whoever had it open still
         // reads the old text.
         char buffer[64] = {};
-        const ssize_t n = ::read(oldFd, buffer, sizeof buffer);
-        ::close(oldFd);
+        const ssize_t n = ::read(oldFile->Get(), buffer, sizeof buffer);
         QCOMPARE(QByteArray(buffer, int(n)), old);
     }
 }
@@ -425,7 +385,7 @@ void TestFileIo::writeKeepsPermissions()
     QFETCH(int, mode);
     QFETCH(bool, withoutTmpfile);
     const QString file = Path("file");
-    QVERIFY(WriteBytes(file, "old"));
+    WriteBytes(file, "old");
     QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
     const struct stat before = Status(file);
     {
@@ -446,7 +406,7 @@ void TestFileIo::writeThroughSymbolicLinks()
     // folder); and an absolute link to the same file.
     QVERIFY(QDir(dir_->path()).mkpath("links"));
     QVERIFY(QDir(dir_->path()).mkpath("real"));
-    QVERIFY(WriteBytes(Path("real/file"), "old"));
+    WriteBytes(Path("real/file"), "old");
     QVERIFY(QFile::link("second", Path("links/first")));
     QVERIFY(QFile::link("../real/file", Path("links/second")));
     QVERIFY(QFile::link(Path("real/file"), Path("absolute")));
@@ -482,7 +442,7 @@ void TestFileIo::writeDanglingLinkCreatesTarget()
 void TestFileIo::writeHardLinkInPlace()
 {
     // A rename would split the two names; both must see the new text.
-    QVERIFY(WriteBytes(Path("one"), "a longer old text"));
+    WriteBytes(Path("one"), "a longer old text");
     QCOMPARE(::link(QFile::encodeName(Path("one")).constData(),
                     QFile::encodeName(Path("two")).constData()),
              0);
@@ -498,12 +458,11 @@ void TestFileIo::writeFifoInPlace()
 {
     const QByteArray fifo = QFile::encodeName(Path("fifo"));
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
-    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    QVERIFY(reader >= 0);
+    const Descriptor reader(::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    QVERIFY(reader.Get() >= 0);
     WriteFileContent(Std(Path("fifo")), "through the pipe");
     char buffer[64] = {};
-    const ssize_t n = ::read(reader, buffer, sizeof buffer);
-    ::close(reader);
+    const ssize_t n = ::read(reader.Get(), buffer, sizeof buffer);
     QCOMPARE(QByteArray(buffer, int(n)), QByteArray("through the pipe"));
     QVERIFY(S_ISFIFO(Status(Path("fifo")).st_mode));
 }
@@ -513,7 +472,7 @@ void TestFileIo::writeInPlaceWhenFolderIsReadOnly()
     // The user may write the file but not add one to its folder: the file is saved
     // where it is.
     QVERIFY(QDir(dir_->path()).mkpath("folder"));
-    QVERIFY(WriteBytes(Path("folder/file"), "old and long"));
+    WriteBytes(Path("folder/file"), "old and long");
     const ino_t inode = Status(Path("folder/file")).st_ino;
     QCOMPARE(::chmod(QFile::encodeName(Path("folder")).constData(), 0555), 0);
     {
@@ -565,7 +524,7 @@ void TestFileIo::writeRefused()
     QFETCH(QString, target);
     QFETCH(QString, reason);
     QVERIFY(QDir(dir_->path()).mkpath("folder"));
-    QVERIFY(WriteBytes(Path("folder/file"), "old"));
+    WriteBytes(Path("folder/file"), "old");
     QVERIFY(QFile::link("folder", Path("folder link")));
     QVERIFY(QFile::link("loop b", Path("loop a")));
     QVERIFY(QFile::link("loop a", Path("loop b")));
@@ -616,7 +575,7 @@ void TestFileIo::writeDiskFull()
     QFETCH(bool, withoutTmpfile);
     const QString file = Path("file");
     if (exists)
-        QVERIFY(WriteBytes(file, "old text"));
+        WriteBytes(file, "old text");
     const QStringList before = Listing(dir_->path());
     const int fds = OpenFdCount();
     try {

@@ -10,9 +10,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTextBlock>
-#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -33,13 +30,11 @@ QByteArray Run(int first, int last)
 }
 } // namespace
 
-class TestOpen : public QObject
+class TestOpen : public FolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void cancelAndTheDialog();
     void noFileUnderTheName_data();
     void noFileUnderTheName();
@@ -53,18 +48,7 @@ private slots:
     void capacityIsAnUpperBound();
     void readerLockDoesNotBlock();
     void cyrillicNameWithSpaces();
-
-private:
-    QString Path(const QString& name) const { return dir_->filePath(name); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
 };
-
-void TestOpen::init()
-{
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-}
 
 void TestOpen::cancelAndTheDialog()
 {
@@ -320,11 +304,7 @@ void TestOpen::errors()
     noOverride.reset();
     QVERIFY(outcome.dialogShown);
     QVERIFY(outcome.boxShown);
-    QCOMPARE(outcome.box.text, message.contains("%1") ? message.arg(path) : message);
-    QCOMPARE(outcome.box.icon, QMessageBox::Critical);
-    QCOMPARE(outcome.box.buttons, QStringList{"OK"});
-    QCOMPARE(outcome.box.title, FromSystem(Application->Title()));
-    QVERIFY(!outcome.box.title.isEmpty());
+    COMPARE_ERROR_BOX(outcome.box, message, path);
 
     QCOMPARE(EditorText(), QByteArray("kept\r\ntext"));
     QVERIFY(form->Memo1->Modified);

@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <memory>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,13 +27,6 @@ CommandOutcome Open(const QString& name)
 CommandOutcome Save(const QString& name, FileDialogSeen* seen = nullptr)
 {
     return RunCommand(Form1->Button2, AcceptFileDialog(name, seen));
-}
-
-// Every name in a folder, hidden ones included: a stray temporary file shows here.
-QStringList Listing(const QString& folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Types each character as one key press carrying it, as a keyboard layout delivers it
@@ -65,13 +56,11 @@ mode_t Mode(const QString& path)
 
 } // namespace
 
-class TestSave : public QObject
+class TestSave : public FolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void dialogBeforeAnyOpen();
     void cancelWritesNothing();
     void replacesWithoutAQuestion();
@@ -86,18 +75,7 @@ private slots:
     void errors();
     void permissionsKept();
     void symbolicLinkKept();
-
-private:
-    QString Path(const QString& name) const { return dir_->filePath(name); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
 };
-
-void TestSave::init()
-{
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-}
 
 void TestSave::dialogBeforeAnyOpen()
 {
@@ -410,10 +388,7 @@ void TestSave::errors()
 
     QVERIFY(outcome.dialogShown);
     QVERIFY(outcome.boxShown);
-    QCOMPARE(outcome.box.text, message.contains("%1") ? message.arg(target) : message);
-    QCOMPARE(outcome.box.icon, QMessageBox::Critical);
-    QCOMPARE(outcome.box.buttons, QStringList{"OK"});
-    QCOMPARE(outcome.box.title, FromSystem(Application->Title()));
+    COMPARE_ERROR_BOX(outcome.box, message, target);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
     QCOMPARE(LabelText(), CompletedText);

@@ -329,10 +329,7 @@ void TestWindow::errorBox()
     script.Then(PressOk(&seen));
     Click(form->Button1);
     QVERIFY(script.Done());
-    QCOMPARE(seen.text, text);
-    QCOMPARE(seen.icon, QMessageBox::Critical);
-    QCOMPARE(seen.buttons, QStringList{"OK"});
-    QCOMPARE(seen.title, FromSystem(Application->Title()));
+    COMPARE_ERROR_BOX(seen, text);
     // The program goes on as before.
     QVERIFY(form.Window()->isVisible());
     QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("kept"));

@@ -1,16 +1,17 @@
 # The text and file layer's tests: no widgets, so they need only Qt Test.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 
+# The file system as the tests see it, and faults made for real: shared by every suite.
+add_library(ovrestal_testfiles STATIC ${CMAKE_CURRENT_LIST_DIR}/support/testfiles.cpp
+                                      ${CMAKE_CURRENT_LIST_DIR}/support/privileges.cpp)
+set_target_properties(ovrestal_testfiles PROPERTIES AUTOMOC ON)
+target_include_directories(ovrestal_testfiles PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
+target_link_libraries(ovrestal_testfiles PUBLIC Qt6::Test)
+
 foreach(suite test_text test_fileio)
     add_executable(${suite} ${CMAKE_CURRENT_LIST_DIR}/${suite}.cpp)
     set_target_properties(${suite} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${suite} PRIVATE ovrestal_text Qt6::Test)
+    target_link_libraries(${suite} PRIVATE ovrestal_text ovrestal_testfiles)
     add_test(NAME ${suite} COMMAND ${suite})
     set_tests_properties(${suite} PROPERTIES TIMEOUT 120)
 endforeach()
-
-# Dropping root's capabilities and locks held by another program: shared with the
-# window's tests.
-target_sources(test_fileio PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support/privileges.cpp)
-target_include_directories(test_fileio PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
-target_include_directories(test_text PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)

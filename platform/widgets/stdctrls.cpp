@@ -1,7 +1,7 @@
 #include "stdctrls.h"
 
+#include "application.h"
 #include "formresource.h"
-#include "forms.h"
 #include "qtext.h"
 
 #include <QKeyEvent>

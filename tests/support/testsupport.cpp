@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -147,21 +146,6 @@ void Click(TControl* control)
     QTest::mouseClick(control->Widget(), Qt::LeftButton);
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-}
-
 namespace {
 
 // An error box gets its OK; any other window is recorded by its class and closed, so a
@@ -181,6 +165,15 @@ void CloseBox(QWidget* modal, MessageBoxSeen& seen)
 }
 
 } // namespace
+
+void CompareErrorBox(const MessageBoxSeen& box, const QString& message, const QString& path)
+{
+    QCOMPARE(box.text, message.contains("%1") ? message.arg(path) : message);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QVERIFY(!box.title.isEmpty());
+    QCOMPARE(box.title, FromSystem(Application->Title()));
+}
 
 CommandOutcome RunCommand(TControl* button, const ModalScript::Step& answer)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Unit1.h"
+#include "application.h"
+#include "testfiles.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -126,6 +128,12 @@ QString ShownText();
 QString LabelText();
 QString LastOpened();
 
-// The bytes of a file, or a null array when it cannot be read.
-QByteArray FileBytes(const QString& path);
-void WriteBytes(const QString& path, const QByteArray& bytes);
+// Compares an error box with `message` (its %1, where it has one, the path) and with
+// what every error box shows: the critical icon, OK alone and the program's title.
+void CompareErrorBox(const MessageBoxSeen& box, const QString& message, const QString& path = {});
+#define COMPARE_ERROR_BOX(box, ...)                                                                \
+    do {                                                                                           \
+        CompareErrorBox(box, __VA_ARGS__);                                                         \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
