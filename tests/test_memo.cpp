@@ -11,6 +11,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStyleHints>
+#include <array>
+#include <random>
+#include <tuple>
 
 class TestMemo : public QObject
 {
@@ -24,6 +27,8 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void mouseSelection();
+    void wheelScrolls();
+    void dropInsertsText();
     void clipboardIsUtf8();
     void inputMethod();
     void screenReaderReadsRowsAndCaret();
@@ -32,6 +37,7 @@ private slots:
     void longLine();
     void largeText();
     void colours();
+    void storeFollowsAPlainString();
 };
 
 namespace {
@@ -308,7 +314,10 @@ void TestMemo::mouseSelection()
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, After(14));
     QCOMPARE(Selection(), "3..15");
 
-    // A drag from one character to another.
+    // A click on the selection takes the caret there; a drag from one character to
+    // another selects.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, Before(8));
+    QCOMPARE(Selection(), "8");
     QTest::mousePress(viewport, Qt::LeftButton, {}, Before(8));
     QMouseEvent move(QEvent::MouseMove, After(18), viewport->mapToGlobal(After(18)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
@@ -320,6 +329,60 @@ void TestMemo::mouseSelection()
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, CentreOf(13));
     QCOMPARE(Selection(), "11..17");
     QCOMPARE(form->Memo1->Editor()->SelectedText(), AnsiString("second"));
+}
+
+void TestMemo::wheelScrolls()
+{
+    ShownForm form;
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + QByteArray::number(i) + "\r\n";
+    Prepare(form, text.chopped(2));
+    QWidget* viewport = form->Memo1->Editor()->viewport();
+    const auto lineAtTop = [&] {
+        const int at = Accessible()->offsetAtPoint(viewport->mapToGlobal(QPoint(10, 3)));
+        return Accessible()->text(0, at).count(u'\n');
+    };
+    const auto turn = [&](int notches) {
+        const QPoint point(50, 30);
+        QWheelEvent wheel(point, viewport->mapToGlobal(point), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    };
+    QCOMPARE(lineAtTop(), 0);
+    turn(-1);
+    QCOMPARE(lineAtTop(), QApplication::wheelScrollLines());
+    // Down to the end, not beyond: the last line shows at the bottom.
+    turn(-100);
+    const int last = Accessible()->characterCount() - 1;
+    QVERIFY(viewport->rect().contains(CentreOf(last)));
+    QVERIFY(lineAtTop() > 90);
+    QCOMPARE(Accessible()->cursorPosition(), 0); // the caret stays where it was
+    turn(100);
+    QCOMPARE(lineAtTop(), 0);
+}
+
+void TestMemo::dropInsertsText()
+{
+    ShownForm form;
+    Prepare(form, "one two");
+    QWidget* viewport = form->Memo1->Editor()->viewport();
+    QMimeData data;
+    data.setText("ж日\n");
+    const QPoint point = Before(4);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(EditorText(), QByteArray("one \xE6?\r\ntwo"));
+    QCOMPARE(Selection(), "4..7");
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(EditorText(), QByteArray("one two"));
 }
 
 void TestMemo::clipboardIsUtf8()
@@ -544,6 +607,65 @@ void TestMemo::colours()
     QVERIFY(colours.contains(QColor(40, 80, 160).rgb() & 0xFFFFFF));
     QVERIFY(colours.contains(QColor(230, 230, 230).rgb() & 0xFFFFFF));
     QVERIFY(!colours.contains(0xFFFFFF & QColor(Qt::black).rgb()));
+}
+
+void TestMemo::storeFollowsAPlainString()
+{
+    // Random edits, undone and redone by their pieces, against the same edits on a
+    // plain string; every query of the store agrees with the string after each one.
+    std::mt19937 random(12);
+    const auto pick = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound)(random);
+    };
+    TextStore store;
+    std::string plain = "first line\r\nsecond\r\n\r\nthird";
+    store.Assign(plain);
+    std::vector<std::tuple<std::size_t, TextStore::Pieces, TextStore::Pieces>> done;
+    for (int step = 0; step < 3000; ++step) {
+        // As the editor edits: never between a CR and its LF, breaks as CR LF.
+        const auto off = [&plain](std::size_t at) {
+            return at > 0 && at < plain.size() && plain[at] == '\n' ? at - 1 : at;
+        };
+        const std::size_t pos = off(pick(plain.size()));
+        const std::size_t count =
+            off(pos + pick(std::min<std::size_t>(plain.size() - pos, 8))) - pos;
+        std::string bytes;
+        for (std::size_t n = pick(4); n > 0; --n)
+            bytes += std::array<const char*, 5>{"x", "y", " ", "\r\n", "\xE6"}[pick(4)];
+        if (pick(9) == 0 && !done.empty()) {
+            // Undo the last edit and redo it.
+            const auto& [at, removed, inserted] = done.back();
+            store.Replace(at, TextStore::SizeOf(inserted), removed);
+            store.Replace(at, TextStore::SizeOf(removed), inserted);
+        } else {
+            TextStore::Pieces removed = store.Slice(pos, count);
+            const TextStore::Pieces inserted = store.Add(bytes);
+            store.Replace(pos, count, inserted);
+            plain.replace(pos, count, bytes);
+            done.emplace_back(pos, std::move(removed), inserted);
+        }
+        QCOMPARE(store.Size(), plain.size());
+        QCOMPARE(store.Text(), plain);
+        const std::size_t at = pick(plain.size());
+        const std::size_t lf = plain.find('\n', at), back = at ? plain.rfind('\n', at - 1) : 0;
+        QCOMPARE(store.Find(at, '\n'), lf == std::string::npos ? TextStore::npos : lf);
+        QCOMPARE(store.FindBack(at, '\n'),
+                 at == 0 || back == std::string::npos ? TextStore::npos : back);
+        const auto lfs =
+            static_cast<std::size_t>(std::count(plain.begin(), plain.begin() + at, '\n'));
+        QCOMPARE(store.CountLf(at), lfs);
+        if (at < plain.size()) {
+            QCOMPARE(store.At(at), plain[at]);
+            if (plain[at] != '\n')
+                QCOMPARE(store.PositionOfChar(at - lfs), at);
+        }
+    }
+    // Undone to the start, the text is what it was.
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        const auto& [at, removed, inserted] = *it;
+        store.Replace(at, TextStore::SizeOf(inserted), removed);
+    }
+    QCOMPARE(store.Text(), std::string("first line\r\nsecond\r\n\r\nthird"));
 }
 
 OVRESTAL_TEST_MAIN(TestMemo)

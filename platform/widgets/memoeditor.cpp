@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -57,6 +58,8 @@ MemoEditor::MemoEditor(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -394,7 +397,11 @@ void MemoEditor::ScrollRows(int rows)
     }
     for (; rows < 0 && PreviousRow(row); ++rows) {
     }
-    top_ = RowStart(row);
+    // No further down than the last row at the bottom.
+    Row last = RowAt(store_.Size());
+    for (int shown = 1; shown < VisibleRows() && PreviousRow(last); ++shown) {
+    }
+    top_ = std::min(RowStart(row), std::max(top_, RowStart(last)));
     viewport()->update();
 }
 
@@ -427,6 +434,8 @@ void MemoEditor::paintEvent(QPaintEvent*)
             selections.append(range);
         }
         laid.layout->draw(&painter, origin, selections, clip);
+        if (dropAt_ && ChunkAt(*dropAt_).start == chunk.start)
+            laid.layout->drawCursor(&painter, origin, ToLayout(chunk, *dropAt_), 1);
         if (showCaret && chunk.start == caretChunk) {
             int index = ToLayout(chunk, caret_);
             if (laid.preedit)
@@ -976,6 +985,12 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
             return;
         }
         selectingWords_ = false;
+        const auto [from, to] = SelectionRange();
+        if (!(event->modifiers() & Qt::ShiftModifier) && pos >= from && pos < to) {
+            // Pressed on the selection: it may be dragged away.
+            dragFrom_ = event->position().toPoint();
+            return;
+        }
         MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
     } else if (event->button() == Qt::MiddleButton && !ReadOnly) {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -991,6 +1006,13 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
     if (!(event->buttons() & Qt::LeftButton))
         return;
     QPoint point = event->position().toPoint();
+    if (dragFrom_) {
+        if ((point - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragFrom_.reset();
+            DragSelection();
+        }
+        return;
+    }
     // Dragged past an edge, the text scrolls a row.
     if (point.y() < 0)
         ScrollRows(-1);
@@ -1010,8 +1032,101 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
 
 void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (dragFrom_) {
+        // A click on the selection, not a drag: the caret goes there.
+        dragFrom_.reset();
+        MoveCaret(PositionAt(event->position().toPoint()), false);
+    }
     if (event->button() == Qt::LeftButton)
         SetPrimarySelection();
+}
+
+void MemoEditor::DragSelection()
+{
+    auto drag = std::make_unique<QDrag>(this);
+    auto data = std::make_unique<QMimeData>();
+    data->setText(FromAnsi(SelectedText()).remove(u'\r'));
+    drag->setMimeData(data.release());
+    const auto [from, to] = SelectionRange();
+    const Qt::DropActions actions = ReadOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
+    const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
+    // Moved elsewhere: it leaves here. (A move within the memo is the drop's to do.)
+    QObject* target = drag->target();
+    const bool here = target == this || target == viewport();
+    if (done == Qt::MoveAction && !here)
+        Change(from, to, {}, Edit::Other);
+}
+
+void MemoEditor::wheelEvent(QWheelEvent* event)
+{
+    wheel_ += event->angleDelta().y();
+    const int rows = wheel_ / 120 * QApplication::wheelScrollLines();
+    wheel_ %= 120;
+    if (rows != 0)
+        ScrollRows(-rows);
+    event->accept();
+}
+
+void MemoEditor::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (ReadOnly || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MemoEditor::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (ReadOnly || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    dropAt_ = PositionAt(event->position().toPoint());
+    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
+        const auto [from, to] = SelectionRange();
+        if (*dropAt_ > from && *dropAt_ < to) {
+            dropAt_.reset();
+            event->ignore();
+            viewport()->update();
+            return;
+        }
+    }
+    event->acceptProposedAction();
+    viewport()->update();
+}
+
+void MemoEditor::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropAt_.reset();
+    viewport()->update();
+}
+
+void MemoEditor::dropEvent(QDropEvent* event)
+{
+    dropAt_.reset();
+    if (ReadOnly || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    std::size_t pos = PositionAt(event->position().toPoint());
+    const QString text = event->mimeData()->text();
+    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
+        const auto [from, to] = SelectionRange();
+        if (pos >= from && pos <= to) {
+            event->ignore();
+            viewport()->update();
+            return;
+        }
+        Change(from, to, {}, Edit::Other);
+        if (pos > to)
+            pos -= to - from;
+    }
+    const std::size_t end = store_.Size();
+    ReplaceText(pos, pos, text);
+    anchor_ = pos;
+    MoveCaret(pos + (store_.Size() - end), true);
+    event->acceptProposedAction();
 }
 
 void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -98,6 +99,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -177,6 +183,7 @@ private:
     void ShowCaret();
     void RestartBlink();
     void SetPrimarySelection() const;
+    void DragSelection();
     QString Decode(std::size_t pos, std::size_t count) const;
     void InsertFromMimeData(const QMimeData* source);
 
@@ -200,6 +207,9 @@ private:
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
     bool selectingWords_ = false;
+    std::optional<QPoint> dragFrom_;    // pressed on the selection, not yet dragged
+    std::optional<std::size_t> dropAt_; // where a drag over the memo would drop
+    int wheel_ = 0;                     // wheel turns not yet a whole row
     std::pair<std::size_t, std::size_t> wordsFrom_;
 
     bool observed_ = false;
