@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$top/build-bench}
 bash "$top/scripts/deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRESTAL_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_reading bench_editor bench_memory bench_startup
+cmake --build "$build" --target bench_reading bench_editor bench_memory bench_startup bench_large
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 echo "nproc: $(nproc)"
@@ -17,4 +17,20 @@ status=0
 "$build/bench/bench_editor" || status=1
 "$build/bench/bench_memory" || status=1
 "$build/bench/bench_startup" || status=1
+# Large files in a real X server, where SciTE can be measured beside the program.
+if command -v Xvfb >/dev/null; then
+    work=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bench/bench_large" || status=1
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+else
+    "$build/bench/bench_large" || status=1
+fi
 exit $status

@@ -10,9 +10,10 @@ class MemoEditor;
 class TMemo;
 
 // The most editor text, in bytes, a memo takes from a file or from its Lines. The
-// memo holds its text as bytes and lays out only what it shows, so the limit is
-// memory: about 1.1 bytes for each byte of text.
-inline constexpr std::size_t MemoCapacity = std::size_t{128} << 20;
+// memo keeps the bytes as read and lays out only what it shows, so a file at this
+// limit opens in a few seconds on a 2-core machine, with about as much memory as the
+// file is large; screen readers count characters in an int, which it stays within.
+inline constexpr std::size_t MemoCapacity = std::size_t{1} << 30;
 
 // The lines of the memo's text as one string with CR LF breaks.
 class TStrings

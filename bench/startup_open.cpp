@@ -1,0 +1,26 @@
+// The program's own entry with a file opened in Memo1 before the window shows; it
+// prints the time of the first frame and, once it ends, its peak resident size (KiB).
+#include "Unit1.h"
+#include "application.h"
+#include "firstframe.h"
+
+#include <cstdio>
+#include <sys/resource.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    if (!Form1)
+        return 1;
+    Form1->Memo1->Lines->LoadFromFile(argv[1]);
+    FirstFrameQuit quit(Form1->Widget());
+    const int status = Application->Run();
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    std::fflush(stdout);
+    std::_Exit(status); // tearing down a large text tells nothing
+}
