@@ -546,6 +546,20 @@ void TestMemo::longLine()
     QCOMPARE(joined, QString::fromLatin1(line) + "\n");
     QVERIFY(rows > 300);
 
+    // Home and End keep to each row, and Down goes to the next, however the line is cut.
+    for (int at = 0; at < 13000; at = end) {
+        text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+        text->setCursorPosition(start);
+        QTest::keyClick(editor, Qt::Key_End);
+        QVERIFY2(text->cursorPosition() >= start && text->cursorPosition() < end,
+                 qPrintable(QString::number(start)));
+        QTest::keyClick(editor, Qt::Key_Home);
+        QCOMPARE(text->cursorPosition(), start);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(text->cursorPosition(), end);
+    }
+    text->setCursorPosition(0);
+
     QTest::keyClick(editor, Qt::Key_End);
     QTest::keyClicks(editor, "x");
     QTest::keyClick(editor, Qt::Key_Down);

@@ -192,8 +192,7 @@ const MemoEditor::Laid& MemoEditor::Layout(const Chunk& chunk) const
     qreal y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        if (wordWrap_)
-            line.setLineWidth(width);
+        line.setLineWidth(wordWrap_ ? width : qreal(1 << 24));
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
@@ -253,8 +252,7 @@ bool MemoEditor::NextRow(Row& row) const
         ++row.line;
         return true;
     }
-    const auto [lineStart, lineEnd] = LineSpan(row.chunk);
-    (void)lineStart;
+    const std::size_t lineEnd = LineSpan(row.chunk).second;
     if (chunk.end == lineEnd) {
         if (lineEnd == store_.Size())
             return false;
@@ -309,11 +307,11 @@ std::size_t MemoEditor::PositionInRow(const Row& row, qreal x) const
     const Chunk chunk = ChunkAt(row.chunk);
     const QTextLine line = LineOf(row);
     std::size_t pos = FromLayout(chunk, line.xToCursor(x - Margin));
-    // The end of a wrapped row is the start of the next: stay before its last space.
+    // The end of a row that wraps is the start of the next one: stay before it, on
+    // this row.
     const std::size_t end = RowEnd(row);
-    if (pos == end && end < chunk.end && pos > RowStart(row))
-        pos = PreviousChar(pos);
-    else if (pos == end && end == chunk.end && row.line + 1 < Layout(chunk).layout->lineCount())
+    const bool wraps = end < chunk.end || chunk.end < LineSpan(chunk.start).second;
+    if (pos == end && wraps && pos > RowStart(row))
         pos = PreviousChar(pos);
     return pos;
 }
@@ -673,12 +671,13 @@ bool MemoEditor::MoveKey(QKeyEvent* event)
         pos = RowStart(RowAt(caret_));
         break;
     case End: {
+        // Before the space a row wraps at, so as to stay on it.
         const Row row = RowAt(caret_);
         pos = RowEnd(row);
-        Row next = row;
-        if (NextRow(next) && next.chunk == row.chunk && pos > RowStart(row) &&
-            WordClass(pos - 1) == 0)
-            pos = pos - 1;
+        const Chunk chunk = ChunkAt(row.chunk);
+        const bool wraps = pos < chunk.end || chunk.end < LineSpan(chunk.start).second;
+        if (wraps && pos > RowStart(row) && WordClass(pos - 1) == 0)
+            --pos;
         break;
     }
     case LineHome:
