@@ -13,6 +13,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fileio;
 
@@ -112,8 +113,12 @@ bool Publish(const AnsiString& fileName, Replacement& replacement)
     if (file.name.Name().empty())
         file.name = LinkUnnamed(fileName, file.fd.Get(), dir, replacement.base);
     if (::renameat(dir, file.name.Name().c_str(), dir, replacement.base.c_str()) != 0) {
-        if (errno == EPERM || errno == EBUSY || errno == EXDEV)
+        if (errno == EPERM || errno == EBUSY || errno == EXDEV) {
+            // A sticky folder lets only a file's owner remove it: the new file, given
+            // the old one's owner already, is taken back so its temporary name can go.
+            [[maybe_unused]] const int ignored = ::fchown(file.fd.Get(), ::geteuid(), ::getegid());
             return false;
+        }
         throw EFCreateError(fileName, SysErrorMessage(errno));
     }
     file.name.Keep();

@@ -86,8 +86,6 @@ Attempt CopyInto(const std::string& folder, const std::string& base, int fd,
         attempt.error = file.error;
         return attempt;
     }
-    // The original's owner may have it back; who else may read it, nobody decides here.
-    [[maybe_unused]] const int ignored = ::fchown(file.fd.Get(), status.st_uid, status.st_gid);
     FileContent content(fd);
     std::size_t written = 0;
     if (!WriteAll(file.fd.Get(), content, written) ||

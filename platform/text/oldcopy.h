@@ -3,7 +3,8 @@
 // The old content of a file about to be written in place, kept whole until the new
 // content is on disk: beside the file as "<name>.ovrestal-old-XXXXXX" where its folder
 // allows, else under the same name in the user's cache folder
-// ($XDG_CACHE_HOME/ovrestal or ~/.cache/ovrestal). Only its owner may read it.
+// ($XDG_CACHE_HOME/ovrestal or ~/.cache/ovrestal). It belongs to who saves, and only
+// they may read it (mode 0600): nobody who could not read the file can read the copy.
 
 #include "ansistring.h"
 #include "posixio.h"
