@@ -739,6 +739,9 @@ void TestFileIo::writeKeepsIdentity()
                             std::size_t(note.size()), 0),
                  0);
         QCOMPARE(::setxattr(QFile::encodeName(file).constData(), "user.empty", "", 0, 0), 0);
+        // Only a process with CAP_SYS_ADMIN sees trusted.* at all: root's saves keep it.
+        if (saver.uid == 0)
+            QCOMPARE(::setxattr(QFile::encodeName(file).constData(), "trusted.note", "t", 1, 0), 0);
     }
     const struct stat before = Status(file);
     const QMap<QByteArray, QByteArray> attributes = Attributes(file);
