@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
-    util-linux desktop-file-utils dpkg-dev file
+    util-linux desktop-file-utils dpkg-dev file acl mount
     clang libclang-rt-14-dev
 )
 

@@ -1,6 +1,8 @@
-// Saving a file: the strategy. Each step lives in a file of its own.
+// Saving a file, in five steps: resolve the name, open and lock the old file, choose
+// between a replace and a write in place, write, publish.
 #include "exceptions.h"
 #include "fileio.h"
+#include "identity.h"
 #include "inplace.h"
 #include "newfile.h"
 #include "posixio.h"
@@ -8,27 +10,34 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fileio;
 
 namespace {
 
-bool IsNoPermission(int error)
+Target Resolve(const AnsiString& fileName)
 {
-    return error == EACCES || error == EPERM || error == EROFS;
+    Target target = ResolveTarget(fileName);
+    if ((target.exists && S_ISDIR(target.status.st_mode)) || target.path.ends_with('/'))
+        throw EFCreateError(fileName, SysErrorMessage(EISDIR));
+    return target;
 }
 
-// Opening the old file for writing asks its own permissions: a rename would otherwise
-// replace a file the user may not write. The lock is held until the save ends. An
-// empty descriptor: there is no old file.
+// Opening the old file asks its own permissions, reading and writing: a rename would
+// otherwise replace a file the user may not write, and a write in place first copies
+// the old content. The lock is held until the save ends. An empty descriptor: there is
+// no old file.
 FileDescriptor OpenAndLock(const AnsiString& fileName, Target& target)
 {
     if (!target.exists)
         return {};
-    FileDescriptor old(
-        ::open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    const int access = S_ISREG(target.status.st_mode) ? O_RDWR : O_WRONLY;
+    FileDescriptor old(::open(target.path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                                       (target.magic ? 0 : O_NOFOLLOW)));
     if (!old) {
         if (errno != ENOENT)
             throw EFCreateError(fileName, SysErrorMessage(errno));
@@ -46,70 +55,97 @@ FileDescriptor OpenAndLock(const AnsiString& fileName, Target& target)
     return old;
 }
 
-// A rename would split a file with several names, and cannot put a FIFO or device.
-bool MustWriteInPlace(const Target& target)
+struct Replacement
 {
-    return target.exists && (!S_ISREG(target.status.st_mode) || target.status.st_nlink > 1);
+    FileDescriptor dir;
+    std::string folder;
+    std::string base;
+    NewFile file;
+};
+
+bool IsNoPermission(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The new file beside the old one, carrying the old one's identity. None where a rename
+// would change what the name stands for or who may use it: a file with several names,
+// a FIFO or device, a file only a /proc link leads to, an identity that cannot be given
+// exactly, a folder that takes no new file while the old one may be written.
+std::optional<Replacement> ChooseReplacement(const AnsiString& fileName, const Target& target,
+                                             int old)
+{
+    if (target.exists &&
+        (!S_ISREG(target.status.st_mode) || target.status.st_nlink > 1 || target.magic))
+        return std::nullopt;
+    Replacement replacement;
+    replacement.folder = FolderPrefix(target.path);
+    replacement.base = target.path.substr(replacement.folder.size());
+    const char* folder = replacement.folder.empty() ? "." : replacement.folder.c_str();
+    replacement.dir = FileDescriptor(::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!replacement.dir)
+        throw EFCreateError(fileName, SysErrorMessage(errno));
+    replacement.file = CreateNewFile(replacement.dir.Get(), replacement.base);
+    if (!replacement.file.fd) {
+        if (target.exists && IsNoPermission(replacement.file.error))
+            return std::nullopt;
+        throw EFCreateError(fileName, SysErrorMessage(replacement.file.error));
+    }
+    if (target.exists && !GiveIdentity(old, target.status, replacement.file.fd.Get()))
+        return std::nullopt;
+    return replacement;
+}
+
+void Write(int fd, ByteSource& source)
+{
+    std::size_t written = 0;
+    if (!WriteAll(fd, source, written) || ::fsync(fd) != 0)
+        throw EWriteError();
 }
 
 // The new file under the old one's name, in one rename; the rename itself should
-// survive a crash, though the file is saved either way.
-void Publish(const AnsiString& fileName, NewFile& file, int dirFd, const std::string& base,
-             const std::string& folder)
+// survive a crash, though the file is saved either way. False where the kernel refuses
+// to rename onto the name (a sticky folder, a mount point): nothing has changed then.
+bool Publish(const AnsiString& fileName, Replacement& replacement)
 {
+    NewFile& file = replacement.file;
+    const int dir = replacement.dir.Get();
     if (file.name.Name().empty())
-        file.name = LinkUnnamed(fileName, file.fd.Get(), dirFd, base);
-    if (::renameat(dirFd, file.name.Name().c_str(), dirFd, base.c_str()) != 0)
+        file.name = LinkUnnamed(fileName, file.fd.Get(), dir, replacement.base);
+    if (::renameat(dir, file.name.Name().c_str(), dir, replacement.base.c_str()) != 0) {
+        if (errno == EPERM || errno == EBUSY || errno == EXDEV) {
+            // A sticky folder lets only a file's owner remove it: the new file, given
+            // the old one's owner already, is taken back so its temporary name can go.
+            [[maybe_unused]] const int ignored = ::fchown(file.fd.Get(), ::geteuid(), ::getegid());
+            return false;
+        }
         throw EFCreateError(fileName, SysErrorMessage(errno));
+    }
     file.name.Keep();
-    const FileDescriptor syncDir(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const char* folder = replacement.folder.empty() ? "." : replacement.folder.c_str();
+    const FileDescriptor syncDir(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (syncDir)
         ::fsync(syncDir.Get());
+    return true;
 }
 
 } // namespace
 
 void WriteFileContent(const AnsiString& fileName, ByteSource& source)
 {
-    Target target = ResolveTarget(fileName);
-    if (target.exists && S_ISDIR(target.status.st_mode))
-        throw EFCreateError(fileName, SysErrorMessage(EISDIR));
-    const std::string folder = FolderPrefix(target.path);
-    const std::string base = target.path.substr(folder.size());
-    if (base.empty())
-        throw EFCreateError(fileName, SysErrorMessage(EISDIR));
-
+    Target target = Resolve(fileName);
     const FileDescriptor old = OpenAndLock(fileName, target);
-    if (MustWriteInPlace(target)) {
-        WriteInPlace(old.Get(), source, S_ISREG(target.status.st_mode));
+    std::optional<Replacement> replacement = ChooseReplacement(fileName, target, old.Get());
+    if (!replacement) {
+        WriteInPlace(fileName, target, old.Get(), source);
         return;
     }
-
-    const FileDescriptor dir(
-        ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir)
-        throw EFCreateError(fileName, SysErrorMessage(errno));
-    NewFile file = CreateNewFile(dir.Get(), base);
-    if (!file.fd) {
-        // A folder we may not create in: the file itself may still be writable.
-        if (target.exists && IsNoPermission(file.error)) {
-            WriteInPlace(old.Get(), source, true);
-            return;
-        }
-        throw EFCreateError(fileName, SysErrorMessage(file.error));
+    Write(replacement->file.fd.Get(), source);
+    if (!Publish(fileName, *replacement)) {
+        // The text is on disk already, in the new file: it goes in place from there.
+        FileContent written(replacement->file.fd.Get());
+        WriteInPlace(fileName, target, old.Get(), written);
     }
-    if (target.exists) {
-        // The owner first: changing it may clear the set-user-ID bits.
-        [[maybe_unused]] const int ignored =
-            ::fchown(file.fd.Get(), target.status.st_uid, target.status.st_gid);
-        if (::fchmod(file.fd.Get(), target.status.st_mode & 07777) != 0)
-            throw EFCreateError(fileName, SysErrorMessage(errno));
-    }
-    std::size_t written = 0;
-    if (!WriteAll(file.fd.Get(), source, written) || ::fsync(file.fd.Get()) != 0)
-        throw EWriteError();
-    Publish(fileName, file, dir.Get(), base, folder);
 }
 
 void WriteFileContent(const AnsiString& fileName, std::string_view bytes)

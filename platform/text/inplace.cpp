@@ -1,6 +1,7 @@
 #include "inplace.h"
 
 #include "exceptions.h"
+#include "oldcopy.h"
 #include "posixio.h"
 
 #include <cerrno>
@@ -44,34 +45,45 @@ private:
     bool wasPending_ = false;
 };
 
+// The content is overwritten first and cut afterwards, so blocks the file already has
+// are reused; the room is reserved first, so a disk that fills half way is seen before
+// anything is overwritten, where the file system can.
+bool Overwrite(int fd, ByteSource& source, const struct stat& before)
+{
+    const std::size_t size = source.Size();
+    if (size > static_cast<std::size_t>(before.st_size) &&
+        ::fallocate(fd, 0, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
+        return false;
+    std::size_t written = 0;
+    return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, source, written) &&
+           ::ftruncate(fd, static_cast<off_t>(written)) == 0 && ::fsync(fd) == 0;
+}
+
 } // namespace
 
-// The content is overwritten first and cut afterwards, so blocks the file already has
-// are reused. Only a crash in the middle can still leave it half written.
-void WriteInPlace(int fd, ByteSource& source, bool regular)
+void WriteInPlace(const AnsiString& fileName, const Target& target, int fd, ByteSource& source)
 {
-    std::size_t written = 0;
-    if (!regular) {
+    if (!S_ISREG(target.status.st_mode)) {
         SigPipeBlocked noSigPipe;
+        std::size_t written = 0;
         if (!WriteAll(fd, source, written))
             throw EWriteError();
         return;
     }
-    // Reserve the room first: a disk that fills half way must not leave the old
-    // content half overwritten.
     struct stat before
     {};
-    const std::size_t size = source.Size();
-    if (::fstat(fd, &before) == 0 && size > static_cast<std::size_t>(before.st_size) &&
-        ::fallocate(fd, 0, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS) {
-        [[maybe_unused]] const int ignored = ::ftruncate(fd, before.st_size);
+    if (::fstat(fd, &before) != 0)
         throw EWriteError();
+    OldCopy copy = OldCopy::Keep(fileName, target.path, fd, before);
+    try {
+        if (!Overwrite(fd, source, before))
+            throw EWriteError();
+    } catch (...) {
+        copy.PutBack(fd);
+        throw;
     }
-    if (!WriteAll(fd, source, written))
-        throw EWriteError();
-    if (::ftruncate(fd, static_cast<off_t>(written)) != 0 || ::fsync(fd) != 0)
-        throw EWriteError();
+    copy.Remove();
 }
 
 } // namespace fileio

@@ -10,8 +10,6 @@
 
 namespace fileio {
 
-namespace {
-
 std::string RandomSuffix()
 {
     static constexpr char Alphabet[] =
@@ -34,22 +32,19 @@ std::string RandomSuffix()
     return suffix;
 }
 
-} // namespace
-
-std::string TemporaryNameFor(const std::string& base, const std::string& ending)
+std::string TemporaryNameFor(const std::string& base)
 {
     std::string name = ".";
     name.append(base, 0, 200);
     name += '.';
     name += RandomSuffix();
-    name += ending;
     return name;
 }
 
-NewFile CreateNewFile(int dirFd, const std::string& base)
+NewFile CreateNewFile(int dirFd, const std::string& base, mode_t mode)
 {
     NewFile file;
-    file.fd = FileDescriptor(::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    file.fd = FileDescriptor(::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (file.fd)
         return file;
     file.error = errno;
@@ -59,7 +54,7 @@ NewFile CreateNewFile(int dirFd, const std::string& base)
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryNameFor(base);
         const int fd =
-            ::openat(dirFd, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::openat(dirFd, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             file.fd = FileDescriptor(fd);
             file.name = TemporaryName(dirFd, std::move(name));

@@ -46,8 +46,11 @@ private:
     std::string name_;
 };
 
-// ".<base>.XXXXXX<ending>", short enough for any file system's name limit.
-std::string TemporaryNameFor(const std::string& base, const std::string& ending = {});
+// Six random letters and digits, for names nobody else uses.
+std::string RandomSuffix();
+
+// ".<base>.XXXXXX", short enough for any file system's name limit.
+std::string TemporaryNameFor(const std::string& base);
 
 inline constexpr int TemporaryNameAttempts = 100;
 
@@ -59,9 +62,9 @@ struct NewFile
 };
 
 // A fresh file in the folder, open for reading and writing, unnamed where the file
-// system can, else under a temporary name. The mode is 0666 less the umask, as for any
-// new file.
-NewFile CreateNewFile(int dirFd, const std::string& base);
+// system can, else under a temporary name. The mode is `mode` less the umask, 0666 as
+// for any new file unless told.
+NewFile CreateNewFile(int dirFd, const std::string& base, mode_t mode = 0666);
 
 // Gives the unnamed file a temporary name in the folder.
 TemporaryName LinkUnnamed(const AnsiString& fileName, int fd, int dirFd, const std::string& base);

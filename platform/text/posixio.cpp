@@ -1,9 +1,37 @@
 #include "posixio.h"
 
+#include "exceptions.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace fileio {
+
+FileContent::FileContent(int fd) : fd_(fd)
+{
+    struct stat status
+    {};
+    if (::fstat(fd, &status) != 0)
+        throw EWriteError();
+    size_ = static_cast<std::size_t>(status.st_size);
+}
+
+std::string_view FileContent::Next()
+{
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    if (static_cast<std::size_t>(offset_) >= size_)
+        return {};
+    buffer_.resize(std::min(Piece, size_ - static_cast<std::size_t>(offset_)));
+    ssize_t n;
+    do
+        n = ::pread(fd_, buffer_.data(), buffer_.size(), offset_);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        throw EWriteError(); // cut short or unreadable: the copy would not be whole
+    offset_ += n;
+    return std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+}
 
 bool WriteAll(int fd, std::string_view bytes)
 {

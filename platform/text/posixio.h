@@ -5,6 +5,7 @@
 #include "fileio.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -43,6 +44,22 @@ private:
     }
 
     int fd_ = -1;
+};
+
+// The content of an open file from its start, as pieces to write elsewhere. Throws
+// EWriteError when a piece cannot be read.
+class FileContent : public ByteSource
+{
+public:
+    explicit FileContent(int fd);
+    std::string_view Next() override;
+    std::size_t Size() override { return size_; }
+
+private:
+    int fd_;
+    std::size_t size_ = 0;
+    off_t offset_ = 0;
+    std::string buffer_;
 };
 
 // False when not every byte could be written.

@@ -1,9 +1,13 @@
 #include "writetarget.h"
 
 #include "exceptions.h"
+#include "posixio.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace fileio {
@@ -28,6 +32,22 @@ std::string ReadLink(const AnsiString& fileName, const std::string& link, off_t 
         }
         target.resize(target.size() * 2);
     }
+}
+
+// /proc/PID/fd/N and the like lead to the open file itself: a deleted one shows
+// "/x/name (deleted)", a pipe "pipe:[N]". True where the text does not name that file.
+bool LeadsElsewhere(const std::string& link, const std::string& text, struct stat& leadsTo)
+{
+    const FileDescriptor at(::open(link.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct statfs fileSystem
+    {};
+    if (!at || ::fstatfs(at.Get(), &fileSystem) != 0 || fileSystem.f_type != PROC_SUPER_MAGIC ||
+        ::stat(link.c_str(), &leadsTo) != 0)
+        return false;
+    struct stat named
+    {};
+    return ::stat(text.c_str(), &named) != 0 || named.st_dev != leadsTo.st_dev ||
+           named.st_ino != leadsTo.st_ino;
 }
 
 } // namespace
@@ -57,6 +77,11 @@ Target ResolveTarget(const AnsiString& fileName)
         std::string next = ReadLink(fileName, target.path, target.status.st_size);
         if (next.front() != '/')
             next.insert(0, FolderPrefix(target.path));
+        if (struct stat leadsTo{}; LeadsElsewhere(target.path, next, leadsTo)) {
+            target.status = leadsTo;
+            target.exists = target.magic = true;
+            return target;
+        }
         target.path = std::move(next);
     }
 }

@@ -13,6 +13,9 @@ struct Target
 {
     std::string path; // the name to replace, every symbolic link resolved
     bool exists = false;
+    // Reached through a link of /proc to an open file whose name is not what the link
+    // shows (a deleted file, a pipe): only the link itself leads to it.
+    bool magic = false;
     struct stat status
     {};
 };
