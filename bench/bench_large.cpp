@@ -170,45 +170,62 @@ int main()
                 reps);
 
     // Start-up to text shown, and peak memory.
-    PrintHeader("64 MiB from start-up to text shown: startup_open / read_decode");
-    std::vector<long> peaks;
-    const Figure shown = Interleave(
-        reps, [&] { return SpawnedMs(Sibling("read_decode"), large); },
-        [&] {
-            long peak = 0;
-            const double ms = SpawnedMs(Sibling("startup_open"), large, &peak);
-            peaks.push_back(peak);
-            return ms;
-        });
-    ok &= PrintRow("shown", true, 64, shown, 3.0);
-    const Summary peak = Summarize(std::vector<double>(peaks.begin(), peaks.end()));
-    std::printf("\npeak memory, 64 MiB: %.0f MiB (median)\n", peak.median / 1024);
-
     const bool scite =
         !qEnvironmentVariableIsEmpty("DISPLAY") && Installed("scite") && Installed("xdotool");
-    if (scite) {
-        PrintHeader("64 MiB from start-up to text shown: startup_open / SciTE");
-        std::vector<long> scitePeaks;
-        const Figure against = Interleave(
-            reps,
-            [&] {
-                long kib = 0;
-                const double ms = SciteMs(large, dir.File(""), &kib);
-                scitePeaks.push_back(kib);
-                return ms;
-            },
-            [&] { return SpawnedMs(Sibling("startup_open"), large); });
-        ok &= PrintRow("shown vs SciTE", true, 64, against, 1.0);
-        const Summary sciteKiB =
-            Summarize(std::vector<double>(scitePeaks.begin(), scitePeaks.end()));
-        const bool memoryOk = peak.median <= sciteKiB.median;
-        std::printf("\npeak memory, 64 MiB: Ovrestal %.0f MiB, SciTE %.0f MiB: ratio %.3f, "
-                    "budget <= 1.00 %s\n",
-                    peak.median / 1024, sciteKiB.median / 1024, peak.median / sciteKiB.median,
-                    memoryOk ? "ok" : "MISSED");
-        ok &= memoryOk;
-    } else {
+    if (!scite)
         std::printf("\n(SciTE not measured: it needs scite, xdotool and an X server)\n");
+    std::printf("\n## From start-up to text shown: startup_open / read_decode, / SciTE\n\n");
+    std::printf("| file | baseline | ratio median | min | max | budget | candidate median | "
+                "baseline median |\n|---|---|---|---|---|---|---|---|\n");
+    const auto row = [&ok](const char* file, const char* baseline, const Figure& f, double budget,
+                           const char* unit = "ms") {
+        const bool met = f.ratio.median <= budget;
+        std::printf("| %s | %s | %.3f | %.3f | %.3f | <= %.2f %s | %s | %s |\n", file, baseline,
+                    f.ratio.median, f.ratio.min, f.ratio.max, budget, met ? "ok" : "MISSED",
+                    Measure(f.candidate.median, unit).c_str(),
+                    Measure(f.baseline.median, unit).c_str());
+        std::fflush(stdout);
+        ok &= met;
+    };
+    for (const auto& [path, name] :
+         {std::pair{large, "64 MiB, CR LF lines"}, std::pair{line8, "8 MiB in one line"}}) {
+        std::vector<double> peaks, scitePeaks;
+        const auto ours = [&, path = path] {
+            long peak = 0;
+            const double ms = SpawnedMs(Sibling("startup_open"), path, &peak);
+            peaks.push_back(double(peak) / 1024);
+            return ms;
+        };
+        // (For the one line, start-up alone outweighs reading 8 MiB: no budget to set.)
+        if (path == large)
+            row(name, "read + decode",
+                Interleave(
+                    reps, [&, path = path] { return SpawnedMs(Sibling("read_decode"), path); },
+                    ours),
+                3.0);
+        if (!scite)
+            continue;
+        const std::size_t ourRuns = peaks.size();
+        row(name, "SciTE",
+            Interleave(
+                reps,
+                [&, path = path] {
+                    long kib = 0;
+                    const double ms = SciteMs(path, dir.File(""), &kib);
+                    scitePeaks.push_back(double(kib) / 1024);
+                    return ms;
+                },
+                ours),
+            1.0);
+        // Peak memory, run by run against SciTE's.
+        Figure memory{{},
+                      Summarize(std::vector<double>(peaks.begin() + long(ourRuns), peaks.end())),
+                      Summarize(scitePeaks)};
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < scitePeaks.size(); ++i)
+            ratios.push_back(peaks[ourRuns + i] / scitePeaks[i]);
+        memory.ratio = Summarize(ratios);
+        row(name, "SciTE, peak memory", memory, 1.0, "MiB");
     }
 
     // Keystrokes, in the real window.

@@ -28,6 +28,7 @@ private slots:
     void contextMenu();
     void mouseSelection();
     void wheelScrolls();
+    void selectingPastTheEdgeScrolls();
     void dropInsertsText();
     void clipboardIsUtf8();
     void inputMethod();
@@ -360,6 +361,32 @@ void TestMemo::wheelScrolls()
     QCOMPARE(Accessible()->cursorPosition(), 0); // the caret stays where it was
     turn(100);
     QCOMPARE(lineAtTop(), 0);
+}
+
+void TestMemo::selectingPastTheEdgeScrolls()
+{
+    ShownForm form;
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + QByteArray::number(i) + "\r\n";
+    Prepare(form, text);
+    MemoEditor* editor = form->Memo1->Editor();
+    QWidget* viewport = editor->viewport();
+    const auto caretLine = [editor] { return editor->Store().CountLf(editor->Caret()); };
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, Before(0));
+    const QPoint below(20, viewport->height() + 10);
+    QMouseEvent move(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    // Held there, the selection goes on down, row by row, and the caret stays in view.
+    QTRY_VERIFY_WITH_TIMEOUT(caretLine() >= 12, 30000);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
+    const std::size_t released = caretLine();
+    QTest::qWait(200);
+    QCOMPARE(caretLine(), released);
+    QCOMPARE(Selection().section("..", 0, 0), "0");
+    QVERIFY(viewport->rect().contains(CentreOf(Accessible()->cursorPosition())));
 }
 
 void TestMemo::dropInsertsText()

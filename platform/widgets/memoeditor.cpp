@@ -1012,11 +1012,18 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    // Dragged past an edge, the text scrolls a row.
-    if (point.y() < 0)
-        ScrollRows(-1);
-    else if (point.y() >= viewport()->height())
-        ScrollRows(1);
+    // Held past an edge, the text scrolls on by itself, a row at a time.
+    selectAt_ = point;
+    const bool outside = point.y() < 0 || point.y() >= viewport()->height();
+    if (outside && !autoScroll_.isActive())
+        autoScroll_.start(50, this);
+    else if (!outside)
+        autoScroll_.stop();
+    SelectTo(point);
+}
+
+void MemoEditor::SelectTo(QPoint point)
+{
     point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
     const std::size_t pos = PositionAt(point);
     if (selectingWords_) {
@@ -1031,6 +1038,7 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
 
 void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
 {
+    autoScroll_.stop();
     if (dragFrom_) {
         // A click on the selection, not a drag: the caret goes there.
         dragFrom_.reset();
@@ -1175,6 +1183,9 @@ void MemoEditor::timerEvent(QTimerEvent* event)
         viewport()->update();
     } else if (event->timerId() == tripleClick_.timerId()) {
         tripleClick_.stop();
+    } else if (event->timerId() == autoScroll_.timerId()) {
+        ScrollRows(selectAt_.y() < 0 ? -1 : 1);
+        SelectTo(selectAt_);
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

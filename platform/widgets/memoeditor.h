@@ -184,6 +184,8 @@ private:
     void RestartBlink();
     void SetPrimarySelection() const;
     void DragSelection();
+    // The selection's moving end goes to the point (held within the screen).
+    void SelectTo(QPoint point);
     QString Decode(std::size_t pos, std::size_t count) const;
     void InsertFromMimeData(const QMimeData* source);
 
@@ -209,7 +211,9 @@ private:
     bool selectingWords_ = false;
     std::optional<QPoint> dragFrom_;    // pressed on the selection, not yet dragged
     std::optional<std::size_t> dropAt_; // where a drag over the memo would drop
-    int wheel_ = 0;                     // wheel turns not yet a whole row
+    QBasicTimer autoScroll_;            // a selection held past an edge
+    QPoint selectAt_;
+    int wheel_ = 0; // wheel turns not yet a whole row
     std::pair<std::size_t, std::size_t> wordsFrom_;
 
     bool observed_ = false;
