@@ -74,6 +74,11 @@ long PeakKiB(pid_t pid)
     return 0;
 }
 
+struct EndedEarly : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 // SciTE opening the file from start-up: until its window, titled with the file's
 // name, is on screen; then its peak memory once it has settled.
 double SciteMs(const std::string& file, const std::string& home, long* peakKiB)
@@ -102,21 +107,42 @@ double SciteMs(const std::string& file, const std::string& home, long* peakKiB)
         throw std::runtime_error("cannot start scite");
     const std::string name = std::filesystem::path(file).filename().string();
     long long shown = 0;
-    for (int i = 0; i < 3000 && shown == 0; ++i) {
+    int status = 0;
+    bool ended = false;
+    const long long deadline = start + 60'000'000'000LL;
+    while (shown == 0 && !ended && MonotonicNs() < deadline) {
         if (Status({"xdotool", "search", "--onlyvisible", "--name", name}) == 0)
             shown = MonotonicNs();
+        else if (::waitpid(pid, &status, WNOHANG) == pid)
+            ended = true;
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (ended)
+        throw EndedEarly("SciTE ended before it showed a window (status " +
+                         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     *peakKiB = PeakKiB(pid);
     ::kill(pid, SIGKILL);
-    int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (shown == 0)
-        throw std::runtime_error("SciTE showed no window");
+        throw std::runtime_error("SciTE showed no window within a minute");
     return double(shown - start) / 1e6;
+}
+
+// Now and then SciTE cannot connect to the X server, busy with the polls, and ends as
+// it starts ("cannot open display"); such a start is tried again, up to three times.
+double SciteSample(const std::string& file, const std::string& home, long* peakKiB)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return SciteMs(file, home, peakKiB);
+        } catch (const EndedEarly&) {
+            if (attempt == 3)
+                throw;
+        }
+    }
 }
 
 // Keystrokes on the real form's memo, each timed until it is painted.
@@ -205,27 +231,33 @@ int main()
                 3.0);
         if (!scite)
             continue;
-        const std::size_t ourRuns = peaks.size();
-        row(name, "SciTE",
-            Interleave(
-                reps,
-                [&, path = path] {
-                    long kib = 0;
-                    const double ms = SciteMs(path, dir.File(""), &kib);
-                    scitePeaks.push_back(double(kib) / 1024);
-                    return ms;
-                },
-                ours),
-            1.0);
-        // Peak memory, run by run against SciTE's.
-        Figure memory{{},
-                      Summarize(std::vector<double>(peaks.begin() + long(ourRuns), peaks.end())),
-                      Summarize(scitePeaks)};
-        std::vector<double> ratios;
-        for (std::size_t i = 0; i < scitePeaks.size(); ++i)
-            ratios.push_back(peaks[ourRuns + i] / scitePeaks[i]);
-        memory.ratio = Summarize(ratios);
-        row(name, "SciTE, peak memory", memory, 1.0, "MiB");
+        try {
+            const std::size_t ourRuns = peaks.size();
+            row(name, "SciTE",
+                Interleave(
+                    reps,
+                    [&, path = path] {
+                        long kib = 0;
+                        const double ms = SciteSample(path, dir.File(""), &kib);
+                        scitePeaks.push_back(double(kib) / 1024);
+                        return ms;
+                    },
+                    ours),
+                1.0);
+            // Peak memory, run by run against SciTE's.
+            Figure memory{
+                {},
+                Summarize(std::vector<double>(peaks.begin() + long(ourRuns), peaks.end())),
+                Summarize(scitePeaks)};
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < scitePeaks.size(); ++i)
+                ratios.push_back(peaks[ourRuns + i] / scitePeaks[i]);
+            memory.ratio = Summarize(ratios);
+            row(name, "SciTE, peak memory", memory, 1.0, "MiB");
+        } catch (const std::exception& error) {
+            std::printf("| %s | SciTE | not measured: %s | | | | | |\n", name, error.what());
+            ok = false;
+        }
     }
 
     // Keystrokes, in the real window.

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonValue>
-#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -28,25 +28,22 @@ public:
 class StoreBytes : public ByteSource
 {
 public:
-    explicit StoreBytes(const TextStore& store) : store_(store) {}
+    explicit StoreBytes(const TextStore& store) : size_(store.Size())
+    {
+        store.ForEach(0, size_, [this](std::string_view bytes) { pieces_.push_back(bytes); });
+    }
 
     std::string_view Next() override
     {
-        std::string_view piece;
-        if (pos_ < store_.Size())
-            store_.ForEach(pos_, store_.Size() - pos_, [&piece](std::string_view bytes) {
-                if (piece.empty())
-                    piece = bytes;
-            });
-        pos_ += piece.size();
-        return piece;
+        return next_ < pieces_.size() ? pieces_[next_++] : std::string_view();
     }
 
-    std::size_t Size() override { return store_.Size(); }
+    std::size_t Size() override { return size_; }
 
 private:
-    const TextStore& store_;
-    std::size_t pos_ = 0;
+    std::vector<std::string_view> pieces_;
+    std::size_t next_ = 0;
+    std::size_t size_;
 };
 
 bool SameText(const TextStore& store, std::string_view text)

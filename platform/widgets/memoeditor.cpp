@@ -174,7 +174,6 @@ const MemoEditor::Laid& MemoEditor::Layout(const Chunk& chunk) const
         layouts_.clear();
 
     Laid laid;
-    laid.end = chunk.end;
     laid.layout =
         std::make_unique<QTextLayout>(Decode(chunk.start, chunk.end - chunk.start), font());
     QTextLayout& layout = *laid.layout;

@@ -125,7 +125,6 @@ private:
     };
     struct Laid
     {
-        std::size_t end = 0;
         std::unique_ptr<QTextLayout> layout;
         bool preedit = false; // holds the preedit text at the caret
     };
