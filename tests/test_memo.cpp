@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStyleHints>
 #include <array>
 #include <random>
@@ -245,14 +246,14 @@ void TestMemo::undoAndRedo()
 void TestMemo::contextMenu_data()
 {
     QTest::addColumn<bool>("selected");
-    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("choice"); // the action's name
     QTest::addColumn<QByteArray>("after");
 
-    QTest::newRow("delete") << true << "Delete" << QByteArray(" two");
-    QTest::newRow("cut") << true << "Cut" << QByteArray(" two");
-    QTest::newRow("copy, then paste") << true << "Copy" << QByteArray("one two");
-    QTest::newRow("select all") << false << "Select All" << QByteArray("one two");
-    QTest::newRow("undo") << false << "Undo" << QByteArray("one tw");
+    QTest::newRow("delete") << true << "edit-delete" << QByteArray(" two");
+    QTest::newRow("cut") << true << "edit-cut" << QByteArray(" two");
+    QTest::newRow("copy, then paste") << true << "edit-copy" << QByteArray("one twoone");
+    QTest::newRow("select all") << false << "select-all" << QByteArray("one two");
+    QTest::newRow("undo") << false << "edit-undo" << QByteArray("one tw");
 }
 
 void TestMemo::contextMenu()
@@ -277,9 +278,9 @@ void TestMemo::contextMenu()
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 continue;
-            texts << action->text().section(u'\t', 0, 0).remove(u'&');
+            texts << action->text();
             enabled << action->isEnabled();
-            if (texts.last() == choice)
+            if (action->objectName() == choice)
                 action->trigger();
         }
         menu->close();
@@ -288,19 +289,26 @@ void TestMemo::contextMenu()
                             editor->viewport()->mapToGlobal(CentreOf(1)));
     QApplication::sendEvent(editor->viewport(), &event);
 
-    QCOMPARE(texts, QStringList({"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"}));
-    const bool clip = false;
-    QCOMPARE(enabled, QList<bool>({true, false, selected, selected, clip, selected, true}));
-    if (choice == "Copy") {
+    // The texts of a plain text editor's menu, in this language, shortcuts and all.
+    QPlainTextEdit plain;
+    const std::unique_ptr<QMenu> plainMenu(plain.createStandardContextMenu());
+    QStringList plainTexts;
+    for (QAction* action : plainMenu->actions())
+        if (!action->isSeparator() && !action->menu())
+            plainTexts << action->text();
+    QCOMPARE(texts, plainTexts);
+    QCOMPARE(texts.size(), 7);
+    QCOMPARE(enabled, QList<bool>({true, false, selected, selected, false, selected, true}));
+
+    if (choice == "edit-copy") {
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("one"));
         QTest::keyClick(editor, Qt::Key_End);
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-        after = "one twoone";
     }
     QCOMPARE(EditorText(), after);
-    if (choice == "Select All")
+    if (choice == "select-all")
         QCOMPARE(Selection(), "0..7");
-    if (choice == "Cut")
+    if (choice == "edit-cut")
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("one"));
 }
 
