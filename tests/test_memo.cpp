@@ -504,6 +504,8 @@ void TestMemo::screenReaderReadsRowsAndCaret()
     QCOMPARE(line, FromAnsi(first.toStdString()) + "\n");
     QCOMPARE(text->textAtOffset(first.size() + 2, QAccessible::LineBoundary, &start, &end),
              QString("last"));
+    QCOMPARE(text->textAtOffset(first.size() + 5, QAccessible::LineBoundary, &start, &end),
+             QString("last"));
     QCOMPARE(text->textAtOffset(5, QAccessible::ParagraphBoundary, &start, &end),
              FromAnsi(first.toStdString()) + "\n");
     QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), QString("два"));
@@ -517,6 +519,13 @@ void TestMemo::screenReaderReadsRowsAndCaret()
     QCOMPARE(text->cursorPosition(), secondRow);
     QTest::keyClick(form->Memo1->Editor(), Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(text->cursorPosition(), first.size() + 5);
+    // On an empty last line, that line is empty.
+    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Return);
+    QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),
+             QString());
+    QCOMPARE(start, first.size() + 6);
+    QCOMPARE(text->textAtOffset(first.size() + 1, QAccessible::LineBoundary, &start, &end),
+             QString("last\n"));
 
     // Every character has its place on screen, row after row.
     const QRect a = text->characterRect(0), b = text->characterRect(secondRow);

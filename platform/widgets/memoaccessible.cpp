@@ -97,8 +97,11 @@ public:
         *start = *end = -1;
         if (offset < 0 || offset > count)
             return {};
-        if (offset == count && boundary != QAccessible::NoBoundary && offset > 0)
-            offset = offset - 1; // the last unit
+        // At the very end: the last unit, unless that is the empty line after a break.
+        const std::size_t size = Editor()->Store().Size();
+        if (offset == count && boundary != QAccessible::NoBoundary && offset > 0 &&
+            Editor()->Store().At(size - 1) != '\n')
+            offset = offset - 1;
         Unit(offset, boundary, start, end);
         return Chars(*start, *end);
     }
