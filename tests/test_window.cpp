@@ -353,6 +353,10 @@ void TestWindow::brokenResource_data()
         << "Resource TEST, bbClose: the field bbClose is not of class TButton";
     QTest::newRow("missing component")
         << QByteArray("\"Memo1\"|\"Memo2\"") << "Resource TEST: no component for the field Memo1";
+    QTest::newRow("component without a field")
+        << QByteArray("\"components\": [|\"components\": [{\"class\": \"TButton\", \"name\": "
+                      "\"Button3\"},")
+        << "Resource TEST, Button3: the class TForm1 publishes no field Button3";
     QTest::newRow("not JSON") << QByteArray("\"Form1\"|Form1")
                               << "Resource TEST: illegal number at offset 37";
 }

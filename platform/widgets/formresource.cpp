@@ -88,6 +88,15 @@ void TReader::Read(const QByteArray& json)
     for (const TFormClass::Field& field : formClass_.Fields)
         if (!form_.FindComponent(field.Name))
             Fail("no component for the field " + std::string(field.Name));
+    // A component without a field would be out of reach of the handlers.
+    for (int i = 0; i < form_.ComponentCount(); ++i) {
+        const AnsiString& name = form_.Components(i)->Name();
+        if (std::none_of(formClass_.Fields.begin(), formClass_.Fields.end(),
+                         [&](const TFormClass::Field& f) { return name == f.Name; })) {
+            where_ = name;
+            Fail("the class " + std::string(formClass_.ClassName) + " publishes no field " + name);
+        }
+    }
     for (int i = 0; i < form_.ComponentCount(); ++i)
         form_.Components(i)->Loaded();
     form_.Loaded();
