@@ -28,7 +28,6 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    TComponent* Owner() const { return owner_; }
     const AnsiString& Name() const { return name_; }
     virtual void SetName(const AnsiString& name) { name_ = name; }
 

@@ -138,7 +138,6 @@ public:
     void ShowException(const std::exception& error);
 
     AnsiString Title() const { return title_; }
-    TForm* MainForm() const { return mainForm_; }
 
 protected:
     void ComponentRemoved(TComponent* component) override;
