@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -228,6 +229,13 @@ class SecondCopy
 public:
     explicit SecondCopy(const QStringList& arguments)
     {
+        // A file dialog, as it closes, writes Qt's settings file under a lock file. A copy
+        // killed between making that lock file and writing its owner into it leaves an
+        // empty one, and every dialog that closes after it, in any copy sharing the
+        // settings, waits 30 s for it to grow stale. So each copy has settings of its own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", settings_.path());
+        process_.setProcessEnvironment(environment);
         process_.start(QCoreApplication::applicationFilePath(),
                        QStringList{QString::fromLatin1(SecondCopyFlag)} + arguments);
     }
@@ -260,6 +268,16 @@ public:
 
     QByteArray Errors() { return process_.readAllStandardError(); }
 
+    // Whether it still runs, or how it ended.
+    QByteArray State() const
+    {
+        if (process_.state() != QProcess::NotRunning)
+            return "still running";
+        return process_.exitStatus() == QProcess::CrashExit
+                   ? "ended by a signal"
+                   : "ended with status " + QByteArray::number(process_.exitCode());
+    }
+
     // SIGKILL, to this process only.
     void Kill()
     {
@@ -270,6 +288,7 @@ public:
     }
 
 private:
+    QTemporaryDir settings_;
     QProcess process_;
 };
 
@@ -726,7 +745,8 @@ KillRound KillOnce(const KillSetup& setup, const QString& target, std::chrono::m
     const QByteArray go = copy.NextLine(30000);
     const auto atGo = Clock::now();
     if (go != "go") {
-        round.problem = "the copy did not reach the save: " + go + ' ' + copy.Errors();
+        round.problem =
+            "the copy did not reach the save (" + copy.State() + "): " + go + ' ' + copy.Errors();
         return round;
     }
     if (delay.count() >= 0) {
