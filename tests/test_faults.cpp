@@ -1003,12 +1003,16 @@ void TestFaults::twoCopiesSaving()
 // As OVRESTAL_TEST_MAIN, and run with SecondCopyFlag first, a second copy instead.
 int main(int argc, char** argv)
 {
+    const bool secondCopy = argc > 1 && argv[1] == SecondCopyFlag;
+    std::optional<PrivateSettings> settings; // a second copy's come from the test that runs it
+    if (!secondCopy)
+        settings.emplace();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     Application->Initialize();
     QApplication::setQuitOnLastWindowClosed(false); // many windows close in one run
     int status = 0;
-    if (argc > 1 && argv[1] == SecondCopyFlag) {
+    if (secondCopy) {
         QStringList arguments;
         for (int i = 2; i < argc; ++i)
             arguments += QString::fromLocal8Bit(argv[i]);
