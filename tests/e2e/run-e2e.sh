@@ -16,6 +16,11 @@ if [[ -z ${OVRESTAL_E2E_INNER:-} ]]; then
     exec timeout --kill-after=10 "${OVRESTAL_E2E_LIMIT:-180}" bash "$0" "$@" </dev/null
 fi
 
+if [[ -n ${OVRESTAL_PACKAGE_BUILD:-} ]]; then
+    echo "e2e: SKIP: inside a package build, which starts no X server"
+    exit 77
+fi
+
 PROGRAM=${1:?usage: run-e2e.sh <path to Ovrestal>}
 PROGRAM=$(realpath -- "$PROGRAM") || exit 1
 [[ -x $PROGRAM ]] || { echo "e2e: no program at $PROGRAM" >&2; exit 1; }
