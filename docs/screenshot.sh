@@ -8,7 +8,7 @@ output=$top/docs/screenshot.png
 if [ $# -ge 1 ]; then
     program=$(realpath "$1")
 else
-    bash "$top/scripts/deps.sh"
+    bash "$top/scripts/deps.sh" build test
     cmake -S "$top" -B "$top/build" -G Ninja -DOVRESTAL_TESTS=OFF >/dev/null
     cmake --build "$top/build" --target Ovrestal
     program=$top/build/src/Ovrestal

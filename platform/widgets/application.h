@@ -6,6 +6,8 @@
 #include <QTranslator>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The application object: owns the forms, runs the message loop, and shows every
 // error a handler lets out in the error box.
@@ -30,8 +32,9 @@ public:
         }
     }
 
-    // Shows the main form and dispatches events until it closes; then frees the forms
-    // while Qt is still there to take their windows. Returns the exit status.
+    // Shows the main form, opens the file named on the command line into it, and
+    // dispatches events until it closes; then frees the forms while Qt is still there to
+    // take their windows. Returns the exit status.
     int Run();
     // Frees the forms, then Qt; Run does it when the loop ends.
     void Finalize();
@@ -67,9 +70,11 @@ private:
 
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<QTranslator> qtTranslator_;
-    int argc_ = 1;
-    std::vector<char> programName_;
-    char* argv_[2] = {};
+    // The command line, which Qt keeps using: it takes its own options out of argv_.
+    std::vector<std::string> arguments_;
+    std::vector<char*> argv_;
+    int argc_ = 0;
+    AnsiString startFile_;
     AnsiString title_;
     TForm* mainForm_ = nullptr;
     bool failed_ = false;
