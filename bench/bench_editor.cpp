@@ -5,6 +5,7 @@
 //   bench_editor --child form|plain <file>
 //                                one sample for bench_memory: prints peak RSS (KiB) and ms
 #include "Unit1.h"
+#include "application.h"
 #include "benchutil.h"
 #include "codepage.h"
 #include "textfile.h"

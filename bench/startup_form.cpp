@@ -1,5 +1,6 @@
 // The program's own entry, ending after its window's first frame.
 #include "Unit1.h"
+#include "application.h"
 #include "firstframe.h"
 
 int main()

@@ -8,7 +8,7 @@ output=$top/docs/screenshot.png
 if [ $# -ge 1 ]; then
     program=$(realpath "$1")
 else
-    bash "$top/scripts/deps.sh"
+    bash "$top/scripts/deps.sh" build test
     (cd "$top" && cmake --preset release >/dev/null &&
         cmake --build --preset release --target Ovrestal)
     program=$top/build-release/src/Ovrestal

@@ -4,7 +4,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-bash "$top/scripts/deps.sh"
+bash "$top/scripts/deps.sh" fuzz
 (cd "$top" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz)
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT

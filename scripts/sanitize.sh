@@ -3,7 +3,7 @@
 # (leak checking on) and runs the whole suite (preset asan, in build-asan).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/deps.sh"
+bash "$top/scripts/deps.sh" build test package
 cd "$top"
 cmake --preset asan >/dev/null
 cmake --build --preset asan

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <random>
 #include <string_view>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -301,6 +303,9 @@ class TestFaults : public FolderTest
 private slots:
     void typedFolder_data();
     void typedFolder();
+    void proposedFolderRemoved_data();
+    void proposedFolderRemoved();
+    void listedFilesNotRead();
     void vanishedFile();
     void notForTheEditor_data();
     void notForTheEditor();
@@ -365,6 +370,100 @@ void TestFaults::typedFolder()
     QCOMPARE(Listing(dir_->path()), before);
     QCOMPARE(Listing(folder), QStringList());
     QCOMPARE(FileBytes(opened), QByteArray("kept\r\n"));
+}
+
+void TestFaults::proposedFolderRemoved_data()
+{
+    QTest::addColumn<bool>("saving");
+
+    QTest::newRow("open command") << false;
+    QTest::newRow("change-data command") << true;
+}
+
+void TestFaults::proposedFolderRemoved()
+{
+    // The folder of the last opened file has gone; the working folder holds a file of
+    // the same name. Return on the proposal means the file that has gone, never that one.
+    QFETCH(bool, saving);
+    const QString opened = Path("sub/deeper/order.daxo");
+    QVERIFY(QDir().mkpath(Path("sub/deeper")) && QDir().mkpath(Path("work")));
+    WriteBytes(opened, "old\r\n");
+    WriteBytes(Path("work/order.daxo"), "unrelated");
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Path("work")));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(workingFolder); });
+
+    ShownForm form;
+    QVERIFY(!Open(opened).boxShown);
+    QVERIFY(QDir(Path("sub")).removeRecursively());
+    form->Memo1->Lines->Text = "typed";
+    QString proposed;
+    const CommandOutcome outcome =
+        RunCommand(saving ? form->Button2 : form->Button1, TakeProposal(proposed));
+    QVERIFY(outcome.dialogShown);
+    QCOMPARE(proposed, QString("sub/deeper/order.daxo"));
+    if (saving) {
+        QVERIFY(outcome.boxShown);
+        QCOMPARE(outcome.box.text,
+                 QString("Cannot create file \"%1\". No such file or directory.").arg(opened));
+    } else {
+        QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    }
+    QCOMPARE(EditorText(), QByteArray("typed"));
+    QCOMPARE(LastOpened(), opened);
+    QCOMPARE(Listing(Path("work")), QStringList{"order.daxo"});
+    QCOMPARE(FileBytes(Path("work/order.daxo")), QByteArray("unrelated"));
+    QVERIFY(!QFileInfo::exists(Path("sub")));
+}
+
+void TestFaults::listedFilesNotRead()
+{
+    // The dialog lists a folder, its types and icons shown: it may look at the names,
+    // never into the files (a FIFO or /proc/kmsg would block it for good).
+    const QString folder = Path("listed");
+    QVERIFY(QDir().mkpath(folder + "/inner"));
+    WriteBytes(folder + "/notes", "#!/bin/sh\nplain text without a name's hint\n");
+    WriteBytes(folder + "/file.daxo", "text\r\n");
+    WriteBytes(folder + "/inner/.directory", "[Desktop Entry]\nIcon=folder-red\n");
+    const Descriptor watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    QVERIFY(watch.Get() >= 0);
+    for (const QString& watched : {folder, folder + "/inner"})
+        QVERIFY(::inotify_add_watch(watch.Get(), QFile::encodeName(watched).constData(),
+                                    IN_OPEN | IN_ACCESS) >= 0);
+
+    ShownForm form;
+    bool listed = false;
+    QStringList opened;
+    const CommandOutcome outcome = RunCommand(form->Button1, [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->setDirectory(folder);
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList names{"notes", "file.daxo", "inner"};
+        while (!listed && timer.elapsed() < 20000) {
+            listed = std::all_of(names.begin(), names.end(), [&](const QString& name) {
+                const QModelIndex index = model->index(folder + '/' + name);
+                return index.isValid() && !model->type(index).isEmpty() &&
+                       !model->fileIcon(index).isNull();
+            });
+            QTest::qWait(10);
+        }
+        // Read before the dialog closes: once it has, the folder is the last one
+        // visited, where other programs' dialogs start.
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(watch.Get(), events, sizeof events)) > 0;)
+            for (char* at = events; at < events + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && (event->mask & IN_ISDIR) == 0)
+                    opened += QFile::decodeName(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        dialog->reject();
+    });
+    QVERIFY(outcome.dialogShown);
+    QVERIFY(listed);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(", ")));
 }
 
 void TestFaults::vanishedFile()

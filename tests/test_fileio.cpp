@@ -1,4 +1,5 @@
 // Reading and safely replacing files, on the real file system.
+#include "attributes.h"
 #include "exceptions.h"
 #include "fileio.h"
 #include "privileges.h"
@@ -8,17 +9,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +34,9 @@ namespace {
 // Set while a test pretends that the file system has no O_TMPFILE, as some (older
 // NFS, CIFS, FUSE) do not, so the named temporary file is tried here too.
 bool noTmpfile = false;
+// Set while a test pretends that the file system cannot reserve room (fallocate), as
+// some cannot, so that a full disk is met half way through a write in place.
+bool noFallocate = false;
 
 } // namespace
 
@@ -47,7 +58,20 @@ extern "C" int openat(int dirFd, const char* path, int flags, ...)
     return static_cast<int>(syscall(SYS_openat, dirFd, path, flags, mode));
 }
 
+// Stands in for the C library's fallocate: the same system call, or "not supported".
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    if (noFallocate) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fallocate, fd, mode, offset, length));
+}
+
 namespace {
+
+// This test binary run with WriteFlag first saves as another user: WriteAsChild.
+constexpr std::string_view WriteFlag = "--write";
 
 std::string Std(const QString& text)
 {
@@ -88,6 +112,15 @@ bool MakeLinkChain(const QString& prefix, int count, const QString& target)
     }
     return true;
 }
+
+class NoFallocate
+{
+public:
+    explicit NoFallocate(bool on) { noFallocate = on; }
+    NoFallocate(const NoFallocate&) = delete;
+    NoFallocate& operator=(const NoFallocate&) = delete;
+    ~NoFallocate() { noFallocate = false; }
+};
 
 class NoTmpfile
 {
@@ -142,8 +175,23 @@ private slots:
     void writeRefused();
     void writeDiskFull_data();
     void writeDiskFull();
+    void writeKeepsIdentity_data();
+    void writeKeepsIdentity();
+    void writeBindMountedFile();
+    void writeThroughProcLinks_data();
+    void writeThroughProcLinks();
+    void writeInPlaceDiskFull_data();
+    void writeInPlaceDiskFull();
+    void killedWhileWritingInPlace();
 
 private:
+    // What other users' saves need: their cache folders, the texts they save.
+    QString Aside(const QString& name) const { return aside_->filePath(name); }
+    // Saves the content of the file `source` onto `target` as `user`: what it said.
+    QByteArray WriteAs(const OtherUser& user, const QString& target, const QString& source);
+
+    std::optional<QTemporaryDir> cache_; // the cache folder of this process
+    std::optional<QTemporaryDir> aside_;
     int fdsAtStart_ = 0;
 };
 
@@ -155,6 +203,11 @@ void TestFileIo::initTestCase()
 void TestFileIo::init()
 {
     FolderTest::init();
+    cache_.emplace();
+    QVERIFY(cache_->isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_->path()));
+    aside_.emplace();
+    QVERIFY(aside_->isValid());
     fdsAtStart_ = OpenFdCount();
 }
 
@@ -162,6 +215,25 @@ void TestFileIo::cleanup()
 {
     FolderTest::cleanup();
     QCOMPARE(OpenFdCount(), fdsAtStart_);
+    // A write in place that ended, well or not, takes its copy of the old text away.
+    QCOMPARE(Listing(cache_->filePath("ovrestal")), QStringList());
+    cache_.reset();
+    aside_.reset();
+}
+
+QByteArray TestFileIo::WriteAs(const OtherUser& user, const QString& target, const QString& source)
+{
+    const QString cache = Aside(QString("cache of %1").arg(user.uid));
+    if (!QFileInfo::exists(cache) &&
+        (!QDir().mkpath(cache) ||
+         ::chown(QFile::encodeName(cache).constData(), user.uid, user.gid) != 0))
+        return "no cache folder";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CACHE_HOME", cache);
+    QByteArray said;
+    const int status = RunAs(user, QCoreApplication::applicationFilePath(),
+                             {QString::fromLatin1(WriteFlag), target, source}, environment, &said);
+    return status == 0 ? said.trimmed() : "exit status " + QByteArray::number(status);
 }
 
 void TestFileIo::fileExists_data()
@@ -592,5 +664,315 @@ void TestFileIo::writeDiskFull()
         QCOMPARE(ReadBytes(file), QByteArray("old text"));
 }
 
-QTEST_GUILESS_MAIN(TestFileIo)
+namespace {
+
+// The copies a write in place keeps of the old text, in a folder.
+QStringList Copies(const QString& folder)
+{
+    return Listing(folder).filter(".ovrestal-old-");
+}
+
+bool Own(const QString& path, uid_t uid, gid_t gid, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), uid, gid) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+} // namespace
+
+void TestFileIo::writeKeepsIdentity_data()
+{
+    // The folder, the file (owner, group, mode, whether it has an ACL and attributes),
+    // who saves it, and whether the save must go in place (a rename could not keep
+    // who may use the file, or the kernel refuses it).
+    QTest::addColumn<int>("folderOwner");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileOwner");
+    QTest::addColumn<int>("fileGroup");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("acl");
+    QTest::addColumn<OtherUser>("saver");
+    QTest::addColumn<bool>("inPlace");
+    const OtherUser member{2002, 2002, {3000}, {}};
+    const OtherUser aclUser{2003, 2003, {}, {}};
+    const OtherUser root{0, 0, {}, {}};
+    const OtherUser rootWithoutFowner{0, 0, {}, {"--inh-caps=-fowner", "--bounding-set=-fowner"}};
+    QTest::newRow("group member, another owner's file")
+        << 2001 << 02771 << 2001 << 3000 << 0660 << false << member << true;
+    QTest::newRow("owner, file with ACL and attributes")
+        << 2001 << 0771 << 2001 << 3000 << 0660 << true << OtherUser{2001, 3000, {}, {}} << false;
+    QTest::newRow("root, another owner's file with ACL and attributes")
+        << 2001 << 0771 << 2001 << 3000 << 0660 << true << root << false;
+    QTest::newRow("the user the ACL names, folder closed to them")
+        << 2001 << 0771 << 2001 << 3000 << 0660 << true << aclUser << true;
+    QTest::newRow("sticky folder, another owner's writable file")
+        << 0 << 01777 << 2001 << 2001 << 0666 << false << member << true;
+    QTest::newRow("sticky folder, root without CAP_FOWNER: rename refused")
+        << 2005 << 01777 << 2001 << 2001 << 0640 << true << rootWithoutFowner << true;
+}
+
+void TestFileIo::writeKeepsIdentity()
+{
+    QFETCH(int, folderOwner);
+    QFETCH(int, folderMode);
+    QFETCH(int, fileOwner);
+    QFETCH(int, fileGroup);
+    QFETCH(int, fileMode);
+    QFETCH(bool, acl);
+    QFETCH(OtherUser, saver);
+    QFETCH(bool, inPlace);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to make files of other users");
+    const QString folder = Path("shared");
+    const QString file = Path("shared/file");
+    QVERIFY(QDir(dir_->path()).mkpath("shared"));
+    WriteBytes(file, "old text");
+    WriteBytes(Aside("new"), "new text");
+    QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0711), 0);
+    QCOMPARE(::chmod(QFile::encodeName(aside_->path()).constData(), 0755), 0);
+    QVERIFY(Own(file, uid_t(fileOwner), gid_t(fileGroup), mode_t(fileMode)));
+    QVERIFY(Own(folder, uid_t(folderOwner), 3000, mode_t(folderMode)));
+    if (acl) {
+        QCOMPARE(QProcess::execute("setfacl", {"-m", "u:2003:rw-,g::---,m::rw-", file}), 0);
+        const QByteArray note("\x00\x01 a note \xFF", 12);
+        QCOMPARE(::setxattr(QFile::encodeName(file).constData(), "user.note", note.constData(),
+                            std::size_t(note.size()), 0),
+                 0);
+        QCOMPARE(::setxattr(QFile::encodeName(file).constData(), "user.empty", "", 0, 0), 0);
+        // Only a process with CAP_SYS_ADMIN sees trusted.* at all: root's saves keep it.
+        if (saver.uid == 0)
+            QCOMPARE(::setxattr(QFile::encodeName(file).constData(), "trusted.note", "t", 1, 0), 0);
+    }
+    const struct stat before = Status(file);
+    const QMap<QByteArray, QByteArray> attributes = Attributes(file);
+    QCOMPARE(attributes.contains("system.posix_acl_access"), acl);
+
+    QCOMPARE(WriteAs(saver, file, Aside("new")), QByteArray("saved"));
+
+    const struct stat after = Status(file);
+    QCOMPARE(ReadBytes(file), QByteArray("new text"));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(Attributes(file), attributes);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    QCOMPARE(Listing(folder), QStringList{"file"});
+    QCOMPARE(Copies(Aside(QString("cache of %1/ovrestal").arg(saver.uid))), QStringList());
+    if (acl) {
+        const OtherUser leftOut{2004, 2004, {3000}, {}};
+        QByteArray read;
+        QCOMPARE(RunAs({2003, 2003, {}, {}}, "cat", {file},
+                       QProcessEnvironment::systemEnvironment(), &read),
+                 0);
+        QCOMPARE(read, QByteArray("new text"));
+        QVERIFY(RunAs(leftOut, "cat", {file}, QProcessEnvironment::systemEnvironment()) != 0);
+    }
+}
+
+void TestFileIo::writeBindMountedFile()
+{
+    // A file mounted over another name, as containers get theirs: no rename may take
+    // the mount point, so the file it shows is written in place.
+    if (QProcess::execute("unshare", {"-m", "true"}) != 0)
+        QSKIP("no mount namespace can be made here (unshare -m), so nothing can be mounted");
+    WriteBytes(Path("real"), "old text");
+    WriteBytes(Path("mount point"), "under the mount");
+    WriteBytes(Aside("new"), "new text");
+    const ino_t inode = Status(Path("real")).st_ino;
+    QProcess process;
+    process.start("unshare",
+                  {"-m", "sh", "-c",
+                   "mount --bind \"$1\" \"$2\" && exec \"$3\" \"$4\" \"$2\" \"$5\"", "sh",
+                   Path("real"), Path("mount point"), QCoreApplication::applicationFilePath(),
+                   QString::fromLatin1(WriteFlag), Aside("new")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardOutput().trimmed(), QByteArray("saved"));
+    QCOMPARE(ReadBytes(Path("real")), QByteArray("new text"));
+    QCOMPARE(Status(Path("real")).st_ino, inode);
+    QCOMPARE(ReadBytes(Path("mount point")), QByteArray("under the mount"));
+    QCOMPARE(Listing(dir_->path()), QStringList({"mount point", "real"}));
+}
+
+void TestFileIo::writeThroughProcLinks_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("deleted file") << "deleted file";
+    QTest::newRow("pipe") << "pipe";
+}
+
+void TestFileIo::writeThroughProcLinks()
+{
+    // /proc/self/fd/N leads to the open file itself, whatever name its link shows
+    // ("/x/gone (deleted)", "pipe:[N]"): that file is written, no file of that name made.
+    QFETCH(QString, what);
+    int fds[2] = {-1, -1};
+    if (what == "pipe") {
+        QCOMPARE(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    } else {
+        WriteBytes(Path("gone"), "old text, longer");
+        fds[0] = fds[1] = ::open(QFile::encodeName(Path("gone")).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fds[0] >= 0);
+        QCOMPARE(::unlink(QFile::encodeName(Path("gone")).constData()), 0);
+    }
+    WriteFileContent("/proc/self/fd/" + std::to_string(fds[1]), "new text");
+    char buffer[64] = {};
+    const ssize_t n = ::pread(fds[0], buffer, sizeof buffer, 0);
+    const ssize_t pipeN = n < 0 ? ::read(fds[0], buffer, sizeof buffer) : n;
+    ::close(fds[0]);
+    if (fds[1] != fds[0])
+        ::close(fds[1]);
+    QCOMPARE(QByteArray(buffer, int(pipeN)), QByteArray("new text"));
+    QCOMPARE(Listing(dir_->path()), QStringList());
+}
+
+void TestFileIo::writeInPlaceDiskFull_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("withoutFallocate");
+    for (const bool without : {false, true}) {
+        const char* how = without ? ", no room reserved" : "";
+        QTest::addRow("hard link, copy beside%s", how) << "hard link" << without;
+        QTest::addRow("read-only folder, copy in the cache%s", how)
+            << "read-only folder" << without;
+    }
+}
+
+void TestFileIo::writeInPlaceDiskFull()
+{
+    // The disk fills half way: the old text is back, its copy gone, the error shown.
+    QFETCH(QString, situation);
+    QFETCH(bool, withoutFallocate);
+    QVERIFY(QDir(dir_->path()).mkpath("folder"));
+    const QString file = Path("folder/file");
+    WriteBytes(file, "old text");
+    if (situation == "hard link")
+        QCOMPARE(::link(QFile::encodeName(file).constData(),
+                        QFile::encodeName(Path("folder/other name")).constData()),
+                 0);
+    const ino_t inode = Status(file).st_ino;
+    const QStringList before = Listing(Path("folder"));
+    std::optional<DacCapabilitiesDropped> noOverride;
+    if (situation == "read-only folder") {
+        QCOMPARE(::chmod(QFile::encodeName(Path("folder")).constData(), 0555), 0);
+        noOverride.emplace();
+    }
+    try {
+        const NoFallocate unreserved(withoutFallocate);
+        const FileSizeLimit full(50000);
+        WriteFileContent(Std(file), Std(Pattern(100000)));
+        QFAIL("write did not fail");
+    } catch (const EWriteError& e) {
+        QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));
+    }
+    noOverride.reset();
+    QCOMPARE(ReadBytes(file), QByteArray("old text"));
+    QCOMPARE(Status(file).st_ino, inode);
+    QCOMPARE(Listing(Path("folder")), before);
+}
+
+void TestFileIo::killedWhileWritingInPlace()
+{
+    // Killed at any moment of a write in place, the file holds its old or its new
+    // text whole, or a copy beside it holds the whole old text; a copy is never partial.
+    const QByteArray oldText = Pattern(3 << 20);
+    const QByteArray newText = QByteArray(2 << 20, 'n');
+    const QString file = Path("file");
+    const QString link = Path("second name"); // a second name: written in place
+    WriteBytes(Aside("new"), newText);
+    const auto start = [&](QProcess& save) {
+        QFile::remove(file);
+        QFile::remove(link);
+        for (const QString& copy : Copies(dir_->path()))
+            QFile::remove(Path(copy));
+        WriteBytes(file, oldText);
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()),
+                 0);
+        save.start(QCoreApplication::applicationFilePath(),
+                   {QString::fromLatin1(WriteFlag), file, Aside("new")});
+        QVERIFY(save.waitForStarted(10000));
+    };
+
+    QElapsedTimer timer;
+    qint64 whole = 0;
+    {
+        QProcess save;
+        start(save);
+        timer.start();
+        QVERIFY(save.waitForFinished(60000));
+        whole = timer.elapsed();
+        QCOMPARE(save.readAllStandardOutput().trimmed(), QByteArray("saved"));
+        QCOMPARE(ReadBytes(file), newText);
+        QCOMPARE(Copies(dir_->path()), QStringList());
+    }
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 12; ++round) {
+        const int delay = int(random.bounded(quint32(whole * 6 / 5 + 1)));
+        QProcess save;
+        start(save);
+        QThread::msleep(ulong(delay));
+        save.kill();
+        QVERIFY(save.waitForFinished(10000));
+        const QByteArray now = ReadBytes(file);
+        const QStringList copies = Copies(dir_->path());
+        const QString where =
+            QString("killed %1 ms into a %2 ms save (seed %3)").arg(delay).arg(whole).arg(seed);
+        for (const QString& copy : copies)
+            QVERIFY2(ReadBytes(Path(copy)) == oldText, qPrintable(where + ": partial copy"));
+        QVERIFY2(now == oldText || now == newText || !copies.isEmpty(),
+                 qPrintable(where + ": the old text is lost"));
+    }
+    for (const QString& copy : Copies(dir_->path()))
+        QFile::remove(Path(copy));
+}
+
+// The bytes in pieces of 64 KiB with a pause before each, as the editor encodes its
+// text a piece at a time: a kill meets the write half way more often.
+class SlowPieces : public ByteSource
+{
+public:
+    explicit SlowPieces(const QByteArray& bytes)
+        : rest_(bytes.constData(), std::size_t(bytes.size())), size_(rest_.size())
+    {}
+    std::string_view Next() override
+    {
+        QThread::msleep(1);
+        const std::string_view piece = rest_.substr(0, 65536);
+        rest_.remove_prefix(piece.size());
+        return piece;
+    }
+    std::size_t Size() override { return size_; }
+
+private:
+    std::string_view rest_;
+    std::size_t size_;
+};
+
+// As another user, or as a process to be killed half way: saves the content of the
+// file `source` onto `target` and prints "saved" or the error's message.
+int WriteAsChild(const char* target, const char* source)
+{
+    QFile file(QFile::decodeName(source));
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray bytes = file.readAll();
+    try {
+        SlowPieces pieces(bytes);
+        WriteFileContent(target, pieces);
+        std::puts("saved");
+    } catch (const std::exception& e) {
+        std::puts(e.what());
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && argv[1] == WriteFlag)
+        return WriteAsChild(argv[2], argv[3]);
+    QCoreApplication application(argc, argv);
+    TestFileIo test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_fileio.moc"

@@ -1,9 +1,11 @@
 # The text and file layer's tests: no widgets, so they need only Qt Test.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 
-# The file system as the tests see it, and faults made for real: shared by every suite.
+# The file system as the tests see it (extended attributes too), and faults made for
+# real (other users among them): shared by every suite.
 add_library(ovrestal_testfiles STATIC ${CMAKE_CURRENT_LIST_DIR}/support/testfiles.cpp
-                                      ${CMAKE_CURRENT_LIST_DIR}/support/privileges.cpp)
+                                      ${CMAKE_CURRENT_LIST_DIR}/support/privileges.cpp
+                                      ${CMAKE_CURRENT_LIST_DIR}/support/attributes.cpp)
 set_target_properties(ovrestal_testfiles PROPERTIES AUTOMOC ON)
 target_include_directories(ovrestal_testfiles PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
 target_link_libraries(ovrestal_testfiles PUBLIC Qt6::Test)

@@ -4,10 +4,14 @@
 #include "qtext.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QIcon>
 #include <QJsonValue>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <algorithm>
 
 namespace {
@@ -55,6 +59,48 @@ private:
     bool tookProposal_ = false;
 };
 
+// Icons and types from a file's name alone. Qt's own provider reads a listed file to
+// guess its type, and custom folder icons from files in the folders; a FIFO or a file
+// such as /proc/kmsg would then block the program for good.
+class NameOnlyIcons : public QFileIconProvider
+{
+public:
+    NameOnlyIcons() { setOptions(DontUseCustomDirectoryIcons); }
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::icon(Folder);
+        const QMimeType type = MimeType(info);
+        return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(),
+                                                                  QFileIconProvider::icon(File)));
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QFileIconProvider::type(info) : MimeType(info).comment();
+    }
+
+    using QFileIconProvider::icon;
+
+private:
+    static QMimeType MimeType(const QFileInfo& info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+};
+
+// The nearest folder of the path that exists, so that a name in a folder that has gone
+// is still proposed whole (the rest of the path in the name box) and never taken for
+// a name in some other folder.
+QString NearestFolder(const QFileInfo& file)
+{
+    QString folder = file.absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QDir::rootPath())
+        folder = QFileInfo(folder).absolutePath();
+    return folder;
+}
+
 } // namespace
 
 bool TOpenDialog::Execute()
@@ -70,7 +116,12 @@ bool TSaveDialog::Execute()
 bool TOpenDialog::Run(bool saving)
 {
     const QFileInfo current(FromSystem(FileName));
-    FileDialog dialog(QApplication::activeWindow(), current.fileName());
+    const QString folder = current.isAbsolute() ? NearestFolder(current) : QString();
+    const QString proposed =
+        folder.isEmpty() ? current.fileName() : QDir(folder).relativeFilePath(current.filePath());
+    NameOnlyIcons icons; // outlives the dialog, whose model asks it
+    FileDialog dialog(QApplication::activeWindow(), proposed);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Options.contains(TOpenOption::ofFileMustExist) ? QFileDialog::ExistingFile
                                                                       : QFileDialog::AnyFile);
@@ -89,9 +140,9 @@ bool TOpenDialog::Run(bool saving)
     if (!InitialDir.empty())
         dialog.setDirectory(FromSystem(InitialDir));
     if (!FileName.empty()) {
-        if (current.isAbsolute())
-            dialog.setDirectory(current.absolutePath());
-        dialog.selectFile(current.fileName());
+        if (!folder.isEmpty())
+            dialog.setDirectory(folder);
+        dialog.selectFile(proposed);
     }
 
     if (dialog.exec() != QDialog::Accepted)
@@ -123,8 +174,7 @@ bool TOpenDialog::ReadProperty(std::string_view name, const QJsonValue& value, T
     else if (name == "Options") {
         Options.clear();
         for (const AnsiString& option : reader.Set(value)) {
-            static constexpr std::string_view names[] = {"ofReadOnly",      "ofOverwritePrompt",
-                                                         "ofHideReadOnly",  "ofNoChangeDir",
+            static constexpr std::string_view names[] = {"ofOverwritePrompt", "ofHideReadOnly",
                                                          "ofFileMustExist", "ofEnableSizing"};
             const auto* found = std::find(std::begin(names), std::end(names), option);
             if (found == std::end(names))

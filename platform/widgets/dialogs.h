@@ -4,14 +4,14 @@
 
 #include <set>
 
+// What the dialog does besides choosing a name. The system's chooser has no read-only
+// check box, so ofHideReadOnly is how it always is; the form stores it all the same.
 enum class TOpenOption
 {
-    ofReadOnly,
-    ofOverwritePrompt,
+    ofOverwritePrompt, // ask before an existing file is replaced
     ofHideReadOnly,
-    ofNoChangeDir,
-    ofFileMustExist,
-    ofEnableSizing
+    ofFileMustExist, // accept only names of files that exist
+    ofEnableSizing   // a size grip
 };
 using TOpenOptions = std::set<TOpenOption>;
 

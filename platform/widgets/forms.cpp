@@ -2,22 +2,25 @@
 
 #include "exceptions.h"
 #include "formresource.h"
-#include "messages.h"
 #include "qtext.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QFile>
-#include <QIcon>
+#include <QGuiApplication>
 #include <QJsonValue>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QMessageBox>
+#include <QScreen>
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <errno.h>
-#include <new>
+#include <cctype>
+
+class FormWindow;
+
+namespace {
+
+// A form is a window to a screen reader (a frame), though a scroll area makes it.
+QAccessibleInterface* FormWindowAccessible(const QString&, QObject* object);
+
+} // namespace
 
 // The form's window: a scroll area whose client widget holds the controls at fixed
 // places, so a window made smaller than its controls gets scroll bars.
@@ -26,6 +29,7 @@ class FormWindow : public QScrollArea
 public:
     FormWindow()
     {
+        QAccessible::installFactory(FormWindowAccessible); // once; later calls add nothing
         setFrameShape(QFrame::NoFrame);
         setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
@@ -58,6 +62,27 @@ protected:
         return result;
     }
 
+public:
+    // Where the frame would reach past the screen's free area (a large scale factor on
+    // a small screen), it moves back onto it; a frame larger than that area shrinks to it
+    // and scrolls.
+    void KeepOnScreen()
+    {
+        const QScreen* screen = QGuiApplication::screenAt(outer_.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect free = screen->availableGeometry();
+        QRect outer(outer_.topLeft(), outer_.size().boundedTo(free.size()));
+        outer.moveRight(std::min(outer.right(), free.right()));
+        outer.moveBottom(std::min(outer.bottom(), free.bottom()));
+        outer.moveLeft(std::max(outer.left(), free.left()));
+        outer.moveTop(std::max(outer.top(), free.top()));
+        if (outer != outer_)
+            SetOuterGeometry(outer);
+    }
+
 private:
     QSize FrameSize() const { return frameGeometry().size() - geometry().size(); }
 
@@ -65,6 +90,16 @@ private:
     QRect outer_;
     bool framed_ = false;
 };
+
+namespace {
+
+QAccessibleInterface* FormWindowAccessible(const QString&, QObject* object)
+{
+    auto* window = dynamic_cast<FormWindow*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr; // Qt owns it
+}
+
+} // namespace
 
 TForm::TForm(TComponent* Owner) : TWinControl(Owner)
 {
@@ -97,6 +132,7 @@ void TForm::Load(const TFormClass& formClass, const QByteArray& resource, std::s
 
 void TForm::Show()
 {
+    window_->KeepOnScreen();
     window_->show();
     window_->activateWindow();
     if (TWinControl* first = FirstTabStop())
@@ -194,122 +230,6 @@ void TForm::Loaded()
     for (std::size_t i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
     ChildBoundsChanged();
-}
-
-namespace {
-
-// The Qt application, with one more net: an exception that escapes an event still
-// reaches the error box instead of ending the program.
-class GuardedApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (...) {
-            Application->HandleException();
-            return false;
-        }
-    }
-};
-
-TApplication applicationObject;
-
-} // namespace
-
-TApplication* const Application = &applicationObject;
-
-TApplication::TApplication() : TComponent(nullptr) {}
-
-TApplication::~TApplication()
-{
-    DestroyComponents();
-}
-
-void TApplication::Initialize()
-{
-    // A file-size limit must end a write with an error, not end the program and the
-    // text it holds.
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    const char* path = program_invocation_name;
-    const char* slash = std::strrchr(path, '/');
-    title_ = ApplicationTitle(slash ? slash + 1 : path);
-
-    if (!QApplication::instance()) {
-        programName_.assign(path, path + std::strlen(path) + 1);
-        argv_[0] = programName_.data();
-        qt_ = std::make_unique<GuardedApplication>(argc_, argv_);
-    }
-    QApplication::setWindowIcon(QIcon(":/icons/MAINICON"));
-
-    // Qt's own dialogs speak the system's language, as the system's dialogs would.
-    qtTranslator_ = std::make_unique<QTranslator>();
-    if (qtTranslator_->load(QLocale::system(), "qtbase", "_",
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtTranslator_.get());
-}
-
-int TApplication::Run()
-{
-    int status = 1;
-    if (!failed_ && mainForm_) {
-        mainForm_->Show();
-        status = QApplication::exec();
-    }
-    Finalize();
-    return status;
-}
-
-void TApplication::ComponentRemoved(TComponent* component)
-{
-    if (component == mainForm_)
-        mainForm_ = nullptr;
-}
-
-void TApplication::Finalize()
-{
-    DestroyComponents();
-    mainForm_ = nullptr;
-    qtTranslator_.reset();
-    qt_.reset();
-}
-
-void TApplication::HandleException() noexcept
-{
-    try {
-        try {
-            throw;
-        } catch (const std::bad_alloc&) {
-            ShowException(Exception("Out of memory"));
-        } catch (const std::exception& error) {
-            ShowException(error);
-        } catch (...) {
-            ShowException(Exception("Unknown error"));
-        }
-    } catch (...) {
-        // Nothing more can be said; the program goes on.
-    }
-}
-
-void TApplication::ShowException(const std::exception& error)
-{
-    const AnsiString text = ErrorBoxText(error.what());
-    if (!QApplication::instance()) {
-        std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
-        return;
-    }
-    QWidget* parent = QApplication::activeWindow();
-    if (!parent && mainForm_ && mainForm_->Widget()->isVisible())
-        parent = mainForm_->Widget();
-    QMessageBox box(QMessageBox::Critical, FromSystem(title_), FromSystem(text), QMessageBox::Ok,
-                    parent);
-    if (!parent) // nothing on screen yet, as when start-up fails
-        std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
-    box.exec();
 }
 
 TForm* ParentForm(const TControl* control)

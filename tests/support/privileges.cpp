@@ -79,3 +79,28 @@ FileSizeLimit::~FileSizeLimit()
         setrlimit(RLIMIT_FSIZE, &saved_);
     sigaction(SIGXFSZ, &savedAction_, nullptr);
 }
+
+int RunAs(const OtherUser& user, const QString& program, const QStringList& arguments,
+          const QProcessEnvironment& environment, QByteArray* output)
+{
+    QStringList groups;
+    for (const gid_t group : user.groups)
+        groups += QString::number(group);
+    QStringList options{"--reuid=" + QString::number(user.uid),
+                        "--regid=" + QString::number(user.gid)};
+    options += groups.isEmpty() ? QStringList{"--clear-groups"}
+                                : QStringList{"--groups=" + groups.join(',')};
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start("setpriv",
+                  options + user.setprivOptions + QStringList{"--", program} + arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}

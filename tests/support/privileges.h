@@ -1,13 +1,15 @@
 #pragma once
 
-// Faults made for real: root without its overriding capabilities, a lock held by
-// another program, a file-size limit.
+// Faults made for real: root without its overriding capabilities, another user, a lock
+// held by another program, a file-size limit.
 
 #include <QProcess>
 #include <QString>
 #include <csignal>
 #include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/types.h>
+#include <vector>
 
 // Root reads and writes through permission bits; without these two capabilities it
 // meets them like any user. Nothing to do for a user who lacks them anyway. Only the
@@ -63,3 +65,18 @@ private:
     {};
     bool active_ = false;
 };
+
+// Another user by number, as setpriv(1) makes one: no account is needed. Root may stay
+// root with fewer capabilities through `setprivOptions` ("--bounding-set=-fowner").
+struct OtherUser
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups; // supplementary
+    QStringList setprivOptions;
+};
+
+// Runs `program` as `user` until it ends (at most a minute); its exit code, or -1 when
+// it did not run or end in time. `output` gets what it wrote to its standard output.
+int RunAs(const OtherUser& user, const QString& program, const QStringList& arguments,
+          const QProcessEnvironment& environment, QByteArray* output = nullptr);

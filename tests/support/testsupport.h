@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit1.h"
+#include "application.h"
 #include "testfiles.h"
 
 #include <QFile>

@@ -1,0 +1,65 @@
+#include "posixio.h"
+
+#include "exceptions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace fileio {
+
+FileContent::FileContent(int fd) : fd_(fd)
+{
+    struct stat status
+    {};
+    if (::fstat(fd, &status) != 0)
+        throw EWriteError();
+    size_ = static_cast<std::size_t>(status.st_size);
+}
+
+std::string_view FileContent::Next()
+{
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    if (static_cast<std::size_t>(offset_) >= size_)
+        return {};
+    buffer_.resize(std::min(Piece, size_ - static_cast<std::size_t>(offset_)));
+    ssize_t n;
+    do
+        n = ::pread(fd_, buffer_.data(), buffer_.size(), offset_);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        throw EWriteError(); // cut short or unreadable: the copy would not be whole
+    offset_ += n;
+    return std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    // Linux moves at most about 2 GiB in one call.
+    constexpr std::size_t MaxChunk = std::size_t{1} << 30;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), MaxChunk));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool WriteAll(int fd, ByteSource& source, std::size_t& written)
+{
+    written = 0;
+    for (std::string_view piece = source.Next(); !piece.empty(); piece = source.Next()) {
+        if (!WriteAll(fd, piece))
+            return false;
+        written += piece.size();
+    }
+    return true;
+}
+
+} // namespace fileio

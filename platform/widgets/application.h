@@ -1,0 +1,82 @@
+#pragma once
+
+#include "forms.h"
+
+#include <QApplication>
+#include <QTranslator>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The application object: owns the forms, runs the message loop, and shows every
+// error a handler lets out in the error box.
+class TApplication : public TComponent
+{
+public:
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize();
+
+    template <class Form> void CreateForm(Form*& reference)
+    {
+        try {
+            auto form = std::make_unique<Form>(nullptr);
+            form->Load(Form::ClassInfo);
+            reference = Adopt(std::move(form));
+        } catch (...) {
+            // A form that cannot be built stops start-up: say why, and Run ends at once.
+            HandleException();
+            failed_ = true;
+        }
+    }
+
+    // Shows the main form, opens the file named on the command line into it, and
+    // dispatches events until it closes; then frees the forms while Qt is still there to
+    // take their windows. Returns the exit status.
+    int Run();
+    // Frees the forms, then Qt; Run does it when the loop ends.
+    void Finalize();
+
+    // Runs one event handler; whatever it lets out is shown, and the program goes on.
+    template <class Handler> void Dispatch(Handler&& handler) noexcept
+    {
+        try {
+            handler();
+        } catch (...) {
+            HandleException();
+        }
+    }
+    // From a catch block: shows the exception being handled.
+    void HandleException() noexcept;
+    void ShowException(const std::exception& error);
+
+    AnsiString Title() const { return title_; }
+
+protected:
+    void ComponentRemoved(TComponent* component) override;
+
+private:
+    template <class Form> Form* Adopt(std::unique_ptr<Form> form)
+    {
+        Form* raw = form.get();
+        InsertComponent(std::move(form));
+        if (!mainForm_)
+            mainForm_ = raw;
+        return raw;
+    }
+
+    std::unique_ptr<QApplication> qt_;
+    std::unique_ptr<QTranslator> qtTranslator_;
+    // The command line, which Qt keeps using: it takes its own options out of argv_.
+    std::vector<std::string> arguments_;
+    std::vector<char*> argv_;
+    int argc_ = 0;
+    AnsiString startFile_;
+    AnsiString title_;
+    TForm* mainForm_ = nullptr;
+    bool failed_ = false;
+};
+
+extern TApplication* const Application;
