@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups, where missing.
 #   deps.sh GROUP...   build: build and run the program; test: run its tests;
-#                      package: build and check the Debian package; fuzz: the fuzzer's clang
+#                      package: build and check the Debian package; fuzz: the fuzzer's clang;
+#                      check: the formatting check and the clang++ build
 set -euo pipefail
 
 packages=()
@@ -15,7 +16,8 @@ for group in "$@"; do
         shared-mime-info xdg-utils man-db libglib2.0-bin librsvg2-bin libxml2-utils imagemagick
         file) ;;
     fuzz) packages+=(cmake ninja-build clang libclang-rt-14-dev) ;;
-    *) echo "deps.sh: no group '$group' (build, test, package, fuzz)" >&2; exit 2 ;;
+    check) packages+=(clang clang-format) ;;
+    *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check)" >&2; exit 2 ;;
     esac
 done
 
