@@ -164,7 +164,7 @@ void TApplication::HandleException() noexcept
 
 void TApplication::ShowException(const std::exception& error)
 {
-    const AnsiString text = ErrorBoxText(error.what());
+    const SystemString text = ErrorBoxText(error.what());
     if (!QApplication::instance()) {
         std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
         return;

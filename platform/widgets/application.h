@@ -52,7 +52,7 @@ public:
     void HandleException() noexcept;
     void ShowException(const std::exception& error);
 
-    AnsiString Title() const { return title_; }
+    SystemString Title() const { return title_; }
 
 protected:
     void ComponentRemoved(TComponent* component) override;
@@ -73,8 +73,8 @@ private:
     std::vector<std::string> arguments_;
     std::vector<char*> argv_;
     int argc_ = 0;
-    AnsiString startFile_;
-    AnsiString title_;
+    SystemString startFile_;
+    SystemString title_;
     TForm* mainForm_ = nullptr;
     bool failed_ = false;
 };

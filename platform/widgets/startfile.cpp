@@ -29,7 +29,7 @@ TOpenDialog* OpenDialogOf(const TForm& form)
 
 } // namespace
 
-AnsiString StartFileName(const std::vector<std::string>& arguments)
+SystemString StartFileName(const std::vector<std::string>& arguments)
 {
     for (std::size_t i = 1; i < arguments.size(); ++i)
         if (!arguments[i].empty()) {
@@ -40,7 +40,7 @@ AnsiString StartFileName(const std::vector<std::string>& arguments)
     return {};
 }
 
-void OpenStartFile(TForm& form, const AnsiString& fileName)
+void OpenStartFile(TForm& form, const SystemString& fileName)
 {
     TOpenDialog* dialog = OpenDialogOf(form);
     TMemo* memo = FirstOf<TMemo>(form);
