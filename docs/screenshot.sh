@@ -8,10 +8,10 @@ output=$top/docs/screenshot.png
 if [ $# -ge 1 ]; then
     program=$(realpath "$1")
 else
-    bash "$top/scripts/deps.sh"
-    cmake -S "$top" -B "$top/build" -G Ninja -DOVRESTAL_TESTS=OFF >/dev/null
-    cmake --build "$top/build" --target Ovrestal
-    program=$top/build/src/Ovrestal
+    bash "$top/scripts/deps.sh" build test
+    (cd "$top" && cmake --preset release >/dev/null &&
+        cmake --build --preset release --target Ovrestal)
+    program=$top/build-release/src/Ovrestal
 fi
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(text.find('\0') == std::string::npos, "no zero byte");
     Check(HasNoLoneBreak(text), "no lone CR or LF");
     Check(FollowsReadingRules(text), "the predicate agrees with the rules");
-    Check(ApplyReadingRules(text) == text, "reading is the identity on text that follows the rules");
+    Check(ApplyReadingRules(text) == text,
+          "reading is the identity on text that follows the rules");
     Check(FollowsReadingRules(bytes) == (ApplyReadingRules(bytes) == bytes),
           "bytes that follow the rules come through unchanged, and only those");
 

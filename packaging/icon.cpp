@@ -1,5 +1,7 @@
-// Renders the program's icon as PNG files for the desktop icon theme. Larger sizes are scaled up
-// pixel for pixel, so the small picture keeps its hard edges and its few colours.
+// Renders the program's icon as PNG files for the desktop icon theme, at the sizes the
+// window's icon carries too.
+#include "iconscale.h"
+
 #include <QImage>
 #include <QString>
 
@@ -22,13 +24,11 @@ int main(int argc, char* argv[])
         const QString path = request.mid(split + 1);
         bool number = false;
         const int size = split > 0 ? request.left(split).toInt(&number) : 0;
-        if (!number || size <= 0 || size % source.width() != 0 || size % source.height() != 0) {
-            std::fprintf(stderr, "%s: %s: size must be a multiple of %dx%d\n", argv[0], argv[i],
-                         source.width(), source.height());
+        const QImage image = number ? IconAtSize(source, size) : QImage();
+        if (image.isNull()) {
+            std::fprintf(stderr, "%s: %s: need a square icon and a size\n", argv[0], argv[i]);
             return 2;
         }
-        const QImage image = source.convertToFormat(QImage::Format_ARGB32)
-                                 .scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         if (!image.save(path, "PNG")) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(path));
             return 1;

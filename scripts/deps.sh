@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, where missing.
+# Installs the Debian packages of the named groups, where missing.
+#   deps.sh GROUP...   build: build and run the program; test: run its tests;
+#                      package: build and check the Debian package; fuzz: the fuzzer's clang;
+#                      check: the formatting check and the clang++ build
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
-    util-linux desktop-file-utils dpkg-dev file acl mount
-    clang libclang-rt-14-dev
-)
+packages=()
+for group in "$@"; do
+    case $group in
+    build) packages+=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+        qt6-qpa-plugins) ;;
+    test) packages+=(qt6-base-private-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core util-linux
+        acl mount libglib2.0-bin desktop-file-utils) ;;
+    package) packages+=(dpkg-dev debhelper fakeroot lintian appstream desktop-file-utils
+        shared-mime-info xdg-utils man-db libglib2.0-bin librsvg2-bin libxml2-utils imagemagick
+        file) ;;
+    fuzz) packages+=(cmake ninja-build clang libclang-rt-14-dev) ;;
+    check) packages+=(clang clang-format) ;;
+    *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check)" >&2; exit 2 ;;
+    esac
+done
 
+# A package whose triggers have yet to run is installed all the same.
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null |
+        grep -Eq '^install ok (installed|triggers-pending|triggers-awaited)$' ||
         missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+readarray -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -23,5 +37,7 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# On a fresh desktop the automatic updates may hold the package manager's lock: wait for it.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+"${sudo[@]}" "${apt[@]}" update -qq
+"${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the text layer for a bounded time (seconds, default 60); fails on any finding.
+# Fuzzes the text layer for a bounded time (seconds, default 60); fails on any finding
+# (preset fuzz, in build-fuzz).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-bash "$top/scripts/deps.sh"
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
-    -DOVRESTAL_WIDGETS=OFF -DOVRESTAL_TESTS=OFF -DOVRESTAL_FUZZ=ON >/dev/null
-cmake --build "$top/build-fuzz" --target fuzz_text
+bash "$top/scripts/deps.sh" fuzz
+(cd "$top" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz)
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp "$top"/fuzz/corpus/* "$corpus"/

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the program and starts it.
+# Builds the program and starts it (preset release, in build-release).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/deps.sh"
-cmake -S "$top" -B "$top/build" -G Ninja -DOVRESTAL_TESTS=OFF >/dev/null
-cmake --build "$top/build" --target Ovrestal
-exec "$top/build/src/Ovrestal"
+bash "$top/scripts/deps.sh" build
+cd "$top"
+cmake --preset release >/dev/null
+cmake --build --preset release --target Ovrestal
+exec "$top/build-release/src/Ovrestal"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, headless.
+# Builds everything and runs every test, headless (preset dev, in build-dev).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/deps.sh"
-cmake -S "$top" -B "$top/build" -G Ninja -DOVRESTAL_TESTS=ON >/dev/null
-cmake --build "$top/build"
-cd "$top/build"
-ctest --output-on-failure --timeout 600 -j "$(nproc)"
+bash "$top/scripts/deps.sh" build test package
+cd "$top"
+cmake --preset dev >/dev/null
+cmake --build --preset dev
+ctest --preset dev -j "$(nproc)"

@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -230,6 +231,13 @@ class SecondCopy
 public:
     explicit SecondCopy(const QStringList& arguments)
     {
+        // A file dialog, as it closes, writes Qt's settings file under a lock file. A copy
+        // killed between making that lock file and writing its owner into it leaves an
+        // empty one, and every dialog that closes after it, in any copy sharing the
+        // settings, waits 30 s for it to grow stale. So each copy has settings of its own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", settings_.path());
+        process_.setProcessEnvironment(environment);
         process_.start(QCoreApplication::applicationFilePath(),
                        QStringList{QString::fromLatin1(SecondCopyFlag)} + arguments);
     }
@@ -262,6 +270,16 @@ public:
 
     QByteArray Errors() { return process_.readAllStandardError(); }
 
+    // Whether it still runs, or how it ended.
+    QByteArray State() const
+    {
+        if (process_.state() != QProcess::NotRunning)
+            return "still running";
+        return process_.exitStatus() == QProcess::CrashExit
+                   ? "ended by a signal"
+                   : "ended with status " + QByteArray::number(process_.exitCode());
+    }
+
     // SIGKILL, to this process only.
     void Kill()
     {
@@ -272,6 +290,7 @@ public:
     }
 
 private:
+    QTemporaryDir settings_;
     QProcess process_;
 };
 
@@ -825,7 +844,8 @@ KillRound KillOnce(const KillSetup& setup, const QString& target, std::chrono::m
     const QByteArray go = copy.NextLine(30000);
     const auto atGo = Clock::now();
     if (go != "go") {
-        round.problem = "the copy did not reach the save: " + go + ' ' + copy.Errors();
+        round.problem =
+            "the copy did not reach the save (" + copy.State() + "): " + go + ' ' + copy.Errors();
         return round;
     }
     if (delay.count() >= 0) {
@@ -1082,12 +1102,16 @@ void TestFaults::twoCopiesSaving()
 // As OVRESTAL_TEST_MAIN, and run with SecondCopyFlag first, a second copy instead.
 int main(int argc, char** argv)
 {
+    const bool secondCopy = argc > 1 && argv[1] == SecondCopyFlag;
+    std::optional<PrivateSettings> settings; // a second copy's come from the test that runs it
+    if (!secondCopy)
+        settings.emplace();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     Application->Initialize();
     QApplication::setQuitOnLastWindowClosed(false); // many windows close in one run
     int status = 0;
-    if (argc > 1 && argv[1] == SecondCopyFlag) {
+    if (secondCopy) {
         QStringList arguments;
         for (int i = 2; i < argc; ++i)
             arguments += QString::fromLocal8Bit(argv[i]);

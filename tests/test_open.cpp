@@ -3,6 +3,7 @@
 #include "memoeditor.h"
 #include "privileges.h"
 #include "qtext.h"
+#include "startfile.h"
 #include "testsupport.h"
 
 #include <QAccessible>
@@ -48,6 +49,8 @@ private slots:
     void capacityIsAnUpperBound();
     void readerLockDoesNotBlock();
     void cyrillicNameWithSpaces();
+    void startFileName_data();
+    void startFileName();
 };
 
 void TestOpen::cancelAndTheDialog()
@@ -348,6 +351,31 @@ void TestOpen::cyrillicNameWithSpaces()
     QCOMPARE(ShownText(), QString("Привет, мир"));
     QCOMPARE(LastOpened(), path);
     QCOMPARE(QByteArray::fromStdString(form->OpenDialog1->FileName), QFile::encodeName(path));
+}
+
+// The file named on the command line, once Qt took its options: the first argument, made a
+// full path as the open dialog gives it.
+void TestOpen::startFileName_data()
+{
+    const QString here = QDir::currentPath();
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("none") << QStringList{"Ovrestal"} << QString();
+    QTest::newRow("full path") << QStringList{"Ovrestal", "/data/a.daxo"} << "/data/a.daxo";
+    QTest::newRow("relative") << QStringList{"Ovrestal", "sub/../a.daxo"} << here + "/a.daxo";
+    QTest::newRow("first of two") << QStringList{"Ovrestal", "/a.daxo", "/b.daxo"} << "/a.daxo";
+    QTest::newRow("empty one skipped") << QStringList{"Ovrestal", "", "/b.daxo"} << "/b.daxo";
+    QTest::newRow("Cyrillic, spaces") << QStringList{"Ovrestal", "/д а/ф.daxo"} << "/д а/ф.daxo";
+}
+
+void TestOpen::startFileName()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, name);
+    std::vector<std::string> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toStdString());
+    QCOMPARE(QString::fromStdString(StartFileName(bytes)), name);
 }
 
 OVRESTAL_TEST_MAIN(TestOpen)

@@ -9,8 +9,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <stdexcept>
 
 class TestWindow : public QObject
@@ -36,6 +40,10 @@ private slots:
     void brokenResource_data();
     void brokenResource();
     void accessibleNames();
+    void accessibleWindow();
+    void completionAnnounced();
+    void keptOnScreen_data();
+    void keptOnScreen();
     void startUpStopsOnABrokenResource();
 };
 
@@ -174,8 +182,13 @@ void TestWindow::icon()
     ShownForm form;
     const QIcon icon = form.Window()->windowIcon();
     QVERIFY(!icon.isNull());
-    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+    // Every size a desktop shows, none of them scaled from another by the desktop.
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
     const QImage image = icon.pixmap(32, 32).toImage();
+    QCOMPARE(image.convertToFormat(QImage::Format_ARGB32),
+             QImage(":/icons/MAINICON").convertToFormat(QImage::Format_ARGB32));
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -353,6 +366,10 @@ void TestWindow::brokenResource_data()
         << "Resource TEST, bbClose: the field bbClose is not of class TButton";
     QTest::newRow("missing component")
         << QByteArray("\"Memo1\"|\"Memo2\"") << "Resource TEST: no component for the field Memo1";
+    QTest::newRow("component without a field")
+        << QByteArray("\"components\": [|\"components\": [{\"class\": \"TButton\", \"name\": "
+                      "\"Button3\"},")
+        << "Resource TEST, Button3: the class TForm1 publishes no field Button3";
     QTest::newRow("not JSON") << QByteArray("\"Form1\"|Form1")
                               << "Resource TEST: illegal number at offset 37";
 }
@@ -391,6 +408,88 @@ void TestWindow::accessibleNames()
     QCOMPARE(name(form->Label1), QString("Введите новые данные о флексе:"));
     QCOMPARE(name(form->Memo1), QString("Введите новые данные о флексе:"));
     QCOMPARE(name(Form1), QString("Ovrestal"));
+}
+
+void TestWindow::accessibleWindow()
+{
+    ShownForm form;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.Window());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window); // a frame to AT-SPI
+    QCOMPARE(window->text(QAccessible::Name), QString("Ovrestal"));
+}
+
+namespace {
+
+// What screen readers were told: the names of the notifications that showed, and the
+// names the watched object took.
+QObject* watched = nullptr;
+QStringList notified;
+QStringList renamed;
+
+void RecordEvent(QAccessibleEvent* event)
+{
+    QAccessibleInterface* accessible = event->accessibleInterface();
+    if (!accessible)
+        return;
+    if (event->type() == QAccessible::ObjectShow && accessible->role() == QAccessible::Notification)
+        notified += accessible->text(QAccessible::Name);
+    if (event->type() == QAccessible::NameChanged && event->object() == watched)
+        renamed += accessible->text(QAccessible::Name);
+}
+
+} // namespace
+
+void TestWindow::completionAnnounced()
+{
+    ShownForm form;
+    watched = form->Label1->Widget();
+    notified.clear();
+    renamed.clear();
+    // As when a screen reader is on: Qt then hands every event to the installed handler.
+    QPlatformAccessibility* platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    const bool wasActive = platform->isActive();
+    const auto previous = QAccessible::installUpdateHandler(RecordEvent);
+    platform->setActive(true);
+    const CommandOutcome outcome = RunCommand(form->Button2, CancelFileDialog());
+    platform->setActive(wasActive);
+    QAccessible::installUpdateHandler(previous);
+    QVERIFY(outcome.dialogShown);
+    QCOMPARE(LabelText(), CompletedText);
+    // Spoken wherever the focus is, as a notification; and the label's name follows.
+    QCOMPARE(notified, QStringList{CompletedText});
+    QCOMPARE(renamed, QStringList{CompletedText});
+}
+
+void TestWindow::keptOnScreen_data()
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<QRect>("shown");
+    QTest::newRow("inside") << QRect(192, 114, 513, 403) << QRect(192, 114, 513, 403);
+    QTest::newRow("past the right edge")
+        << QRect(free.right() - 100, 114, 513, 403) << QRect(free.right() - 512, 114, 513, 403);
+    QTest::newRow("past the bottom")
+        << QRect(192, free.bottom() - 50, 513, 403) << QRect(192, free.bottom() - 402, 513, 403);
+    QTest::newRow("above and left") << QRect(-300, -20, 513, 403) << QRect(0, 0, 513, 403);
+    QTest::newRow("larger than the screen")
+        << QRect(10, 10, free.width() + 200, free.height() + 100) << free;
+}
+
+void TestWindow::keptOnScreen()
+{
+    QFETCH(QRect, placed);
+    QFETCH(QRect, shown);
+    Application->CreateForm(Form1);
+    QVERIFY(Form1);
+    const std::unique_ptr<TForm1> owned(Form1); // its owner lets go of it
+    Form1->SetBounds(placed.x(), placed.y(), placed.width(), placed.height());
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1->Widget()));
+    QCOMPARE(Form1->Widget()->frameGeometry(), shown);
+    Form1 = nullptr;
 }
 
 void TestWindow::startUpStopsOnABrokenResource()

@@ -2,6 +2,11 @@
 
 #include <string>
 
-// An 8-bit string. Editor text and the program's own captions are Windows-1251;
-// file names and messages are in the file system's encoding (UTF-8 on Linux).
+// Two kinds of 8-bit string, kept apart by name at every boundary:
+
+// Windows-1251 text: the editor text and the program's own captions.
 using AnsiString = std::string;
+
+// The file system's encoding (UTF-8 on Linux): file names, component names, and the
+// messages that quote them.
+using SystemString = std::string;

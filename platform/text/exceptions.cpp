@@ -5,9 +5,9 @@
 
 namespace {
 
-AnsiString CannotFile(const char* what, const AnsiString& fileName, const AnsiString& reason)
+SystemString CannotFile(const char* what, const SystemString& fileName, const SystemString& reason)
 {
-    AnsiString message = "Cannot ";
+    SystemString message = "Cannot ";
     message += what;
     message += " file \"";
     message += fileName;
@@ -30,11 +30,11 @@ AnsiString CannotFile(const char* what, const AnsiString& fileName, const AnsiSt
 
 } // namespace
 
-EFOpenError::EFOpenError(const AnsiString& fileName, const AnsiString& reason)
+EFOpenError::EFOpenError(const SystemString& fileName, const SystemString& reason)
     : Exception(CannotFile("open", fileName, reason))
 {}
 
-EFCreateError::EFCreateError(const AnsiString& fileName, const AnsiString& reason)
+EFCreateError::EFCreateError(const SystemString& fileName, const SystemString& reason)
     : Exception(CannotFile("create", fileName, reason))
 {}
 
@@ -45,13 +45,13 @@ EOutOfResources EOutOfResources::MemoCapacity()
     return EOutOfResources("Text exceeds memo capacity");
 }
 
-AnsiString SysErrorMessage(int errorNumber)
+SystemString SysErrorMessage(int errorNumber)
 {
     char buffer[256] = {};
     const char* text = StrErrorResult(strerror_r(errorNumber, buffer, sizeof buffer), buffer);
-    AnsiString message =
+    SystemString message =
         text != nullptr && *text != '\0' ? text : "Unknown error " + std::to_string(errorNumber);
     const auto last = message.find_last_not_of(" \r\n.");
-    message.erase(last == AnsiString::npos ? 0 : last + 1);
+    message.erase(last == SystemString::npos ? 0 : last + 1);
     return message;
 }

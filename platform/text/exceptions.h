@@ -9,24 +9,24 @@
 class Exception : public std::exception
 {
 public:
-    explicit Exception(AnsiString message) : Message(std::move(message)) {}
+    explicit Exception(SystemString message) : Message(std::move(message)) {}
     const char* what() const noexcept override { return Message.c_str(); }
 
-    AnsiString Message;
+    SystemString Message;
 };
 
 // "Cannot open file "<name>". <reason>"
 class EFOpenError : public Exception
 {
 public:
-    EFOpenError(const AnsiString& fileName, const AnsiString& reason);
+    EFOpenError(const SystemString& fileName, const SystemString& reason);
 };
 
 // "Cannot create file "<name>". <reason>"
 class EFCreateError : public Exception
 {
 public:
-    EFCreateError(const AnsiString& fileName, const AnsiString& reason);
+    EFCreateError(const SystemString& fileName, const SystemString& reason);
 };
 
 // "Stream write error"
@@ -53,4 +53,4 @@ public:
 
 // The system's text for an error number, with trailing spaces, line breaks and
 // periods cut off.
-AnsiString SysErrorMessage(int errorNumber);
+SystemString SysErrorMessage(int errorNumber);

@@ -7,13 +7,13 @@
 
 // True when something that is not a directory exists under the name (symbolic
 // links followed).
-bool FileExists(const AnsiString& fileName);
+bool FileExists(const SystemString& fileName);
 
 // The whole content of a regular file, read under a shared lock (others may read it,
 // not write it). Throws EFOpenError when the file cannot be opened, is not a regular
 // file or is locked for writing by another holder; EOutOfResources ("Text exceeds
 // memo capacity") when it holds more than `limit` bytes, checked before reading.
-AnsiString ReadFileContent(const AnsiString& fileName, std::size_t limit);
+AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit);
 
 // The bytes of a file to be written, piece by piece, so that a large text need not be
 // held a second time in full.
@@ -33,5 +33,5 @@ public:
 // old file then is untouched), EWriteError ("Stream write error") when not every
 // byte could be written (the old file is untouched unless it had to be written in
 // place).
-void WriteFileContent(const AnsiString& fileName, std::string_view bytes);
-void WriteFileContent(const AnsiString& fileName, ByteSource& source);
+void WriteFileContent(const SystemString& fileName, std::string_view bytes);
+void WriteFileContent(const SystemString& fileName, ByteSource& source);

@@ -20,14 +20,14 @@ constexpr const char* NotRegularReason = "Not a regular file";
 
 } // namespace
 
-bool FileExists(const AnsiString& fileName)
+bool FileExists(const SystemString& fileName)
 {
     struct stat status
     {};
     return ::stat(fileName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-AnsiString ReadFileContent(const AnsiString& fileName, std::size_t limit)
+AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
 {
     // O_NONBLOCK: opening a FIFO with no writer must not hang.
     const FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

@@ -19,7 +19,7 @@ using namespace fileio;
 
 namespace {
 
-Target Resolve(const AnsiString& fileName)
+Target Resolve(const SystemString& fileName)
 {
     Target target = ResolveTarget(fileName);
     if ((target.exists && S_ISDIR(target.status.st_mode)) || target.path.ends_with('/'))
@@ -31,7 +31,7 @@ Target Resolve(const AnsiString& fileName)
 // otherwise replace a file the user may not write, and a write in place first copies
 // the old content. The lock is held until the save ends. An empty descriptor: there is
 // no old file.
-FileDescriptor OpenAndLock(const AnsiString& fileName, Target& target)
+FileDescriptor OpenAndLock(const SystemString& fileName, Target& target)
 {
     if (!target.exists)
         return {};
@@ -72,7 +72,7 @@ bool IsNoPermission(int error)
 // would change what the name stands for or who may use it: a file with several names,
 // a FIFO or device, a file only a /proc link leads to, an identity that cannot be given
 // exactly, a folder that takes no new file while the old one may be written.
-std::optional<Replacement> ChooseReplacement(const AnsiString& fileName, const Target& target,
+std::optional<Replacement> ChooseReplacement(const SystemString& fileName, const Target& target,
                                              int old)
 {
     if (target.exists &&
@@ -106,7 +106,7 @@ void Write(int fd, ByteSource& source)
 // The new file under the old one's name, in one rename; the rename itself should
 // survive a crash, though the file is saved either way. False where the kernel refuses
 // to rename onto the name (a sticky folder, a mount point): nothing has changed then.
-bool Publish(const AnsiString& fileName, Replacement& replacement)
+bool Publish(const SystemString& fileName, Replacement& replacement)
 {
     NewFile& file = replacement.file;
     const int dir = replacement.dir.Get();
@@ -131,7 +131,7 @@ bool Publish(const AnsiString& fileName, Replacement& replacement)
 
 } // namespace
 
-void WriteFileContent(const AnsiString& fileName, ByteSource& source)
+void WriteFileContent(const SystemString& fileName, ByteSource& source)
 {
     Target target = Resolve(fileName);
     const FileDescriptor old = OpenAndLock(fileName, target);
@@ -148,7 +148,7 @@ void WriteFileContent(const AnsiString& fileName, ByteSource& source)
     }
 }
 
-void WriteFileContent(const AnsiString& fileName, std::string_view bytes)
+void WriteFileContent(const SystemString& fileName, std::string_view bytes)
 {
     class OnePiece : public ByteSource
     {

@@ -62,7 +62,7 @@ bool Overwrite(int fd, ByteSource& source, const struct stat& before)
 
 } // namespace
 
-void WriteInPlace(const AnsiString& fileName, const Target& target, int fd, ByteSource& source)
+void WriteInPlace(const SystemString& fileName, const Target& target, int fd, ByteSource& source)
 {
     if (!S_ISREG(target.status.st_mode)) {
         SigPipeBlocked noSigPipe;

@@ -11,6 +11,6 @@ namespace fileio {
 // old content is kept in a copy first (see OldCopy) and put back when the write fails.
 // Throws EWriteError when not every byte could be written, EFCreateError when no copy
 // could be made.
-void WriteInPlace(const AnsiString& fileName, const Target& target, int fd, ByteSource& source);
+void WriteInPlace(const SystemString& fileName, const Target& target, int fd, ByteSource& source);
 
 } // namespace fileio

@@ -10,7 +10,7 @@ bool IsContinuation(unsigned char byte)
 // Lowers the letter that starts at text[i] in place and returns the index after it.
 // Only ASCII and the Cyrillic capitals U+0400-U+042F and U+0490 change; any other
 // sequence, valid or not, is left as it is.
-std::size_t LowerAt(AnsiString& text, std::size_t i)
+std::size_t LowerAt(SystemString& text, std::size_t i)
 {
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead >= 'A' && lead <= 'Z') {
@@ -39,21 +39,21 @@ std::size_t LowerAt(AnsiString& text, std::size_t i)
 
 } // namespace
 
-AnsiString ErrorBoxText(std::string_view message)
+SystemString ErrorBoxText(std::string_view message)
 {
-    AnsiString text(message);
+    SystemString text(message);
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text += '.';
     return text;
 }
 
-AnsiString ApplicationTitle(std::string_view programFileName)
+SystemString ApplicationTitle(std::string_view programFileName)
 {
     // The name may come with its folder (argv[0]); a period in the folder does not
     // end the name.
     if (const auto slash = programFileName.rfind('/'); slash != std::string_view::npos)
         programFileName.remove_prefix(slash + 1);
-    AnsiString title(programFileName.substr(0, programFileName.find('.')));
+    SystemString title(programFileName.substr(0, programFileName.find('.')));
     if (title.empty())
         return title;
 

@@ -6,9 +6,9 @@
 
 // The error box's text: a period is appended when the last character's code is
 // greater than that of ".".
-AnsiString ErrorBoxText(std::string_view message);
+SystemString ErrorBoxText(std::string_view message);
 
 // The application title: the program file's name up to its first period, every
 // character after the first in lower case ("EDITOR.EXE" gives "Editor"). The name
 // is UTF-8; ASCII and Cyrillic letters are lowered.
-AnsiString ApplicationTitle(std::string_view programFileName);
+SystemString ApplicationTitle(std::string_view programFileName);

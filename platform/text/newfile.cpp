@@ -68,7 +68,7 @@ NewFile CreateNewFile(int dirFd, const std::string& base, mode_t mode)
     return file;
 }
 
-TemporaryName LinkUnnamed(const AnsiString& fileName, int fd, int dirFd, const std::string& base)
+TemporaryName LinkUnnamed(const SystemString& fileName, int fd, int dirFd, const std::string& base)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     int error = EEXIST;

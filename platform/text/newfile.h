@@ -67,6 +67,6 @@ struct NewFile
 NewFile CreateNewFile(int dirFd, const std::string& base, mode_t mode = 0666);
 
 // Gives the unnamed file a temporary name in the folder.
-TemporaryName LinkUnnamed(const AnsiString& fileName, int fd, int dirFd, const std::string& base);
+TemporaryName LinkUnnamed(const SystemString& fileName, int fd, int dirFd, const std::string& base);
 
 } // namespace fileio

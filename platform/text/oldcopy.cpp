@@ -108,7 +108,7 @@ std::string BaseName(const std::string& path)
 
 } // namespace
 
-OldCopy OldCopy::Keep(const AnsiString& fileName, const std::string& path, int fd,
+OldCopy OldCopy::Keep(const SystemString& fileName, const std::string& path, int fd,
                       const struct stat& status)
 {
     OldCopy kept;

@@ -20,7 +20,7 @@ public:
     // Copies the content of the file open as `fd`, whose path is `path`, and syncs the
     // copy. Throws EWriteError when no copy could be written whole, EFCreateError when
     // none could be made; the file is untouched then.
-    static OldCopy Keep(const AnsiString& fileName, const std::string& path, int fd,
+    static OldCopy Keep(const SystemString& fileName, const std::string& path, int fd,
                         const struct stat& status);
 
     // Writes the kept content back over the file and, once that is on disk, removes the

@@ -17,7 +17,7 @@ namespace {
 // As many symbolic links as the kernel follows in one path.
 constexpr int MaxLinkHops = 40;
 
-std::string ReadLink(const AnsiString& fileName, const std::string& link, off_t sizeHint)
+std::string ReadLink(const SystemString& fileName, const std::string& link, off_t sizeHint)
 {
     std::string target(static_cast<std::size_t>(std::max<off_t>(sizeHint, 64)) + 1, '\0');
     for (;;) {
@@ -58,7 +58,7 @@ std::string FolderPrefix(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-Target ResolveTarget(const AnsiString& fileName)
+Target ResolveTarget(const SystemString& fileName)
 {
     Target target;
     target.path = fileName;

@@ -23,7 +23,7 @@ struct Target
 // Follows the symbolic links of the last component so that the file they lead to is
 // replaced and the links themselves stay. Throws EFCreateError for a loop or a link
 // that cannot be read.
-Target ResolveTarget(const AnsiString& fileName);
+Target ResolveTarget(const SystemString& fileName);
 
 // The folder part of a path with its trailing slash, or "" for a bare name.
 std::string FolderPrefix(const std::string& path);

@@ -1,17 +1,23 @@
 #include "application.h"
 
 #include "exceptions.h"
+#include "iconscale.h"
 #include "messages.h"
 #include "qtext.h"
+#include "startfile.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <errno.h>
+#include <fstream>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -36,6 +42,32 @@ public:
 
 TApplication applicationObject;
 
+// The program's arguments as the system passed them, so that the entry needs none.
+std::vector<std::string> CommandLine(const char* programPath)
+{
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string all{std::istreambuf_iterator<char>(file), {}};
+    std::vector<std::string> arguments;
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = std::min(all.find('\0', at), all.size());
+        arguments.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    if (arguments.empty())
+        arguments.push_back(programPath);
+    return arguments;
+}
+
+// The program's icon at the sizes desktops show, so none is scaled from another.
+QIcon ProgramIcon()
+{
+    const QImage picture(":/icons/MAINICON");
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(IconAtSize(picture, size)));
+    return icon;
+}
+
 } // namespace
 
 TApplication* const Application = &applicationObject;
@@ -58,11 +90,19 @@ void TApplication::Initialize()
     title_ = ApplicationTitle(slash ? slash + 1 : path);
 
     if (!QApplication::instance()) {
-        programName_.assign(path, path + std::strlen(path) + 1);
-        argv_[0] = programName_.data();
-        qt_ = std::make_unique<GuardedApplication>(argc_, argv_);
+        arguments_ = CommandLine(path);
+        argv_.clear();
+        for (std::string& argument : arguments_)
+            argv_.push_back(argument.data());
+        argv_.push_back(nullptr);
+        argc_ = static_cast<int>(arguments_.size());
+        qt_ = std::make_unique<GuardedApplication>(argc_, argv_.data());
+        // Qt took its own options; what it left is the program's.
+        startFile_ = StartFileName({argv_.begin(), argv_.begin() + argc_});
     }
-    QApplication::setWindowIcon(QIcon(":/icons/MAINICON"));
+    // The desktop entry's name: the Wayland app id, which finds its icon and name.
+    QGuiApplication::setDesktopFileName("org.ovrestal.Ovrestal");
+    QApplication::setWindowIcon(ProgramIcon());
 
     // Qt's own dialogs speak the system's language, as the system's dialogs would.
     qtTranslator_ = std::make_unique<QTranslator>();
@@ -76,6 +116,15 @@ int TApplication::Run()
     int status = 1;
     if (!failed_ && mainForm_) {
         mainForm_->Show();
+        if (!startFile_.empty()) {
+            // Once the loop runs, so that an error shows over the window.
+            QTimer::singleShot(0, QApplication::instance(), [this] {
+                Dispatch([this] {
+                    if (mainForm_)
+                        OpenStartFile(*mainForm_, startFile_);
+                });
+            });
+        }
         status = QApplication::exec();
     }
     Finalize();
@@ -115,7 +164,7 @@ void TApplication::HandleException() noexcept
 
 void TApplication::ShowException(const std::exception& error)
 {
-    const AnsiString text = ErrorBoxText(error.what());
+    const SystemString text = ErrorBoxText(error.what());
     if (!QApplication::instance()) {
         std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
         return;

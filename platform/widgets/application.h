@@ -6,6 +6,8 @@
 #include <QTranslator>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The application object: owns the forms, runs the message loop, and shows every
 // error a handler lets out in the error box.
@@ -30,8 +32,9 @@ public:
         }
     }
 
-    // Shows the main form and dispatches events until it closes; then frees the forms
-    // while Qt is still there to take their windows. Returns the exit status.
+    // Shows the main form, opens the file named on the command line into it, and
+    // dispatches events until it closes; then frees the forms while Qt is still there to
+    // take their windows. Returns the exit status.
     int Run();
     // Frees the forms, then Qt; Run does it when the loop ends.
     void Finalize();
@@ -49,8 +52,7 @@ public:
     void HandleException() noexcept;
     void ShowException(const std::exception& error);
 
-    AnsiString Title() const { return title_; }
-    TForm* MainForm() const { return mainForm_; }
+    SystemString Title() const { return title_; }
 
 protected:
     void ComponentRemoved(TComponent* component) override;
@@ -67,10 +69,12 @@ private:
 
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<QTranslator> qtTranslator_;
-    int argc_ = 1;
-    std::vector<char> programName_;
-    char* argv_[2] = {};
-    AnsiString title_;
+    // The command line, which Qt keeps using: it takes its own options out of argv_.
+    std::vector<std::string> arguments_;
+    std::vector<char*> argv_;
+    int argc_ = 0;
+    SystemString startFile_;
+    SystemString title_;
     TForm* mainForm_ = nullptr;
     bool failed_ = false;
 };

@@ -15,7 +15,6 @@ class TBitBtn : public TButton
 public:
     explicit TBitBtn(TComponent* Owner);
 
-    TBitBtnKind Kind() const { return kind_; }
     void SetKind(TBitBtnKind kind);
 
     bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;

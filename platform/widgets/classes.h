@@ -28,9 +28,8 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    TComponent* Owner() const { return owner_; }
-    const AnsiString& Name() const { return name_; }
-    virtual void SetName(const AnsiString& name) { name_ = name; }
+    const SystemString& Name() const { return name_; }
+    virtual void SetName(const SystemString& name) { name_ = name; }
 
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int index) const { return components_.at(index).get(); }
@@ -51,6 +50,6 @@ protected:
 
 private:
     TComponent* owner_;
-    AnsiString name_;
+    SystemString name_;
     std::vector<std::unique_ptr<TComponent>> components_;
 };

@@ -30,7 +30,7 @@ void TControl::SetWidget(QWidget* widget)
     widget_ = widget;
 }
 
-void TControl::SetName(const AnsiString& name)
+void TControl::SetName(const SystemString& name)
 {
     TComponent::SetName(name);
     if (widget_)

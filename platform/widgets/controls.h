@@ -36,7 +36,7 @@ public:
     void SetBounds(int left, int top, int width, int height);
     void SetFont(const TFont& font);
 
-    void SetName(const AnsiString& name) override;
+    void SetName(const SystemString& name) override;
     bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
 
 protected:

@@ -105,15 +105,15 @@ QString NearestFolder(const QFileInfo& file)
 
 bool TOpenDialog::Execute()
 {
-    return Run(false);
+    return Run(Purpose::Open);
 }
 
 bool TSaveDialog::Execute()
 {
-    return Run(true);
+    return Run(Purpose::Save);
 }
 
-bool TOpenDialog::Run(bool saving)
+bool TOpenDialog::Run(Purpose purpose)
 {
     const QFileInfo current(FromSystem(FileName));
     const QString folder = current.isAbsolute() ? NearestFolder(current) : QString();
@@ -122,7 +122,8 @@ bool TOpenDialog::Run(bool saving)
     NameOnlyIcons icons; // outlives the dialog, whose model asks it
     FileDialog dialog(QApplication::activeWindow(), proposed);
     dialog.setIconProvider(&icons);
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(purpose == Purpose::Save ? QFileDialog::AcceptSave
+                                                  : QFileDialog::AcceptOpen);
     dialog.setFileMode(Options.contains(TOpenOption::ofFileMustExist) ? QFileDialog::ExistingFile
                                                                       : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite,
@@ -168,7 +169,7 @@ bool TOpenDialog::ReadProperty(std::string_view name, const QJsonValue& value, T
     else if (name == "Title")
         Title = reader.Text(value);
     else if (name == "InitialDir")
-        InitialDir = reader.FileName(value);
+        InitialDir = reader.SystemText(value);
     else if (name == "DefaultExt")
         DefaultExt = reader.Text(value);
     else if (name == "Options") {

@@ -23,12 +23,12 @@ class TOpenDialog : public TComponent
 public:
     using TComponent::TComponent;
 
-    AnsiString FileName;
+    SystemString FileName;
     AnsiString Filter;
     int FilterIndex = 1;
     TOpenOptions Options{TOpenOption::ofHideReadOnly, TOpenOption::ofEnableSizing};
     AnsiString Title;
-    AnsiString InitialDir;
+    SystemString InitialDir;
     AnsiString DefaultExt;
 
     // Shows the dialog modally: true when the user confirms a name, false on Cancel.
@@ -37,7 +37,12 @@ public:
     bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
 
 protected:
-    bool Run(bool saving);
+    enum class Purpose
+    {
+        Open,
+        Save
+    };
+    bool Run(Purpose purpose);
 };
 
 class TSaveDialog : public TOpenDialog

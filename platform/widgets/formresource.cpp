@@ -70,7 +70,7 @@ void TReader::Read(const QByteArray& json)
         if (it.key() != "class" && it.key() != "name" && it.key() != "properties" &&
             it.key() != "components")
             Fail("unknown key " + Quoted(it.key()));
-    form_.SetName(FileName(root.value("name")));
+    form_.SetName(SystemText(root.value("name")));
     where_ = form_.Name();
     ReadProperties(form_, root.value("properties").toObject());
 
@@ -88,6 +88,15 @@ void TReader::Read(const QByteArray& json)
     for (const TFormClass::Field& field : formClass_.Fields)
         if (!form_.FindComponent(field.Name))
             Fail("no component for the field " + std::string(field.Name));
+    // A component without a field would be out of reach of the handlers.
+    for (int i = 0; i < form_.ComponentCount(); ++i) {
+        const SystemString& name = form_.Components(i)->Name();
+        if (std::none_of(formClass_.Fields.begin(), formClass_.Fields.end(),
+                         [&](const TFormClass::Field& f) { return name == f.Name; })) {
+            where_ = name;
+            Fail("the class " + std::string(formClass_.ClassName) + " publishes no field " + name);
+        }
+    }
     for (int i = 0; i < form_.ComponentCount(); ++i)
         form_.Components(i)->Loaded();
     form_.Loaded();
@@ -96,7 +105,7 @@ void TReader::Read(const QByteArray& json)
 void TReader::ReadComponent(const QJsonValue& value)
 {
     const QJsonObject object = value.toObject();
-    const AnsiString name = FileName(object.value("name"));
+    const SystemString name = SystemText(object.value("name"));
     where_ = name.empty() ? "a component without a name" : name;
     if (name.empty())
         Fail("every component needs a name");
@@ -157,7 +166,7 @@ AnsiString TReader::Text(const QJsonValue& value) const
     return ToAnsi(value.toString());
 }
 
-AnsiString TReader::FileName(const QJsonValue& value) const
+SystemString TReader::SystemText(const QJsonValue& value) const
 {
     if (!value.isString())
         Fail("a text expected");
@@ -234,5 +243,5 @@ TNotifyEvent TReader::Handler(const QJsonValue& value) const
 
 void TReader::Reference(const QJsonValue& value, std::function<void(TComponent*)> resolve)
 {
-    fixups_.push_back({FileName(value), where_, std::move(resolve)});
+    fixups_.push_back({SystemText(value), where_, std::move(resolve)});
 }

@@ -24,8 +24,8 @@ public:
     // Value conversions for ReadProperty; each throws on a value of the wrong kind.
     int Int(const QJsonValue& value) const;
     bool Bool(const QJsonValue& value) const;
-    AnsiString Text(const QJsonValue& value) const;     // Windows-1251
-    AnsiString FileName(const QJsonValue& value) const; // the file system's encoding
+    AnsiString Text(const QJsonValue& value) const;         // Windows-1251
+    SystemString SystemText(const QJsonValue& value) const; // a folder or component name
     TFont Font(const QJsonValue& value) const;
     std::vector<AnsiString> Set(const QJsonValue& value) const;
     // One of the given names; returns its index.
@@ -47,7 +47,7 @@ private:
     std::string where_;
     struct Fixup
     {
-        AnsiString Name;
+        SystemString Name;
         std::string Where;
         std::function<void(TComponent*)> Resolve;
     };

@@ -5,10 +5,22 @@
 #include "qtext.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonValue>
+#include <QScreen>
 #include <algorithm>
 #include <cctype>
+
+class FormWindow;
+
+namespace {
+
+// A form is a window to a screen reader (a frame), though a scroll area makes it.
+QAccessibleInterface* FormWindowAccessible(const QString&, QObject* object);
+
+} // namespace
 
 // The form's window: a scroll area whose client widget holds the controls at fixed
 // places, so a window made smaller than its controls gets scroll bars.
@@ -17,6 +29,7 @@ class FormWindow : public QScrollArea
 public:
     FormWindow()
     {
+        QAccessible::installFactory(FormWindowAccessible); // once; later calls add nothing
         setFrameShape(QFrame::NoFrame);
         setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
@@ -49,6 +62,27 @@ protected:
         return result;
     }
 
+public:
+    // Where the frame would reach past the screen's free area (a large scale factor on
+    // a small screen), it moves back onto it; a frame larger than that area shrinks to it
+    // and scrolls.
+    void KeepOnScreen()
+    {
+        const QScreen* screen = QGuiApplication::screenAt(outer_.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect free = screen->availableGeometry();
+        QRect outer(outer_.topLeft(), outer_.size().boundedTo(free.size()));
+        outer.moveRight(std::min(outer.right(), free.right()));
+        outer.moveBottom(std::min(outer.bottom(), free.bottom()));
+        outer.moveLeft(std::max(outer.left(), free.left()));
+        outer.moveTop(std::max(outer.top(), free.top()));
+        if (outer != outer_)
+            SetOuterGeometry(outer);
+    }
+
 private:
     QSize FrameSize() const { return frameGeometry().size() - geometry().size(); }
 
@@ -56,6 +90,16 @@ private:
     QRect outer_;
     bool framed_ = false;
 };
+
+namespace {
+
+QAccessibleInterface* FormWindowAccessible(const QString&, QObject* object)
+{
+    auto* window = dynamic_cast<FormWindow*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr; // Qt owns it
+}
+
+} // namespace
 
 TForm::TForm(TComponent* Owner) : TWinControl(Owner)
 {
@@ -88,6 +132,7 @@ void TForm::Load(const TFormClass& formClass, const QByteArray& resource, std::s
 
 void TForm::Show()
 {
+    window_->KeepOnScreen();
     window_->show();
     window_->activateWindow();
     if (TWinControl* first = FirstTabStop())

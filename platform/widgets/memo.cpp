@@ -83,13 +83,13 @@ void TStrings::Assign(AnsiString text)
     editor.SetText(std::move(text));
 }
 
-void TStrings::LoadFromFile(const AnsiString& fileName)
+void TStrings::LoadFromFile(const SystemString& fileName)
 {
     WaitCursor wait;
     Assign(ReadFileContent(fileName, memo_.Capacity()));
 }
 
-void TStrings::SaveToFile(const AnsiString& fileName)
+void TStrings::SaveToFile(const SystemString& fileName)
 {
     WaitCursor wait;
     StoreBytes bytes(memo_.Editor()->Store());

@@ -30,9 +30,9 @@ public:
     Property<TStrings, AnsiString, &TStrings::GetText, &TStrings::SetText> Text{this};
 
     // The file's whole content becomes the text (see SetText for the rules).
-    void LoadFromFile(const AnsiString& fileName);
+    void LoadFromFile(const SystemString& fileName);
     // The text, byte for byte, becomes the file's whole content.
-    void SaveToFile(const AnsiString& fileName);
+    void SaveToFile(const SystemString& fileName);
 
 private:
     void Assign(AnsiString text);

@@ -24,12 +24,12 @@ AnsiString ToAnsi(const QString& text)
     return result;
 }
 
-QString FromSystem(const AnsiString& text)
+QString FromSystem(const SystemString& text)
 {
     return QFile::decodeName(QByteArray::fromStdString(text));
 }
 
-AnsiString ToSystem(const QString& text)
+SystemString ToSystem(const QString& text)
 {
     return QFile::encodeName(text).toStdString();
 }

@@ -11,8 +11,8 @@ QString FromAnsi(const AnsiString& text);
 AnsiString ToAnsi(const QString& text);
 
 // File names and messages, in the file system's encoding.
-QString FromSystem(const AnsiString& text);
-AnsiString ToSystem(const QString& text);
+QString FromSystem(const SystemString& text);
+SystemString ToSystem(const QString& text);
 
 // The characters that may enter the editor: each one the code page cannot hold
 // becomes "?" (one for a surrogate pair); line breaks pass.

@@ -1,5 +1,6 @@
 #include "stdctrls.h"
 
+#include "announcement.h"
 #include "application.h"
 #include "formresource.h"
 #include "qtext.h"
@@ -14,6 +15,7 @@ TLabel::TLabel(TComponent* Owner) : TControl(Owner)
     label->setTextFormat(Qt::PlainText);
     label->setFocusPolicy(Qt::NoFocus);
     label_ = label.get();
+    announcement_ = new Announcement(label_);
     SetWidget(label.release());
 }
 
@@ -22,6 +24,8 @@ void TLabel::SetCaption(const AnsiString& caption)
     caption_ = caption;
     label_->setText(FromAnsi(caption));
     FitToText();
+    if (label_->isVisible())
+        announcement_->Tell(label_->text());
 }
 
 void TLabel::FitToText()

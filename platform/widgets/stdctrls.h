@@ -3,10 +3,12 @@
 #include "controls.h"
 #include "property.h"
 
+class Announcement;
 class QLabel;
 class QPushButton;
 
-// A line of text, sized to it.
+// A line of text, sized to it. A new text on a window that is up is told to screen
+// readers as it appears.
 class TLabel : public TControl
 {
 public:
@@ -23,6 +25,7 @@ private:
     void FitToText();
 
     QLabel* label_;
+    Announcement* announcement_; // owned by the label's widget
     AnsiString caption_;
     bool autoSize_ = true;
 };

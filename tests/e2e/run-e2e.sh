@@ -2,7 +2,7 @@
 # End-to-end check of the built program: it runs in its own Xvfb (no window manager)
 # and is driven by real keyboard and mouse events from xdotool, as a person would.
 #
-#   run-e2e.sh <path to the built Ovrestal>
+#   run-e2e.sh <path to the built Ovrestal> <its desktop entry>
 #
 # OVRESTAL_E2E_SHOTS=<folder>  keep the screenshots taken on the way (also on failure).
 # OVRESTAL_E2E_LIMIT=<seconds> hard limit for the whole run (default 180).
@@ -16,11 +16,18 @@ if [[ -z ${OVRESTAL_E2E_INNER:-} ]]; then
     exec timeout --kill-after=10 "${OVRESTAL_E2E_LIMIT:-180}" bash "$0" "$@" </dev/null
 fi
 
+if [[ -n ${OVRESTAL_PACKAGE_BUILD:-} ]]; then
+    echo "e2e: SKIP: inside a package build, which starts no X server"
+    exit 77
+fi
+
 PROGRAM=${1:?usage: run-e2e.sh <path to Ovrestal>}
 PROGRAM=$(realpath -- "$PROGRAM") || exit 1
 [[ -x $PROGRAM ]] || { echo "e2e: no program at $PROGRAM" >&2; exit 1; }
+ENTRY=${2:?usage: run-e2e.sh <path to Ovrestal> <desktop entry>}
+ENTRY=$(realpath -- "$ENTRY") || exit 1
 
-for tool in Xvfb xdotool xwininfo import timeout realpath cmp; do
+for tool in Xvfb xdotool xwininfo xprop gio import timeout realpath cmp; do
     if ! command -v "$tool" >/dev/null; then
         echo "e2e: SKIP: $tool is not installed" >&2
         exit 77
@@ -143,17 +150,28 @@ done
 
 MAIN=      # the main window
 RUN_NO=0
+ARGS=()    # the program's arguments for the next start
+FOCUS=1    # 0: the next start may open a window over the main one at once
 
 # Starts the program (optionally through a launcher such as setpriv) and waits for its
 # main window, with the keyboard focus in it.
 start_app() {
     RUN_NO=$((RUN_NO + 1))
     # In the test's folder, so its dialogs show nothing of the tree it was started from.
-    (cd "$TMP" && exec "$@" "${APP_ENV[@]}" "$PROGRAM" </dev/null >"$TMP/app$RUN_NO.log" 2>&1) &
+    (cd "$TMP" && exec "$@" "${APP_ENV[@]}" "$PROGRAM" "${ARGS[@]}" </dev/null \
+        >"$TMP/app$RUN_NO.log" 2>&1) &
     APP_PID=$!
+    ARGS=()
+    wait_main
+}
+
+wait_main() {
     MAIN=$(timeout 15 xdotool search --sync --onlyvisible --name '^Ovrestal$' 2>/dev/null | head -n1)
     [[ -n $MAIN ]] || fail "the window \"Ovrestal\" did not appear within 15 s"
-    poll 10 focused "$MAIN" || fail "the main window did not get the keyboard focus within 10 s"
+    if ((FOCUS)); then
+        poll 10 focused "$MAIN" || fail "the main window did not get the keyboard focus within 10 s"
+    fi
+    FOCUS=1
 }
 
 focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
@@ -320,7 +338,74 @@ focus_main
 xdotool key alt+c
 expect_exit_0
 
-# --- 4: an unreadable file gives the error box -----------------------------------
+# --- 4: a file named on the command line ------------------------------------------
+
+printf 'given\nby name\n' >"$TMP/given.daxo"
+printf 'given\r\nby name\r\n' >"$TMP/expected4"
+printf 'second\n' >"$TMP/second.daxo"
+
+step "4: a file named on the command line opens, Qt takes its own options"
+ARGS=(-name ovrestal-e2e given.daxo second.daxo)
+start_app
+[[ $(xprop -id "$MAIN" WM_CLASS) == *'"ovrestal-e2e", "Ovrestal"'* ]] ||
+    fail "Qt did not take its option -name: $(xprop -id "$MAIN" WM_CLASS)"
+sleep 0.5
+[[ -z $(list_windows) ]] || fail "a window besides the main one appeared: $(list_windows)"
+
+step "4: the save dialog proposes it; saving writes the text it opened"
+click_main "$CHANGE_X" "$CHANGE_Y"
+wait_new_window "save dialog"
+DIALOG=$NEW
+xdotool key Return
+wait_window_gone "$DIALOG" "save dialog"
+poll 10 file_has "$TMP/given.daxo" "$TMP/expected4" ||
+    fail "the file named on the command line, saved again, does not hold its text:" \
+        "$(od -c "$TMP/given.daxo" | head -n 8)"
+cmp -s -- "$TMP/second.daxo" <(printf 'second\n') || fail "the second file named was changed"
+click_main "$CLOSE_X" "$CLOSE_Y"
+expect_exit_0
+
+step "4: a name with no file is silent, and the save dialog proposes it"
+ARGS=("$TMP/missing.daxo")
+start_app
+sleep 0.5
+[[ -z $(list_windows) ]] || fail "a window besides the main one appeared: $(list_windows)"
+click_main "$CHANGE_X" "$CHANGE_Y"
+wait_new_window "save dialog"
+DIALOG=$NEW
+xdotool key Return
+wait_window_gone "$DIALOG" "save dialog"
+poll 10 file_has "$TMP/missing.daxo" /dev/null || fail "the empty text was not saved under the missing name"
+click_main "$CLOSE_X" "$CLOSE_Y"
+expect_exit_0
+
+# --- 5: the desktop entry opens the file it is given ----------------------------
+
+printf 'from the desktop\n' >"$TMP/launched.daxo"
+printf 'from the desktop\r\n' >"$TMP/expected5"
+
+step "5: gio launches the desktop entry with a file"
+# The entry names the program by name, as installed: found on PATH.
+mkdir "$TMP/bin"
+ln -s "$PROGRAM" "$TMP/bin/Ovrestal"
+(cd "$TMP" && exec "${APP_ENV[@]}" PATH="$TMP/bin:$PATH" gio launch "$ENTRY" "$TMP/launched.daxo" \
+    </dev/null >"$TMP/app-gio.log" 2>&1) &
+LAUNCHER=$!
+wait_main
+APP_PID=$(xdotool getwindowpid "$MAIN")
+wait "$LAUNCHER" || fail "gio launch failed: $(cat "$TMP/app-gio.log")"
+click_main "$CHANGE_X" "$CHANGE_Y"
+wait_new_window "save dialog"
+DIALOG=$NEW
+xdotool key Return
+wait_window_gone "$DIALOG" "save dialog"
+poll 10 file_has "$TMP/launched.daxo" "$TMP/expected5" ||
+    fail "the file given to the desktop entry, saved again, does not hold its text"
+click_main "$CLOSE_X" "$CLOSE_Y"
+poll 10 exited "$APP_PID" || fail "the program did not end within 10 s"
+APP_PID=
+
+# --- 6: an unreadable file gives the error box -----------------------------------
 
 printf 'secret\n' >"$TMP/locked.daxo"
 chmod 000 "$TMP/locked.daxo"
@@ -331,11 +416,11 @@ if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
     LAUNCH=(setpriv "--inh-caps=$caps" "--bounding-set=$caps")
 fi
 if "${LAUNCH[@]}" cat -- "$TMP/locked.daxo" >/dev/null 2>&1; then
-    log "SKIP 4: a file of mode 000 can be read here, so the fault cannot be staged"
+    log "SKIP 6: a file of mode 000 can be read here, so the fault cannot be staged"
     exit 77
 fi
 
-step "4: open an unreadable file"
+step "6: open an unreadable file"
 start_app "${LAUNCH[@]}"
 CAPS=$(awk '/^CapEff:/ { print $2 }' "/proc/$APP_PID/status")
 # CAP_DAC_OVERRIDE is bit 1, CAP_DAC_READ_SEARCH bit 2.
@@ -346,21 +431,37 @@ DIALOG=$NEW
 enter_file_name "$TMP/locked.daxo"
 wait_window_gone "$DIALOG" "open dialog"
 
-step "4: the error box appears"
+step "6: the error box appears"
 wait_new_window "error box"
 BOX=$NEW
 [[ $(xdotool getwindowname "$BOX") == Ovrestal ]] ||
     fail "the error box is titled \"$(xdotool getwindowname "$BOX")\", expected \"Ovrestal\""
 screenshot error-box
 
-step "4: Return dismisses the error box, the main window stays"
+step "6: Return dismisses the error box, the main window stays"
 xdotool key Return
 wait_window_gone "$BOX" "error box"
 xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qx -- "$MAIN" ||
     fail "the main window is gone after the error box"
 exited "$APP_PID" && fail "the program ended after the error box"
 
-step "4: Alt+C ends the program"
+step "6: Alt+C ends the program"
+focus_main
+xdotool key alt+c
+expect_exit_0
+
+step "6: an unreadable file named on the command line gives the error box"
+ARGS=("$TMP/locked.daxo")
+FOCUS=0
+start_app "${LAUNCH[@]}"
+wait_new_window "error box"
+BOX=$NEW
+[[ $(xdotool getwindowname "$BOX") == Ovrestal ]] ||
+    fail "the error box is titled \"$(xdotool getwindowname "$BOX")\", expected \"Ovrestal\""
+screenshot error-box-start
+xdotool key Return
+wait_window_gone "$BOX" "error box"
+exited "$APP_PID" && fail "the program ended after the error box"
 focus_main
 xdotool key alt+c
 expect_exit_0

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build tree and checks what a user would get from it.
-# Usage: check-package.sh BUILD_DIR SOURCE_DIR
+# Builds the Debian package as scripts/package.sh does and checks what a user would get from
+# it. Exit status: 0 passed, 1 failed, 77 skipped.
+# Usage: check-package.sh SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd)
-source=$(cd "$2" && pwd)
+source=$(cd "$1" && pwd)
 app_id=org.ovrestal.Ovrestal
+
+if [ -n "${OVRESTAL_PACKAGE_BUILD:-}" ]; then
+    echo "SKIP: inside a package build, which must not build a package of its own"
+    exit 77
+fi
 
 failures=0
 fail() {
@@ -12,7 +17,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate file ldd identify compare mogrify; do
+for tool in dpkg-buildpackage dpkg-source dpkg-checkbuilddeps dh lintian appstreamcli \
+    desktop-file-validate update-desktop-database update-mime-database xdg-mime gio man \
+    xmllint rsvg-convert file ldd identify compare mogrify; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -20,20 +27,28 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log" >&2; echo "FAIL: cpack failed" >&2; exit 1; }
-shopt -s nullglob
-debs=("$work"/out/*.deb)
-[ ${#debs[@]} -eq 1 ] || { echo "FAIL: expected one .deb, found ${#debs[@]}" >&2; exit 1; }
-deb=${debs[0]}
+# The packages as scripts/package.sh makes them; the unit tests ran already in this suite.
+out=$work/out
+OVRESTAL_NO_DEPS=1 DEB_BUILD_OPTIONS=nocheck bash "$source/scripts/package.sh" "$out" \
+    >"$work/build.log" 2>&1 ||
+    { tail -n 40 "$work/build.log" >&2; echo "FAIL: scripts/package.sh failed" >&2; exit 1; }
+deb=$(echo "$out"/ovrestal_*_*.deb)
+[ -f "$deb" ] || { echo "FAIL: no ovrestal .deb was built" >&2; exit 1; }
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+# lintian, pedantic: nothing above info for the source and the binary package.
+status=0
+lintian --pedantic -I --fail-on error,warning "$out"/ovrestal_*.dsc "$out"/ovrestal_*.changes \
+    >"$work/lintian.log" 2>&1 || status=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+[ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
 
 # Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = ovrestal ] || fail "Package is '$(field Package)'"
+[ "$(field Section)" = editors ] || fail "Section is '$(field Section)'"
+[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is '$(field Recommends)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ -n "$(field Description)" ] || fail "no Description"
-[ -n "$(field Version)" ] || fail "no Version"
 depends=$(field Depends)
 echo "Depends: $depends"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
@@ -41,11 +56,15 @@ for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
 done
 
 # Exactly these files, nothing stray.
-expected=$(printf '%s\n' ./usr/bin/Ovrestal \
-    "./usr/share/applications/$app_id.desktop" \
-    "./usr/share/icons/hicolor/128x128/apps/$app_id.png" \
-    "./usr/share/icons/hicolor/256x256/apps/$app_id.png" \
-    "./usr/share/icons/hicolor/32x32/apps/$app_id.png" | sort)
+icon_files=()
+for size in 32 48 128 256; do
+    icon_files+=("./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")
+done
+expected=$(printf '%s\n' ./usr/bin/Ovrestal ./usr/share/man/man1/Ovrestal.1.gz \
+    "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
+    "./usr/share/mime/packages/$app_id.xml" "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
+    "${icon_files[@]}" ./usr/share/doc/ovrestal/copyright ./usr/share/doc/ovrestal/changelog.gz |
+    sort)
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 [ "$actual" = "$expected" ] || fail "package files differ:
 $(diff <(echo "$expected") <(echo "$actual") || true)"
@@ -53,10 +72,11 @@ $(diff <(echo "$expected") <(echo "$actual") || true)"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
-# The program: an ELF executable whose libraries all resolve here.
+# The program: a stripped ELF executable whose libraries all resolve here.
 binary=$root/usr/bin/Ovrestal
 if [ -x "$binary" ] && [ "$(head -c 4 "$binary" | od -An -c | tr -d ' ')" = '177ELF' ]; then
     file -b "$binary" | grep -q 'executable' || fail "Ovrestal is not an executable: $(file -b "$binary")"
+    file -b "$binary" | grep -q ', stripped' || fail "Ovrestal is not stripped: $(file -b "$binary")"
     if ! ldd "$binary" >"$work/ldd" 2>&1 || grep -q 'not found' "$work/ldd"; then
         fail "ldd does not resolve Ovrestal:
 $(cat "$work/ldd")"
@@ -65,13 +85,28 @@ else
     fail "usr/bin/Ovrestal is missing, not executable or not ELF"
 fi
 
-# The desktop entry: valid, and starting the program without any file argument.
+# The manual page: man has nothing to warn about.
+page=$root/usr/share/man/man1/Ovrestal.1.gz
+if [ -f "$page" ]; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
+    zgrep -q 'only the first' "$page" || fail "the manual page does not say what happens to more files"
+fi
+
+# The metainfo: valid offline.
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+[ -f "$metainfo" ] && { appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli rejects the metainfo: $(cat "$work/appstream.log")"; }
+
+# The desktop entry: valid, and opening the file it is given.
 entry=$root/usr/share/applications/$app_id.desktop
 if [ -f "$entry" ]; then
     desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
     key() { sed -n "s/^$1=//p" "$entry"; }
     [ "$(key Name)" = Ovrestal ] || fail "Name is '$(key Name)'"
-    [ "$(key Exec)" = Ovrestal ] || fail "Exec is '$(key Exec)'"
+    [ "$(key Exec)" = 'Ovrestal %f' ] || fail "Exec is '$(key Exec)'"
+    [ "$(key MimeType)" = 'application/x-daxo;' ] || fail "MimeType is '$(key MimeType)'"
+    [ "$(key StartupNotify)" = true ] || fail "StartupNotify is '$(key StartupNotify)'"
     [ "$(key Type)" = Application ] || fail "Type is '$(key Type)'"
     [ "$(key Terminal)" = false ] || fail "Terminal is '$(key Terminal)'"
     [ "$(key Icon)" = "$app_id" ] || fail "Icon is '$(key Icon)'"
@@ -81,10 +116,28 @@ if [ -f "$entry" ]; then
     grep -Eq '^Categories=(.*;)?TextEditor;' "$entry" || fail "Categories lack TextEditor"
 fi
 
-# The icons: the window's icon as it is, and larger copies scaled up pixel for pixel.
+# The MIME type: once the desktop's caches know the package's files, a .daxo file is
+# of this type (not just text/plain), and this program is the one that opens it.
+mime=$root/usr/share/mime/packages/$app_id.xml
+if [ -f "$mime" ]; then
+    xmllint --noout "$mime" || fail "the MIME XML is not well-formed"
+    LC_ALL=C grep -q $'<comment xml:lang="ru">.*[\xd0\xd1]' "$mime" || fail "no Russian comment in the MIME XML"
+    update-mime-database "$root/usr/share/mime" >/dev/null 2>&1
+    update-desktop-database "$root/usr/share/applications"
+    printf 'line\r\n' >"$work/some.daxo"
+    desktop=(env -i PATH="$PATH" HOME="$work/home" XDG_CURRENT_DESKTOP=GNOME
+        XDG_DATA_HOME="$work/home/.local/share" XDG_DATA_DIRS="$root/usr/share:/usr/share")
+    type=$("${desktop[@]}" xdg-mime query filetype "$work/some.daxo")
+    [ "$type" = application/x-daxo ] || fail "xdg-mime names the type of a .daxo file '$type'"
+    handler=$("${desktop[@]}" xdg-mime query default application/x-daxo)
+    [ "$handler" = "$app_id.desktop" ] || fail "xdg-mime names '$handler' to open .daxo files"
+fi
+
+# The icons: the window's icon as it is, larger copies scaled up pixel for pixel, 48 made of
+# each cell's share of a pixel, and the drawing that renders back to the window's icon.
 icons=$root/usr/share/icons/hicolor
 small=$icons/32x32/apps/$app_id.png
-for size in 32 128 256; do
+for size in 32 48 128 256; do
     png=$icons/${size}x$size/apps/$app_id.png
     [ -f "$png" ] || continue
     [ "$(identify -format '%m %wx%h' "$png")" = "PNG ${size}x$size" ] ||
@@ -92,6 +145,15 @@ for size in 32 128 256; do
     reference=$work/reference-$size.png
     if [ "$size" = 32 ]; then
         reference=$source/resources/MAINICON.xpm
+    elif [ "$size" = 48 ]; then
+        # Rounding may differ by a shade; a wrong picture differs by far more.
+        cp "$small" "$reference"
+        mogrify -scale 300% -scale 50% "$reference"
+        difference=$(compare -metric RMSE "$png" "$reference" null: 2>&1 || true)
+        difference=$(sed 's/.*(\(.*\)).*/\1/' <<<"$difference")
+        awk -v d="$difference" 'BEGIN { exit !(d < 0.01) }' ||
+            fail "the 48x48 icon is not the window's icon at 1.5 times (RMSE $difference)"
+        continue
     else
         cp "$small" "$reference"
         mogrify -scale $((size * 100 / 32))% "$reference"
@@ -99,6 +161,12 @@ for size in 32 128 256; do
     compare -metric AE "$png" "$reference" null: 2>/dev/null ||
         fail "the ${size}x$size icon is not the window's icon scaled without smoothing"
 done
+svg=$icons/scalable/apps/$app_id.svg
+if [ -f "$svg" ]; then
+    rsvg-convert -w 32 -h 32 "$svg" -o "$work/svg-32.png" || fail "the SVG icon does not render"
+    compare -metric AE "$work/svg-32.png" "$source/resources/MAINICON.xpm" null: 2>/dev/null ||
+        fail "the SVG icon at 32x32 is not the window's icon"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "package checks passed"

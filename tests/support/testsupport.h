@@ -4,6 +4,7 @@
 #include "application.h"
 #include "testfiles.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -13,10 +14,24 @@
 #include <memory>
 #include <vector>
 
+// Qt's settings (the file dialogs' history) in a folder of this run's own, so that a test
+// neither writes the user's nor waits on a lock file some killed program left there.
+class PrivateSettings
+{
+public:
+    PrivateSettings() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path())); }
+    PrivateSettings(const PrivateSettings&) = delete;
+    PrivateSettings& operator=(const PrivateSettings&) = delete;
+
+private:
+    QTemporaryDir dir_;
+};
+
 // Runs a Qt Test class on the program's own application object, as the program does.
 #define OVRESTAL_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
+        const PrivateSettings settings;                                                            \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()                            \
                                        ? QByteArray("offscreen")                                   \
                                        : qgetenv("QT_QPA_PLATFORM"));                              \
