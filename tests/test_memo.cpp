@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QStyleHints>
 #include <array>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <random>
 #include <tuple>
 
@@ -90,6 +93,53 @@ QPoint After(int character)
     return Form1->Memo1->Editor()->viewport()->mapFromGlobal(
         QPoint(rect.right(), rect.center().y()));
 }
+
+// What screen readers are told while it lives: accessibility is on, as when one runs,
+// and the caret positions and text changes of the events are kept.
+class ScreenReader
+{
+public:
+    ScreenReader()
+        : platform_(QGuiApplicationPrivate::platformIntegration()->accessibility()),
+          wasActive_(platform_ && platform_->isActive()),
+          previous_(QAccessible::installUpdateHandler(&Record))
+    {
+        carets.clear();
+        changes.clear();
+        if (platform_)
+            platform_->setActive(true);
+    }
+    ~ScreenReader()
+    {
+        if (platform_)
+            platform_->setActive(wasActive_);
+        QAccessible::installUpdateHandler(previous_);
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    bool On() const { return platform_ != nullptr; }
+
+    static inline QList<int> carets;
+    static inline QStringList changes; // "at: removed -> inserted"
+
+private:
+    static void Record(QAccessibleEvent* event)
+    {
+        if (event->type() == QAccessible::TextCaretMoved)
+            carets << static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+        if (event->type() == QAccessible::TextUpdated) {
+            auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+            changes << QString("%1: %2 -> %3")
+                           .arg(update->changePosition())
+                           .arg(update->textRemoved(), update->textInserted());
+        }
+    }
+
+    QPlatformAccessibility* platform_;
+    bool wasActive_;
+    QAccessible::UpdateHandler previous_;
+};
 
 struct Key
 {
@@ -514,11 +564,21 @@ void TestMemo::screenReaderReadsRowsAndCaret()
     QCOMPARE(text->textBeforeOffset(first.size() + 1, QAccessible::ParagraphBoundary, &start, &end),
              FromAnsi(first.toStdString()) + "\n");
 
-    // The caret, as keys move it.
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Down);
-    QCOMPARE(text->cursorPosition(), secondRow);
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(text->cursorPosition(), first.size() + 5);
+    // The caret, as keys move it, and what is told of it and of a change.
+    {
+        const ScreenReader reader;
+        QVERIFY(reader.On());
+        QTest::keyClick(form->Memo1->Editor(), Qt::Key_Down);
+        QCOMPARE(text->cursorPosition(), secondRow);
+        QTest::keyClick(form->Memo1->Editor(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(text->cursorPosition(), first.size() + 5);
+        QTest::keyClick(form->Memo1->Editor(), Qt::Key_Backspace);
+        QTest::keyClicks(form->Memo1->Editor(), "t");
+        const int end = static_cast<int>(first.size()) + 5;
+        QCOMPARE(ScreenReader::carets, QList<int>({secondRow, end, end - 1, end}));
+        QCOMPARE(ScreenReader::changes, QStringList({QString("%1: t -> ").arg(end - 1),
+                                                     QString("%1:  -> t").arg(end - 1)}));
+    }
     // On an empty last line, that line is empty.
     QTest::keyClick(form->Memo1->Editor(), Qt::Key_Return);
     QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),

@@ -16,9 +16,7 @@ class MemoAccessible : public QAccessibleWidget,
 public:
     explicit MemoAccessible(MemoEditor* editor)
         : QAccessibleWidget(editor, QAccessible::EditableText)
-    {
-        editor->SetObserved();
-    }
+    {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {

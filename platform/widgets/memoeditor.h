@@ -83,10 +83,6 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-    // Someone reads the editor through its accessible interface: from now on it tells
-    // of its changes (which costs a count of line breaks each time).
-    void SetObserved() { observed_ = true; }
-
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -176,7 +172,9 @@ private:
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, Edit::Kind kind);
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
-    bool Observed() const { return observed_ || QAccessible::isActive(); }
+    // A screen reader listens: changes and caret moves are told (each costs a count of
+    // the line breaks before them).
+    static bool Observed() { return QAccessible::isActive(); }
     void TextChanged();
     void CaretMoved();
     void ShowCaret();
@@ -215,7 +213,6 @@ private:
     int wheel_ = 0; // wheel turns not yet a whole row
     std::pair<std::size_t, std::size_t> wordsFrom_;
 
-    bool observed_ = false;
     mutable std::unordered_map<std::size_t, Laid> layouts_;
     mutable std::pair<std::size_t, std::size_t> line_{TextStore::npos, 0};
 };
