@@ -31,6 +31,8 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void mouseSelection();
+    void doubleClick_data();
+    void doubleClick();
     void wheelScrolls();
     void selectingPastTheEdgeScrolls();
     void dropInsertsText();
@@ -176,6 +178,16 @@ void TestMemo::keys_data()
         << two << 0 << std::vector<Key>{{Qt::Key_Right, ctrl}} << two << "3";
     QTest::newRow("ctrl+shift+left selects a word")
         << two << 5 << std::vector<Key>{{Qt::Key_Left, ctrl | shift}} << two << "5..3";
+    QTest::newRow("ctrl+right over a run of marks")
+        << QByteArray("a.,b c") << 1 << std::vector<Key>{{Qt::Key_Right, ctrl}}
+        << QByteArray("a.,b c") << "3";
+    QTest::newRow("ctrl+left stops at the start of a line")
+        << QByteArray("ab\r\n\tcd") << 4 << std::vector<Key>{{Qt::Key_Left, ctrl}}
+        << QByteArray("ab\r\n\tcd") << "3";
+    QTest::newRow("page up on the first page stays")
+        << two << 4 << std::vector<Key>{{Qt::Key_PageUp}} << two << "4";
+    QTest::newRow("page down on the last page stays")
+        << two << 7 << std::vector<Key>{{Qt::Key_PageDown}} << two << "7";
     QTest::newRow("down keeps the column")
         << two << 1 << std::vector<Key>{{Qt::Key_Down}} << two << "7";
     QTest::newRow("up from the first row stays")
@@ -388,6 +400,29 @@ void TestMemo::mouseSelection()
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, CentreOf(13));
     QCOMPARE(Selection(), "11..17");
     QCOMPARE(form->Memo1->Editor()->SelectedText(), AnsiString("second"));
+}
+
+void TestMemo::doubleClick_data()
+{
+    QTest::addColumn<int>("at"); // the click, just after this character's left edge
+    QTest::addColumn<QString>("selection");
+
+    // In "  one  two.": as a double-click in Qt's own editors takes them.
+    QTest::newRow("a word") << 8 << "7..10";
+    QTest::newRow("the space after a word takes the word") << 5 << "2..5";
+    QTest::newRow("spaces before any word take nothing") << 0 << "0";
+    QTest::newRow("a mark is a word of its own") << 10 << "10..11";
+}
+
+void TestMemo::doubleClick()
+{
+    QFETCH(int, at);
+    QFETCH(QString, selection);
+
+    ShownForm form;
+    Prepare(form, "  one  two.");
+    QTest::mouseDClick(form->Memo1->Editor()->viewport(), Qt::LeftButton, {}, Before(at));
+    QCOMPARE(Selection(), selection);
 }
 
 void TestMemo::wheelScrolls()

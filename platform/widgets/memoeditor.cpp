@@ -490,10 +490,11 @@ int MemoEditor::WordClass(std::size_t pos) const
     const unsigned char byte = static_cast<unsigned char>(store_.At(pos));
     if (byte == '\r' || byte == '\n')
         return 3;
-    const QChar ch(Cp1251::ToUnicode(byte));
-    if (ch.isSpace())
+    if (QChar(Cp1251::ToUnicode(byte)).isSpace())
         return 0;
-    return ch.isLetterOrNumber() || ch == u'_' ? 1 : 2;
+    // The marks that end a word, as in Qt's own editors; anything else is part of one.
+    static constexpr std::string_view Separators = ".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+    return Separators.find(static_cast<char>(byte)) == std::string_view::npos ? 1 : 2;
 }
 
 std::size_t MemoEditor::NextWord(std::size_t pos) const
@@ -513,13 +514,14 @@ std::size_t MemoEditor::NextWord(std::size_t pos) const
 
 std::size_t MemoEditor::PreviousWord(std::size_t pos) const
 {
+    const std::size_t from = pos;
     while (pos > 0 && WordClass(pos - 1) == 0)
         --pos;
     if (pos == 0)
         return 0;
     const int kind = WordClass(pos - 1);
-    if (kind == 3)
-        return PreviousChar(pos);
+    if (kind == 3) // the start of a line is a stop of its own
+        return pos != from ? pos : PreviousChar(pos);
     while (pos > 0 && WordClass(pos - 1) == kind)
         --pos;
     return pos;
@@ -527,18 +529,20 @@ std::size_t MemoEditor::PreviousWord(std::size_t pos) const
 
 std::pair<std::size_t, std::size_t> MemoEditor::WordAt(std::size_t pos) const
 {
-    const std::size_t size = store_.Size();
-    if (size == 0)
-        return {0, 0};
-    if (pos == size || (WordClass(pos) == 3 && pos > 0))
-        pos = PreviousChar(pos);
-    const int kind = WordClass(pos);
-    if (kind == 3)
+    // As a double-click in Qt's editors takes it: the word (or run of marks) that ends
+    // at or holds the character after `pos`; nothing on spaces after none.
+    const auto [lineStart, lineEnd] = LineSpan(pos);
+    if (pos == lineEnd && (pos == lineStart || WordClass(pos - 1) != 1))
         return {pos, pos};
-    std::size_t from = pos, to = pos;
-    while (from > 0 && WordClass(from - 1) == kind)
+    std::size_t from = pos < lineEnd ? pos + 1 : pos;
+    while (from > lineStart && WordClass(from - 1) == 0)
         --from;
-    while (to < size && WordClass(to) == kind)
+    const int kind = from > lineStart ? WordClass(from - 1) : 0;
+    while (from > lineStart && kind != 0 && WordClass(from - 1) == kind)
+        --from;
+    std::size_t to = from;
+    const int after = to < lineEnd ? WordClass(to) : 0;
+    while (to < lineEnd && after != 0 && WordClass(to) == after)
         ++to;
     return {from, to};
 }
@@ -657,10 +661,7 @@ bool MemoEditor::MoveKey(QKeyEvent* event)
         int moved = 0;
         while (moved < count && (down ? NextRow(row) : PreviousRow(row)))
             ++moved;
-        if (moved == 0)
-            pos = down ? (count == 1 ? caret_ : store_.Size()) : (count == 1 ? caret_ : 0);
-        else
-            pos = PositionInRow(row, wantedX_);
+        pos = moved == 0 ? caret_ : PositionInRow(row, wantedX_);
         if (count > 1)
             ScrollRows(down ? moved : -moved);
         MoveCaret(pos, select, true);
