@@ -292,13 +292,13 @@ void TestMemo::undoAndRedo()
     QCOMPARE(EditorText(), QByteArray("start one\r\n"));
     QVERIFY(form->Memo1->Modified);
 
-    // Deleting a selection comes back with the selection; something new ends redo.
+    // A deleted selection comes back with the caret after it; something new ends redo.
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Delete);
     QCOMPARE(EditorText(), QByteArray());
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(EditorText(), QByteArray("start one\r\n"));
-    QCOMPARE(Selection(), "0..10");
+    QCOMPARE(Selection(), "10");
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClicks(editor, "!");
     QVERIFY(!editor->CanRedo());

@@ -756,7 +756,7 @@ void MemoEditor::keyPressEvent(QKeyEvent* event)
         if (HasSelection())
             DeleteSelection();
         else if (caret_ < store_.Size())
-            Change(caret_, NextChar(caret_), {}, Edit::DeleteForward);
+            Change(caret_, NextChar(caret_), {}, Edit::Other);
     } else if (event->matches(QKeySequence::Backspace) ||
                (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
         if (HasSelection())
@@ -820,13 +820,11 @@ void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes
     } else if (join && kind == Edit::DeleteBack && last->inserted.empty() && to == last->pos) {
         last->removed.insert(last->removed.begin(), removed.begin(), removed.end());
         last->pos = from;
-    } else if (join && kind == Edit::DeleteForward && last->inserted.empty() && from == last->pos) {
-        last->removed.insert(last->removed.end(), removed.begin(), removed.end());
     } else {
         edits_.resize(done_);
         if (clean_ != TextStore::npos && clean_ > done_)
             clean_ = TextStore::npos;
-        edits_.push_back({from, removed, inserted, anchor_, caret_, kind});
+        edits_.push_back({from, removed, inserted, kind});
         ++done_;
     }
     Apply(from, to - from, inserted);
@@ -857,8 +855,8 @@ void MemoEditor::Undo()
         return;
     const Edit& edit = edits_[--done_];
     Apply(edit.pos, TextStore::SizeOf(edit.inserted), edit.removed);
-    anchor_ = edit.anchorBefore;
-    MoveCaret(edit.caretBefore, true);
+    // The caret goes after what comes back, as in Qt's own editors.
+    MoveCaret(edit.pos + TextStore::SizeOf(edit.removed), false);
 }
 
 void MemoEditor::Redo()

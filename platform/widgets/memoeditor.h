@@ -130,13 +130,11 @@ private:
         enum Kind
         {
             Other,
-            Typing,
-            DeleteBack,
-            DeleteForward
+            Typing,    // a run of typed characters is undone at once,
+            DeleteBack // and so is a run of Backspace; each Delete is a step of its own
         };
         std::size_t pos = 0;
         TextStore::Pieces removed, inserted;
-        std::size_t anchorBefore = 0, caretBefore = 0;
         Kind kind = Other;
     };
 
