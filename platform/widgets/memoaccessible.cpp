@@ -4,7 +4,6 @@
 #include "qtext.h"
 
 #include <QAccessibleWidget>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace {
@@ -120,12 +119,17 @@ public:
                             int* end) const override
     {
         *start = *end = -1;
+        const int count = characterCount();
         int at = 0, upto = 0;
-        Unit(std::clamp(offset, 0, characterCount()), boundary, &at, &upto);
-        if (upto >= characterCount())
-            return {};
-        Unit(upto, boundary, start, end);
-        return Chars(*start, *end);
+        Unit(std::clamp(offset, 0, count), boundary, &at, &upto);
+        // The first unit that starts after this one (a word is looked for past spaces).
+        for (int next = std::max(upto, offset + 1); next < count; ++next) {
+            Unit(next, boundary, start, end);
+            if (*start >= upto && *end > *start)
+                return Chars(*start, *end);
+        }
+        *start = *end = -1;
+        return {};
     }
 
     int characterCount() const override { return CharOf(Editor()->Store().Size()); }
@@ -207,25 +211,10 @@ private:
             from = pos;
             to = pos < size ? pos + (Editor()->Store().At(pos) == '\r' ? 2 : 1) : pos;
             break;
-        case QAccessible::WordBoundary: {
-            // Words as the text's own boundaries mark them, within the line.
-            const auto [lineFrom, lineTo] = Paragraph(pos);
-            const QString line = FromAnsi(Editor()->Store().Text(lineFrom, lineTo - lineFrom));
-            QTextBoundaryFinder words(QTextBoundaryFinder::Word, line);
-            const int at = static_cast<int>(pos - lineFrom);
-            words.setPosition(at);
-            const int left =
-                words.isAtBoundary() ? at : static_cast<int>(words.toPreviousBoundary());
-            words.setPosition(at);
-            int right = static_cast<int>(words.toNextBoundary());
-            if (right < 0)
-                right = static_cast<int>(line.size());
-            from = lineFrom + static_cast<std::size_t>(std::max(left, 0));
-            to = lineFrom + static_cast<std::size_t>(right);
-            if (from == to && to < size)
-                to += 2; // the line break
+        case QAccessible::WordBoundary:
+            // The word a double-click takes there.
+            std::tie(from, to) = Editor()->WordAt(pos);
             break;
-        }
         case QAccessible::LineBoundary: {
             std::tie(from, to) = Editor()->RowAround(pos);
             if (to < size && Editor()->Store().At(to) == '\r')

@@ -78,6 +78,9 @@ public:
     std::size_t PositionAt(QPoint point) const;
     // Scrolls the least that shows the row holding `pos`.
     void ShowPosition(std::size_t pos);
+    // The word (or run of marks) a double-click at `pos` takes; empty on spaces with
+    // no word before them.
+    std::pair<std::size_t, std::size_t> WordAt(std::size_t pos) const;
     // The rows laid out on screen as [start, end) positions; a screen reader's lines.
     std::pair<std::size_t, std::size_t> RowAround(std::size_t pos) const;
 
@@ -160,7 +163,6 @@ private:
     std::size_t PreviousChar(std::size_t pos) const;
     std::size_t NextWord(std::size_t pos) const;
     std::size_t PreviousWord(std::size_t pos) const;
-    std::pair<std::size_t, std::size_t> WordAt(std::size_t pos) const;
     std::size_t FixPosition(std::size_t pos) const;
     int WordClass(std::size_t pos) const;
     bool MoveKey(QKeyEvent* event);
