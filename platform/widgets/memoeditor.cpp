@@ -344,14 +344,17 @@ QRect MemoEditor::CharacterRect(std::size_t pos) const
 
 std::size_t MemoEditor::PositionAt(QPoint point) const
 {
+    // Above the text is its start, below it its end, as in Qt's own editors.
+    if (point.y() < TopMargin())
+        return 0;
     Row row = RowAt(top_);
     int y = TopMargin();
     for (;;) {
         const int bottom = y + qCeil(LineOf(row).height());
-        Row next = row;
-        if (point.y() < bottom || !NextRow(next))
+        if (point.y() < bottom)
             return PositionInRow(row, point.x());
-        row = next;
+        if (!NextRow(row))
+            return store_.Size();
         y = bottom;
     }
 }
