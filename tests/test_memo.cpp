@@ -380,6 +380,11 @@ void TestMemo::mouseSelection()
     Prepare(form, "first word\r\nsecond line");
     QWidget* viewport = form->Memo1->Editor()->viewport();
 
+    // Below the text is its end, above it its start.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 2));
+    QCOMPARE(Selection(), "22");
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(100, 1));
+    QCOMPARE(Selection(), "0");
     QTest::mouseClick(viewport, Qt::LeftButton, {}, After(2));
     QCOMPARE(Selection(), "3");
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, After(14));
