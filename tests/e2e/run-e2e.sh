@@ -251,6 +251,17 @@ file_has() {
     [[ -f $1 ]] && cmp -s -- "$1" "$2"
 }
 
+# "Изменить данные", then Return on the name the save dialog proposes; FILE must then hold
+# the bytes of EXPECTED.
+save_as_proposed() {
+    click_main "$CHANGE_X" "$CHANGE_Y"
+    wait_new_window "save dialog"
+    DIALOG=$NEW
+    xdotool key Return
+    wait_window_gone "$DIALOG" "save dialog"
+    poll 10 file_has "$1" "$2" || fail "$3:" "$(od -c "$1" | head -n 8)"
+}
+
 # Button centres and editor, in client coordinates (the window's resource).
 OPEN_X=421 OPEN_Y=132       # Button1 "Открыть Daxo"   360,120 123x25
 CHANGE_X=128 CHANGE_Y=252   # Button2 "Изменить данные"  64,240 129x25
@@ -286,14 +297,8 @@ enter_file_name "$TMP/opened.daxo" open-dialog
 wait_window_gone "$DIALOG" "open dialog"
 
 step "2: save it under the name the save dialog suggests (the file just opened)"
-click_main "$CHANGE_X" "$CHANGE_Y"
-wait_new_window "save dialog"
-DIALOG=$NEW
-xdotool key Return
-wait_window_gone "$DIALOG" "save dialog"
-poll 10 file_has "$TMP/opened.daxo" "$TMP/expected2" ||
-    fail "the file opened and saved again does not hold the text with CR LF breaks:" \
-        "$(od -c "$TMP/opened.daxo" | head -n 8)"
+save_as_proposed "$TMP/opened.daxo" "$TMP/expected2" \
+    "the file opened and saved again does not hold the text with CR LF breaks"
 screenshot after-save
 
 step "2: the Close button ends the program"
@@ -353,14 +358,8 @@ sleep 0.5
 [[ -z $(list_windows) ]] || fail "a window besides the main one appeared: $(list_windows)"
 
 step "4: the save dialog proposes it; saving writes the text it opened"
-click_main "$CHANGE_X" "$CHANGE_Y"
-wait_new_window "save dialog"
-DIALOG=$NEW
-xdotool key Return
-wait_window_gone "$DIALOG" "save dialog"
-poll 10 file_has "$TMP/given.daxo" "$TMP/expected4" ||
-    fail "the file named on the command line, saved again, does not hold its text:" \
-        "$(od -c "$TMP/given.daxo" | head -n 8)"
+save_as_proposed "$TMP/given.daxo" "$TMP/expected4" \
+    "the file named on the command line, saved again, does not hold its text"
 cmp -s -- "$TMP/second.daxo" <(printf 'second\n') || fail "the second file named was changed"
 click_main "$CLOSE_X" "$CLOSE_Y"
 expect_exit_0
