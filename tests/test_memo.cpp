@@ -776,7 +776,11 @@ void TestMemo::storeFollowsAPlainString()
         return std::uniform_int_distribution<std::size_t>(0, bound)(random);
     };
     TextStore store;
+    // Long enough that positions are looked for a block at a time.
     std::string plain = "first line\r\nsecond\r\n\r\nthird";
+    for (int i = 0; i < 800; ++i)
+        plain += "\r\nline " + std::to_string(i);
+    const std::string original = plain;
     store.Assign(plain);
     std::vector<std::tuple<std::size_t, TextStore::Pieces, TextStore::Pieces>> done;
     for (int step = 0; step < 3000; ++step) {
@@ -823,7 +827,7 @@ void TestMemo::storeFollowsAPlainString()
         const auto& [at, removed, inserted] = *it;
         store.Replace(at, TextStore::SizeOf(inserted), removed);
     }
-    QCOMPARE(store.Text(), std::string("first line\r\nsecond\r\n\r\nthird"));
+    QCOMPARE(store.Text(), original);
 }
 
 OVRESTAL_TEST_MAIN(TestMemo)

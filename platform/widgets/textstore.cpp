@@ -225,9 +225,19 @@ std::size_t TextStore::PositionOfChar(std::size_t charPos) const
             chars += pieceChars;
             continue;
         }
-        // Within this piece: a CR LF counts once, at its CR.
+        // Within this piece: a CR LF counts once, at its CR. Whole blocks first.
         const std::string_view bytes = View(pieces_[i]);
+        constexpr std::size_t Block = 4096;
         std::size_t k = 0;
+        while (bytes.size() - k > Block) {
+            const std::string_view block = bytes.substr(k, Block);
+            const auto blockChars =
+                Block - static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
+            if (chars + blockChars > charPos)
+                break;
+            chars += blockChars;
+            k += Block;
+        }
         for (; k < bytes.size() && chars < charPos; ++k)
             if (bytes[k] != '\n')
                 ++chars;
