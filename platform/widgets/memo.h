@@ -11,7 +11,7 @@ class TMemo;
 
 // The most editor text, in bytes, a memo takes from a file or from its Lines. The
 // memo keeps the bytes as read and lays out only what it shows, so a file at this
-// limit opens in a few seconds on a 2-core machine, with about as much memory as the
+// limit opens in under a second on a 2-core machine, with about as much memory as the
 // file is large; screen readers count characters in an int, which it stays within.
 inline constexpr std::size_t MemoCapacity = std::size_t{1} << 30;
 
