@@ -41,10 +41,7 @@ double SpawnedMs(const std::string& program, const std::string& file, long* peak
 // Runs a command to its end; its exit status.
 int Status(std::vector<std::string> args)
 {
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -84,17 +81,11 @@ struct EndedEarly : std::runtime_error
 double SciteMs(const std::string& file, const std::string& home, long* peakKiB)
 {
     std::vector<std::string> args = {"scite", "-check.if.already.open=0", file};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(args);
     std::vector<std::string> env = {"HOME=" + home,
                                     "DISPLAY=" + qEnvironmentVariable("DISPLAY").toStdString(),
                                     "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = ArgvOf(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

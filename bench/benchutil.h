@@ -236,6 +236,16 @@ struct ChildRun
     std::string output;    // its standard output
 };
 
+// The strings as the null-ended array that posix_spawn takes; they must outlive it.
+inline std::vector<char*> ArgvOf(std::vector<std::string>& strings)
+{
+    std::vector<char*> argv;
+    for (std::string& string : strings)
+        argv.push_back(string.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Runs a program with the environment of this one and collects what it prints;
 // throws unless it ends with status 0.
 inline ChildRun RunChild(std::vector<std::string> args)
@@ -244,10 +254,7 @@ inline ChildRun RunChild(std::vector<std::string> args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out.Write(), 1);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(args);
     ChildRun run;
     pid_t pid = 0;
     run.startNs = MonotonicNs();

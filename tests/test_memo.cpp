@@ -49,6 +49,15 @@ private slots:
 
 namespace {
 
+// "line 0", "line 1", ... each with its CR LF.
+QByteArray NumberedLines(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + QByteArray::number(i) + "\r\n";
+    return text;
+}
+
 QAccessibleTextInterface* Accessible()
 {
     return QAccessible::queryAccessibleInterface(Form1->Memo1->Editor())->textInterface();
@@ -243,9 +252,7 @@ void TestMemo::keys()
 void TestMemo::pageKeysMoveByScreens()
 {
     ShownForm form;
-    QByteArray text;
-    for (int i = 0; i < 100; ++i)
-        text += "line " + QByteArray::number(i) + "\r\n";
+    const QByteArray text = NumberedLines(100);
     Prepare(form, text);
     MemoEditor* editor = form->Memo1->Editor();
     const auto rowOfCaret = [&] { return editor->Store().CountLf(editor->Caret()); };
@@ -433,9 +440,7 @@ void TestMemo::doubleClick()
 void TestMemo::wheelScrolls()
 {
     ShownForm form;
-    QByteArray text;
-    for (int i = 0; i < 100; ++i)
-        text += "line " + QByteArray::number(i) + "\r\n";
+    const QByteArray text = NumberedLines(100);
     Prepare(form, text.chopped(2));
     QWidget* viewport = form->Memo1->Editor()->viewport();
     const auto lineAtTop = [&] {
@@ -464,9 +469,7 @@ void TestMemo::wheelScrolls()
 void TestMemo::selectingPastTheEdgeScrolls()
 {
     ShownForm form;
-    QByteArray text;
-    for (int i = 0; i < 100; ++i)
-        text += "line " + QByteArray::number(i) + "\r\n";
+    const QByteArray text = NumberedLines(100);
     Prepare(form, text);
     MemoEditor* editor = form->Memo1->Editor();
     QWidget* viewport = editor->viewport();
@@ -727,9 +730,7 @@ void TestMemo::largeText()
 {
     // Many lines: the end is reached at once, and what is typed there is saved.
     ShownForm form;
-    QByteArray text;
-    for (int i = 0; i < 200000; ++i)
-        text += "line " + QByteArray::number(i) + "\r\n";
+    const QByteArray text = NumberedLines(200000);
     Prepare(form, text);
     MemoEditor* editor = form->Memo1->Editor();
     QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
