@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <errno.h>
 #include <fstream>
@@ -97,6 +98,10 @@ void TApplication::Initialize()
         argv_.push_back(nullptr);
         argc_ = static_cast<int>(arguments_.size());
         qt_ = std::make_unique<GuardedApplication>(argc_, argv_.data());
+        // A program that ends through exit() while Qt runs (Qt does, when the display
+        // goes away) frees its forms and Qt here, before the exit handlers that Qt
+        // itself registered took what they still use.
+        std::atexit([] { Application->Finalize(); });
         // Qt took its own options; what it left is the program's.
         startFile_ = StartFileName({argv_.begin(), argv_.begin() + argc_});
     }
