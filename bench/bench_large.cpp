@@ -38,18 +38,23 @@ double SpawnedMs(const std::string& program, const std::string& file, long* peak
     return double(done - run.startNs) / 1e6;
 }
 
-// Runs a command to its end; its exit status.
-int Status(std::vector<std::string> args)
+// Starts a program found on the path, its output going nowhere; 0 or the error number.
+int SpawnSilenced(pid_t& pid, const std::vector<char*>& argv, char* const* envp)
 {
-    std::vector<char*> argv = ArgvOf(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
+    return error;
+}
+
+// Runs a command to its end; its exit status.
+int Status(std::vector<std::string> args)
+{
+    pid_t pid = 0;
+    if (SpawnSilenced(pid, ArgvOf(args), environ) != 0)
         return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -86,15 +91,9 @@ double SciteMs(const std::string& file, const std::string& home, long* peakKiB)
                                     "DISPLAY=" + qEnvironmentVariable("DISPLAY").toStdString(),
                                     "PATH=/usr/bin:/bin"};
     std::vector<char*> envp = ArgvOf(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const long long start = MonotonicNs();
-    const int error = posix_spawnp(&pid, "scite", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
+    if (SpawnSilenced(pid, argv, envp.data()) != 0)
         throw std::runtime_error("cannot start scite");
     const std::string name = std::filesystem::path(file).filename().string();
     long long shown = 0;
