@@ -428,6 +428,36 @@ TEST(Save, AFullDiskLeavesTheOldFileUntouched)
     EXPECT_EQ(ReadFileContent(file, Unlimited), std::string(16 * 1024, 'z'));
 }
 
+// A folder that takes no new file, holding a file the user may write (made by the script
+// that runs this case, unprivileged.sh).
+TEST(Save, InAFolderThatTakesNoNewFileGoesInPlaceBehindALocalCopy)
+{
+    const char* locked = std::getenv("OVRESTAL_LOCKED_FOLDER");
+    if (locked == nullptr)
+        GTEST_SKIP() << "no locked folder (run through unprivileged.sh)";
+    const fs::path folder = locked;
+    const fs::path file = folder / "order.daxo";
+    const HANDLE probe = ::CreateFileW((folder / "probe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_EQ(probe, INVALID_HANDLE_VALUE) << "the folder takes new files";
+    ::CloseHandle(probe);
+    const std::uint64_t id = FileId(file);
+
+    WriteFileContent(Utf8(file), "new text");
+    EXPECT_EQ(Bytes(file), "new text");
+    EXPECT_EQ(FileId(file), id);
+    // The copy of the old text went to the user's local folder and is gone again.
+    wchar_t local[MAX_PATH] = {};
+    ASSERT_GT(::GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH), 0u);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(local) / "Ovrestal", error))
+        ADD_FAILURE() << "left: " << Utf8(entry.path());
+
+    const std::string created = Utf8(folder / "new.daxo");
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { WriteFileContent(created, "x"); }),
+              "Cannot create file \"" + created + "\". " + SystemText(ERROR_ACCESS_DENIED));
+}
+
 int main(int argc, char** argv)
 {
     int wideCount = 0;
