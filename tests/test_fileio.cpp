@@ -28,6 +28,7 @@
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,9 @@ bool noTmpfile = false;
 // Set while a test pretends that the file system cannot reserve room (fallocate), as
 // some cannot, so that a full disk is met half way through a write in place.
 bool noFallocate = false;
+// Run once, when the save first looks up a folder by itself (after it opened the name
+// as the kernel does): another program changing the name at that moment.
+void (*onFolderLookup)() = nullptr;
 
 } // namespace
 
@@ -55,6 +59,8 @@ extern "C" int openat(int dirFd, const char* path, int flags, ...)
         errno = EOPNOTSUPP;
         return -1;
     }
+    if (onFolderLookup && (flags & (O_PATH | O_DIRECTORY)) == (O_PATH | O_DIRECTORY))
+        std::exchange(onFolderLookup, nullptr)();
     return static_cast<int>(syscall(SYS_openat, dirFd, path, flags, mode));
 }
 
@@ -183,6 +189,14 @@ private slots:
     void writeInPlaceDiskFull_data();
     void writeInPlaceDiskFull();
     void killedWhileWritingInPlace();
+
+    void plantedLinks_data();
+    void plantedLinks();
+    void nameSwappedDuringSave_data();
+    void nameSwappedDuringSave();
+    void locks_data();
+    void locks();
+    void ownLocksSeenByOthers();
 
 private:
     // What other users' saves need: their cache folders, the texts they save.
@@ -924,6 +938,260 @@ void TestFileIo::killedWhileWritingInPlace()
     }
     for (const QString& copy : Copies(dir_->path()))
         QFile::remove(Path(copy));
+}
+
+namespace {
+
+const OtherUser Alice{2001, 2001, {}, {}};
+const OtherUser Mallory{2002, 2002, {}, {}};
+const OtherUser Root{0, 0, {}, {}};
+
+bool OwnLink(const QString& link, uid_t uid)
+{
+    return ::lchown(QFile::encodeName(link).constData(), uid, uid) == 0;
+}
+
+} // namespace
+
+void TestFileIo::plantedLinks_data()
+{
+    // A link in a sticky folder others may write (as /tmp) to a file in Alice's folder:
+    // followed or refused exactly as the kernel follows or refuses it for the saver.
+    QTest::addColumn<QString>("owner"); // of the link: "other", "saver", "folder owner"
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<char>("protection"); // fs.protected_symlinks
+    QTest::addColumn<OtherUser>("saver");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link to Alice's file")
+        << "other" << false << '1' << Alice << false;
+    QTest::newRow("another user's link to root's file, root saves")
+        << "other" << false << '1' << Root << false;
+    QTest::newRow("another user's dangling link") << "other" << true << '1' << Alice << false;
+    QTest::newRow("Alice's own link") << "saver" << false << '1' << Alice << true;
+    QTest::newRow("Alice's own dangling link") << "saver" << true << '1' << Alice << true;
+    QTest::newRow("the folder owner's link") << "folder owner" << false << '1' << Alice << true;
+    QTest::newRow("another user's link, protection off")
+        << "other" << false << '0' << Alice << true;
+    QTest::newRow("another user's dangling link, protection off")
+        << "other" << true << '0' << Alice << true;
+}
+
+void TestFileIo::plantedLinks()
+{
+    QFETCH(QString, owner);
+    QFETCH(bool, dangling);
+    QFETCH(char, protection);
+    QFETCH(OtherUser, saver);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to make files of other users");
+    const ProtectedSymlinks setting(protection);
+    if (!setting.Active())
+        QSKIP("fs.protected_symlinks cannot be set here");
+    QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0711), 0);
+    QVERIFY(QDir(dir_->path()).mkpath("docs"));
+    QVERIFY(QDir(dir_->path()).mkpath("tmp"));
+    const QString target = Path(dangling ? "docs/new.daxo" : "docs/secret.daxo");
+    if (!dangling) {
+        WriteBytes(target, "secret text");
+        QVERIFY(Own(target, saver.uid, saver.gid, 0600));
+    }
+    QVERIFY(Own(Path("docs"), saver.uid, saver.gid, 0700));
+    QVERIFY(Own(Path("tmp"), 0, 0, 01777));
+    const QString link = Path("tmp/shared.daxo");
+    QVERIFY(QFile::link(target, link));
+    const uid_t linkOwner = owner == "saver" ? saver.uid : owner == "other" ? Mallory.uid : 0;
+    QVERIFY(OwnLink(link, linkOwner));
+    WriteBytes(Aside("new"), "new text");
+    QCOMPARE(::chmod(QFile::encodeName(aside_->path()).constData(), 0755), 0);
+
+    const QByteArray said = WriteAs(saver, link, Aside("new"));
+
+    QCOMPARE(LinkText(link), QFile::encodeName(target));
+    QCOMPARE(Listing(Path("tmp")), QStringList{"shared.daxo"});
+    if (followed) {
+        QCOMPARE(said, QByteArray("saved"));
+        QCOMPARE(ReadBytes(target), QByteArray("new text"));
+        QCOMPARE(Status(target).st_uid, saver.uid);
+        return;
+    }
+    QCOMPARE(said, "Cannot create file \"" + QFile::encodeName(link) + "\". Permission denied");
+    QCOMPARE(Listing(Path("docs")), dangling ? QStringList() : QStringList{"secret.daxo"});
+    if (!dangling)
+        QCOMPARE(ReadBytes(target), QByteArray("secret text"));
+}
+
+namespace {
+
+QString swapFolder;
+uid_t swapLinkOwner = 0;
+QByteArray swapTarget;
+
+// Another program renames the file away (if there is one) and plants a link under its
+// name.
+void SwapNameForLink()
+{
+    const QByteArray name = QFile::encodeName(swapFolder + "/doc.daxo");
+    const QByteArray moved = QFile::encodeName(swapFolder + "/moved.daxo");
+    ::rename(name.constData(), moved.constData());
+    if (::symlink(swapTarget.constData(), name.constData()) == 0)
+        ::lchown(name.constData(), swapLinkOwner, swapLinkOwner);
+}
+
+} // namespace
+
+void TestFileIo::nameSwappedDuringSave_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("exists");     // else the name is new, and a dangling link is planted
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::newRow("folder others may write") << 0777 << true << QString();
+    QTest::newRow("sticky folder, protected links") << 01777 << true << QString();
+    QTest::newRow("new name, folder others may write") << 0777 << false << QString();
+    QTest::newRow("new name, sticky folder, protected links")
+        << 01777 << false << "Cannot create file \"%1\". Permission denied";
+}
+
+void TestFileIo::nameSwappedDuringSave()
+{
+    // Swapped after the save opened the name: the file it opened gets the text, never
+    // the file the new link leads to. A new name is created only through a link the
+    // kernel would follow.
+    QFETCH(int, folderMode);
+    QFETCH(bool, exists);
+    QFETCH(QString, message);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to plant another user's link");
+    const ProtectedSymlinks setting('1');
+    if (!setting.Active())
+        QSKIP("fs.protected_symlinks cannot be set here");
+    QVERIFY(QDir(dir_->path()).mkpath("shared"));
+    QVERIFY(QDir(dir_->path()).mkpath("elsewhere"));
+    QCOMPARE(::chmod(QFile::encodeName(Path("shared")).constData(), mode_t(folderMode)), 0);
+    if (exists)
+        WriteBytes(Path("shared/doc.daxo"), "old text");
+    WriteBytes(Path("elsewhere/target.daxo"), "target text");
+    const ino_t inode = Status(Path("shared/doc.daxo")).st_ino;
+    swapFolder = Path("shared");
+    swapLinkOwner = Mallory.uid;
+    swapTarget = exists ? "../elsewhere/target.daxo" : "../elsewhere/new.daxo";
+    onFolderLookup = SwapNameForLink;
+    const QString name = Path("shared/doc.daxo");
+    try {
+        WriteFileContent(Std(name), "new text");
+        QVERIFY(message.isEmpty());
+    } catch (const EFCreateError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message.arg(name));
+    }
+    QVERIFY(!onFolderLookup);
+    QCOMPARE(ReadBytes(Path("elsewhere/target.daxo")), QByteArray("target text"));
+    QCOMPARE(LinkText(name), swapTarget);
+    if (exists) {
+        QCOMPARE(ReadBytes(Path("shared/moved.daxo")), QByteArray("new text"));
+        QCOMPARE(Status(Path("shared/moved.daxo")).st_ino, inode);
+        QCOMPARE(Listing(Path("shared")), QStringList({"doc.daxo", "moved.daxo"}));
+        return;
+    }
+    QCOMPARE(Listing(Path("shared")), QStringList({"doc.daxo"}));
+    QCOMPARE(Listing(Path("elsewhere")), message.isEmpty()
+                                             ? QStringList({"new.daxo", "target.daxo"})
+                                             : QStringList({"target.daxo"}));
+}
+
+void TestFileIo::locks_data()
+{
+    QTest::addColumn<LockKind>("kind");
+    QTest::addColumn<bool>("exclusive");
+    QTest::addColumn<bool>("save"); // else read
+    QTest::addColumn<bool>("refused");
+    const std::pair<LockKind, const char*> kinds[] = {{LockKind::Flock, "flock"},
+                                                      {LockKind::Posix, "fcntl"},
+                                                      {LockKind::Lockf, "lockf"},
+                                                      {LockKind::Ofd, "OFD"}};
+    for (const auto& [kind, name] : kinds)
+        for (const bool exclusive : {false, true}) {
+            if (kind == LockKind::Lockf && !exclusive)
+                continue; // lockf takes exclusive locks only
+            const char* how = exclusive ? "exclusive" : "shared";
+            QTest::addRow("%s %s lock, read", name, how) << kind << exclusive << false << exclusive;
+            QTest::addRow("%s %s lock, save", name, how) << kind << exclusive << true << true;
+        }
+}
+
+void TestFileIo::locks()
+{
+    // Another program's lock of any kind: a reader's lets us read, not save; a writer's
+    // lets us do neither. The file stays as it was.
+    QFETCH(LockKind, kind);
+    QFETCH(bool, exclusive);
+    QFETCH(bool, save);
+    QFETCH(bool, refused);
+    const QString file = Path("file.daxo");
+    WriteBytes(file, "old text");
+    LockHolder lock(file, exclusive, kind);
+    QVERIFY(lock.WaitUntilHeld());
+    const std::string verb = save ? "create" : "open";
+    try {
+        if (save)
+            WriteFileContent(Std(file), "new text");
+        else
+            QCOMPARE(QBytes(ReadFileContent(Std(file), 100)), QByteArray("old text"));
+        QVERIFY(!refused);
+    } catch (const Exception& e) {
+        QVERIFY2(refused, e.what());
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QString("Cannot %1 file \"%2\". The file is locked by another program")
+                     .arg(QString::fromStdString(verb), file));
+        QCOMPARE(e.ErrorCode, EWOULDBLOCK);
+    }
+    QCOMPARE(ReadBytes(file), save && !refused ? QByteArray("new text") : QByteArray("old text"));
+    QCOMPARE(Listing(dir_->path()), QStringList{"file.daxo"});
+}
+
+namespace {
+
+// Looks, as the save begins to write, at the locks others see on the file.
+class LockLook : public ByteSource
+{
+public:
+    explicit LockLook(const QString& path) : path_(QFile::encodeName(path)) {}
+    std::string_view Next() override
+    {
+        if (std::exchange(looked_, true))
+            return {};
+        const int fd = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
+        flockRefused = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        struct flock range
+        {};
+        range.l_type = F_RDLCK;
+        range.l_whence = SEEK_SET;
+        recordSeen = ::fcntl(fd, F_GETLK, &range) == 0 && range.l_type == F_WRLCK;
+        ::close(fd);
+        return "new text";
+    }
+    std::size_t Size() override { return 8; }
+
+    bool flockRefused = false;
+    bool recordSeen = false;
+
+private:
+    QByteArray path_;
+    bool looked_ = false;
+};
+
+} // namespace
+
+void TestFileIo::ownLocksSeenByOthers()
+{
+    // While the save writes, a program taking flock and one asking for record locks
+    // (fcntl, lockf) both find the file locked.
+    const QString file = Path("file.daxo");
+    WriteBytes(file, "old text");
+    LockLook look(file);
+    WriteFileContent(Std(file), look);
+    QVERIFY(look.flockRefused);
+    QVERIFY(look.recordSeen);
+    QCOMPARE(ReadBytes(file), QByteArray("new text"));
 }
 
 // The bytes in pieces of 64 KiB with a pause before each, as the editor encodes its

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,9 +25,11 @@ DacCapabilitiesDropped::~DacCapabilitiesDropped()
         ::syscall(SYS_capset, &header_, saved_);
 }
 
-LockHolder::LockHolder(const QString& path, bool exclusive) : path_(path), exclusive_(exclusive)
+LockHolder::LockHolder(const QString& path, bool exclusive, LockKind kind)
 {
-    process_.start("flock", {exclusive ? "-x" : "-s", path, "cat"});
+    static const char* const Kinds[] = {"flock", "posix", "lockf", "ofd"};
+    process_.start(OVRESTAL_HOLDLOCK,
+                   {Kinds[static_cast<int>(kind)], exclusive ? "exclusive" : "shared", path});
 }
 
 LockHolder::~LockHolder()
@@ -40,24 +43,45 @@ LockHolder::~LockHolder()
 
 bool LockHolder::WaitUntilHeld()
 {
-    if (!process_.waitForStarted(5000))
-        return false;
-    QFile probe(path_);
-    if (!probe.open(QIODevice::ReadOnly))
-        return false;
-    const int fd = probe.handle();
-    bool held = false;
     QElapsedTimer timer;
     timer.start();
-    while (!held && timer.elapsed() < 10000) {
-        if (::flock(fd, (exclusive_ ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
-            ::flock(fd, LOCK_UN);
-            ::usleep(10000);
-        } else {
-            held = errno == EWOULDBLOCK;
-        }
-    }
-    return held;
+    while (!process_.canReadLine() && process_.state() != QProcess::NotRunning &&
+           timer.elapsed() < 10000)
+        process_.waitForReadyRead(100);
+    return process_.canReadLine() && process_.readLine() == "held\n";
+}
+
+namespace {
+
+constexpr const char* ProtectedSymlinksSetting = "/proc/sys/fs/protected_symlinks";
+
+bool WriteSetting(char value)
+{
+    QFile setting(ProtectedSymlinksSetting);
+    return setting.open(QIODevice::WriteOnly) && setting.write(&value, 1) == 1 && setting.flush();
+}
+
+} // namespace
+
+ProtectedSymlinks::ProtectedSymlinks(char value)
+    : lock_(::open("/tmp/ovrestal-protected-symlinks.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+{
+    // The setting is the whole machine's: suites running side by side take turns.
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0)
+        return;
+    QFile setting(ProtectedSymlinksSetting);
+    if (!setting.open(QIODevice::ReadOnly) || !setting.getChar(&saved_))
+        return;
+    setting.close();
+    active_ = WriteSetting(value);
+}
+
+ProtectedSymlinks::~ProtectedSymlinks()
+{
+    if (active_)
+        WriteSetting(saved_);
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
 FileSizeLimit::FileSizeLimit(rlim_t limit)

@@ -28,12 +28,21 @@ private:
     bool active_ = false;
 };
 
-// Another program holding a lock on a file: flock(1) with cat, which runs until its
-// input is closed, so nothing of it outlives the holder.
+// Another program holding a lock on a file, of the kind programs take: flock, a POSIX
+// record lock (fcntl, or lockf as office suites take it) or an open-file-description
+// lock. It runs until its input is closed, so nothing of it outlives the holder.
+enum class LockKind
+{
+    Flock,
+    Posix,
+    Lockf,
+    Ofd
+};
+
 class LockHolder
 {
 public:
-    LockHolder(const QString& path, bool exclusive);
+    LockHolder(const QString& path, bool exclusive, LockKind kind = LockKind::Flock);
     ~LockHolder();
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
@@ -42,9 +51,25 @@ public:
     bool WaitUntilHeld();
 
 private:
-    QString path_;
-    bool exclusive_;
     QProcess process_;
+};
+
+// fs.protected_symlinks set to `value` for as long as this lives, then as it was.
+class ProtectedSymlinks
+{
+public:
+    explicit ProtectedSymlinks(char value);
+    ~ProtectedSymlinks();
+    ProtectedSymlinks(const ProtectedSymlinks&) = delete;
+    ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
+
+    // False where the setting cannot be changed (not root, or a container's /proc).
+    bool Active() const { return active_; }
+
+private:
+    int lock_ = -1;
+    char saved_ = 0;
+    bool active_ = false;
 };
 
 // A full disk, as far as this process can tell: writes past `limit` bytes fail with
