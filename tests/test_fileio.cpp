@@ -19,10 +19,13 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <optional>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -38,6 +41,8 @@ bool noTmpfile = false;
 // Set while a test pretends that the file system cannot reserve room (fallocate), as
 // some cannot, so that a full disk is met half way through a write in place.
 bool noFallocate = false;
+// Set when the suite has a mount namespace of its own, to mount file systems in.
+bool privateMounts = false;
 // Run once, when the save first looks up a folder by itself (after it opened the name
 // as the kernel does): another program changing the name at that moment.
 void (*onFolderLookup)() = nullptr;
@@ -197,6 +202,14 @@ private slots:
     void locks_data();
     void locks();
     void ownLocksSeenByOthers();
+    void inodeFlags_data();
+    void inodeFlags();
+    void caseInsensitiveNames_data();
+    void caseInsensitiveNames();
+    void copyFailures_data();
+    void copyFailures();
+    void copyNamesItsOrigin_data();
+    void copyNamesItsOrigin();
 
 private:
     // What other users' saves need: their cache folders, the texts they save.
@@ -1194,6 +1207,254 @@ void TestFileIo::ownLocksSeenByOthers()
     QCOMPARE(ReadBytes(file), QByteArray("new text"));
 }
 
+namespace {
+
+// A file system of the type for a test, or a skip with the reason there is none.
+#define MOUNT_OR_SKIP(variable, type, megabytes)                                                   \
+    if (!privateMounts)                                                                            \
+        QSKIP("no mount namespace of its own (needs root)");                                       \
+    const LoopFileSystem variable(type, megabytes);                                                \
+    if (!variable.Mounted())                                                                       \
+        QSKIP(qPrintable(variable.Reason()));
+
+// The inode flags (chattr), or -1 where the file system has none.
+int InodeFlags(const QString& path)
+{
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    int flags = 0;
+    return ::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 ? flags : -1;
+}
+
+bool SetInodeFlags(const QString& path, int flags)
+{
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    int now = 0;
+    if (::ioctl(fd.Get(), FS_IOC_GETFLAGS, &now) != 0)
+        return false;
+    now |= flags;
+    return ::ioctl(fd.Get(), FS_IOC_SETFLAGS, &now) == 0;
+}
+
+} // namespace
+
+void TestFileIo::inodeFlags_data()
+{
+    // The flags, the file system ("" for the test's own folder), flags of the folder, and
+    // who saves (the owner, else root). The new file carries the old one's flags.
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("fileSystem");
+    QTest::addColumn<int>("folderFlags");
+    QTest::addColumn<bool>("byOwner");
+    QTest::newRow("+d no dump") << int(FS_NODUMP_FL) << "" << 0 << false;
+    QTest::newRow("+A no atime") << int(FS_NOATIME_FL) << "" << 0 << false;
+    QTest::newRow("+S synchronous") << int(FS_SYNC_FL) << "" << 0 << false;
+    QTest::newRow("+dAS, by the owner")
+        << int(FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL) << "" << 0 << true;
+    QTest::newRow("+C no copy on write, btrfs") << int(FS_NOCOW_FL) << "btrfs" << 0 << false;
+    QTest::newRow("+c compression, btrfs") << int(FS_COMPR_FL) << "btrfs" << 0 << false;
+    QTest::newRow("+m no compression, btrfs") << int(FS_NOCOMP_FL) << "btrfs" << 0 << false;
+    QTest::newRow("none, in a +C folder, btrfs") << 0 << "btrfs" << int(FS_NOCOW_FL) << false;
+    QTest::newRow("none, in a +c folder, btrfs") << 0 << "btrfs" << int(FS_COMPR_FL) << false;
+}
+
+void TestFileIo::inodeFlags()
+{
+    QFETCH(int, flags);
+    QFETCH(QString, fileSystem);
+    QFETCH(int, folderFlags);
+    QFETCH(bool, byOwner);
+    std::optional<LoopFileSystem> mounted;
+    QString folder = Path("folder");
+    if (!fileSystem.isEmpty()) {
+        if (!privateMounts)
+            QSKIP("no mount namespace of its own (needs root)");
+        mounted.emplace(fileSystem, 128);
+        if (!mounted->Mounted())
+            QSKIP(qPrintable(mounted->Reason()));
+        folder = mounted->Path() + "/folder";
+    }
+    QVERIFY(QDir().mkpath(folder));
+    if (folderFlags != 0)
+        QVERIFY(SetInodeFlags(folder, folderFlags));
+    const QString file = folder + "/file.daxo";
+    {
+        const Descriptor made(
+            ::open(QFile::encodeName(file).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        QVERIFY(made.Get() >= 0);
+        if (folderFlags != 0) { // made before the folder had them, as an older file is
+            int none = 0;
+            QCOMPARE(::ioctl(made.Get(), FS_IOC_SETFLAGS, &none), 0);
+        }
+    }
+    if (flags != 0 && !SetInodeFlags(file, flags))
+        QSKIP(qPrintable(QString("this file system takes no such flag (%1)")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    WriteBytes(file, "old text");
+    const int before = InodeFlags(file);
+    QVERIFY(before != -1);
+    const ino_t inode = Status(file).st_ino;
+    WriteBytes(Aside("new"), "new text");
+    QCOMPARE(::chmod(QFile::encodeName(aside_->path()).constData(), 0755), 0);
+    if (byOwner) {
+        QVERIFY(Own(file, Alice.uid, Alice.gid, 0644));
+        QVERIFY(Own(folder, Alice.uid, Alice.gid, 0755));
+        QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0711), 0);
+        QCOMPARE(WriteAs(Alice, file, Aside("new")), QByteArray("saved"));
+    } else {
+        WriteFileContent(Std(file), "new text");
+    }
+    QCOMPARE(ReadBytes(file), QByteArray("new text"));
+    QCOMPARE(InodeFlags(file), before);
+    QVERIFY(Status(file).st_ino != inode); // replaced, not written in place
+    QCOMPARE(Listing(folder), QStringList{"file.daxo"});
+}
+
+void TestFileIo::caseInsensitiveNames_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("same spelling") << "e.daxo"
+                                   << "e.daxo";
+    QTest::newRow("Latin") << "e.daxo"
+                           << "E.DAXO";
+    QTest::newRow("Cyrillic") << "Файл Ёлки.daxo"
+                              << "фАЙЛ ёЛКИ.Daxo";
+}
+
+void TestFileIo::caseInsensitiveNames()
+{
+    // exFAT finds a file under any case of its name: a save keeps the spelling it had.
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    MOUNT_OR_SKIP(exfat, "exfat", 64);
+    const QString file = exfat.Path() + '/' + stored;
+    WriteBytes(file, "old text");
+    WriteFileContent(Std(exfat.Path() + '/' + typed), "new text");
+    QCOMPARE(Listing(exfat.Path()), QStringList{stored});
+    QCOMPARE(ReadBytes(file), QByteArray("new text"));
+}
+
+void TestFileIo::copyFailures_data()
+{
+    // Where the copy of the old text cannot be made: the error names the copy's place
+    // (%1: the cache folder) and the real reason; the file keeps its old text.
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cache folder unwritable")
+        << "unwritable"
+        << "Cannot create file \"%1/ovrestal/file.daxo.ovrestal-old-XXXXXX\". "
+           "Permission denied";
+    QTest::newRow("cache folder is a file")
+        << "a file"
+        << "Cannot create file \"%1/ovrestal/file.daxo.ovrestal-old-XXXXXX\". "
+           "Not a directory";
+    QTest::newRow("cache full") << "full"
+                                << "Cannot create file "
+                                   "\"%1/ovrestal/file.daxo.ovrestal-old-XXXXXX\". File too large";
+}
+
+void TestFileIo::copyFailures()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    QVERIFY(QDir(dir_->path()).mkpath("folder"));
+    const QString file = Path("folder/file.daxo");
+    WriteBytes(file, Pattern(100000));
+    const ino_t inode = Status(file).st_ino;
+    QCOMPARE(::chmod(QFile::encodeName(Path("folder")).constData(), 0555), 0);
+    const QString cache = Aside("cache");
+    if (situation == "a file") {
+        WriteBytes(cache, "not a folder");
+    } else {
+        QVERIFY(QDir().mkpath(cache + "/ovrestal"));
+        if (situation == "unwritable")
+            QCOMPARE(::chmod(QFile::encodeName(cache + "/ovrestal").constData(), 0500), 0);
+    }
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    try {
+        const DacCapabilitiesDropped noOverride;
+        std::optional<FileSizeLimit> full;
+        if (situation == "full")
+            full.emplace(50000);
+        WriteFileContent(Std(file), "new text");
+        QFAIL("write did not fail");
+    } catch (const EFCreateError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message.arg(cache));
+    }
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_->path()));
+    ::chmod(QFile::encodeName(cache + "/ovrestal").constData(), 0700);
+    QCOMPARE(ReadBytes(file), Pattern(100000));
+    QCOMPARE(Status(file).st_ino, inode);
+    QCOMPARE(Listing(Path("folder")), QStringList{"file.daxo"});
+    if (situation != "a file")
+        QCOMPARE(Listing(cache + "/ovrestal"), QStringList());
+}
+
+namespace {
+
+// Looks, as a write in place begins, at the copy of the old text and where it says it
+// came from.
+class CopyLook : public ByteSource
+{
+public:
+    explicit CopyLook(const QString& folder) : folder_(folder) {}
+    std::string_view Next() override
+    {
+        if (std::exchange(looked_, true))
+            return {};
+        for (const QString& name : Listing(folder_).filter(".ovrestal-old-")) {
+            copies += name;
+            char value[4096];
+            const ssize_t n = ::getxattr(QFile::encodeName(folder_ + '/' + name).constData(),
+                                         "user.ovrestal.origin", value, sizeof value);
+            origin = n < 0 ? QByteArray("none: ") + std::strerror(errno) : QByteArray(value, n);
+        }
+        return "new text";
+    }
+    std::size_t Size() override { return 8; }
+
+    QStringList copies;
+    QByteArray origin;
+
+private:
+    QString folder_;
+    bool looked_ = false;
+};
+
+} // namespace
+
+void TestFileIo::copyNamesItsOrigin_data()
+{
+    QTest::addColumn<bool>("inCache");
+    QTest::newRow("copy beside the file") << false;
+    QTest::newRow("copy in the cache") << true;
+}
+
+void TestFileIo::copyNamesItsOrigin()
+{
+    // The copy of a write in place says in user.ovrestal.origin which file it is of.
+    QFETCH(bool, inCache);
+    QVERIFY(QDir(dir_->path()).mkpath("folder"));
+    const QString file = Path("folder/file.daxo");
+    WriteBytes(file, "old text");
+    QCOMPARE(::link(QFile::encodeName(file).constData(),
+                    QFile::encodeName(Path("folder/second name")).constData()),
+             0);
+    std::optional<DacCapabilitiesDropped> noOverride;
+    if (inCache) {
+        QCOMPARE(::chmod(QFile::encodeName(Path("folder")).constData(), 0555), 0);
+        noOverride.emplace();
+    }
+    CopyLook look(inCache ? cache_->filePath("ovrestal") : Path("folder"));
+    WriteFileContent(Std(file), look);
+    noOverride.reset();
+    QCOMPARE(look.copies.size(), 1);
+    QVERIFY(look.copies[0].startsWith("file.daxo.ovrestal-old-"));
+    QCOMPARE(look.origin, QFile::encodeName(file));
+    QCOMPARE(ReadBytes(file), QByteArray("new text"));
+    QCOMPARE(Listing(Path("folder")), QStringList({"file.daxo", "second name"}));
+}
+
 // The bytes in pieces of 64 KiB with a pause before each, as the editor encodes its
 // text a piece at a time: a kill meets the write half way more often.
 class SlowPieces : public ByteSource
@@ -1238,6 +1499,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && argv[1] == WriteFlag)
         return WriteAsChild(argv[2], argv[3]);
+    // What the suite mounts (file systems these folders lack) is its own and goes with it.
+    privateMounts = PrivateMounts();
     QCoreApplication application(argc, argv);
     TestFileIo test;
     return QTest::qExec(&test, argc, argv);

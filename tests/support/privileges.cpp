@@ -1,10 +1,15 @@
 #include "privileges.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -127,4 +132,82 @@ int RunAs(const OtherUser& user, const QString& program, const QStringList& argu
     if (output)
         *output = process.readAllStandardOutput();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+namespace {
+
+bool Succeeds(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return false;
+    }
+    if (output)
+        *output = process.readAll().trimmed();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool KernelHas(const QString& type)
+{
+    QFile known("/proc/filesystems");
+    return known.open(QIODevice::ReadOnly) &&
+           known.readAll().contains(QByteArray("\t") + type.toUtf8() + '\n');
+}
+
+} // namespace
+
+bool PrivateMounts()
+{
+    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+LoopFileSystem::LoopFileSystem(const QString& type, int megabytes)
+{
+    const bool fuse = type == "exfat" && !KernelHas(type);
+    const QString mkfs = "mkfs." + type;
+    if (::geteuid() != 0) {
+        reason_ = "needs root, to mount a file system";
+    } else if (QStandardPaths::findExecutable(mkfs, {"/usr/sbin", "/sbin", "/usr/bin"}).isEmpty()) {
+        reason_ = "no " + mkfs + " here";
+    } else if (fuse && (!QFileInfo::exists("/dev/fuse") ||
+                        QStandardPaths::findExecutable("mount.exfat-fuse",
+                                                       {"/usr/sbin", "/sbin", "/usr/bin"})
+                            .isEmpty())) {
+        reason_ = "the kernel has no " + type + ", and there is no FUSE driver for it";
+    } else if (!fuse && !KernelHas(type)) {
+        reason_ = "the kernel has no " + type;
+    }
+    if (!reason_.isEmpty())
+        return;
+    const QString image = folder_.path() + "/image";
+    QByteArray said;
+    if (!QDir(folder_.path()).mkdir("mount") ||
+        !Succeeds("truncate", {"-s", QString("%1M").arg(megabytes), image}) ||
+        !Succeeds(mkfs, {image}, &said)) {
+        reason_ = mkfs + " failed: " + QString::fromUtf8(said);
+        return;
+    }
+    QByteArray device;
+    if (!Succeeds("losetup", {"--find", "--show", image}, &device)) {
+        reason_ = "no loop device: " + QString::fromUtf8(device);
+        return;
+    }
+    device_ = QString::fromUtf8(device);
+    mounted_ = fuse ? Succeeds("mount.exfat-fuse", {device_, Path()}, &said)
+                    : Succeeds("mount", {"-t", type, device_, Path()}, &said);
+    if (!mounted_)
+        reason_ = "cannot mount " + type + ": " + QString::fromUtf8(said);
+}
+
+LoopFileSystem::~LoopFileSystem()
+{
+    if (mounted_)
+        Succeeds("umount", {Path()});
+    if (!device_.isEmpty())
+        Succeeds("losetup", {"-d", device_});
 }

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <csignal>
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -105,3 +106,30 @@ struct OtherUser
 // it did not run or end in time. `output` gets what it wrote to its standard output.
 int RunAs(const OtherUser& user, const QString& program, const QStringList& arguments,
           const QProcessEnvironment& environment, QByteArray* output = nullptr);
+
+// A file system of the given type (btrfs, exfat, ext4) made on an image file and
+// mounted on a folder, for what the file systems at hand lack; unmounted and removed
+// when this goes. Needs root, the type's mkfs and the kernel's (or FUSE's) driver: where
+// one is missing, Reason() says which.
+class LoopFileSystem
+{
+public:
+    LoopFileSystem(const QString& type, int megabytes);
+    ~LoopFileSystem();
+    LoopFileSystem(const LoopFileSystem&) = delete;
+    LoopFileSystem& operator=(const LoopFileSystem&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    QString Reason() const { return reason_; }
+    QString Path() const { return folder_.path() + "/mount"; }
+
+private:
+    QTemporaryDir folder_;
+    QString device_;
+    QString reason_;
+    bool mounted_ = false;
+};
+
+// Puts this process (and the processes it starts) into a mount namespace of its own,
+// so that nothing it mounts outlives it or is seen by others. False where it cannot.
+bool PrivateMounts();
