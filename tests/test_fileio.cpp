@@ -210,6 +210,8 @@ private slots:
     void copyFailures();
     void copyNamesItsOrigin_data();
     void copyNamesItsOrigin();
+    void inPlaceDiskFullOnBtrfs_data();
+    void inPlaceDiskFullOnBtrfs();
 
 private:
     // What other users' saves need: their cache folders, the texts they save.
@@ -1453,6 +1455,58 @@ void TestFileIo::copyNamesItsOrigin()
     QCOMPARE(look.origin, QFile::encodeName(file));
     QCOMPARE(ReadBytes(file), QByteArray("new text"));
     QCOMPARE(Listing(Path("folder")), QStringList({"file.daxo", "second name"}));
+}
+
+void TestFileIo::inPlaceDiskFullOnBtrfs_data()
+{
+    // How much room is left on the disk once the file is there: none at all, or some,
+    // less than the new text needs (btrfs writes every change to new blocks).
+    QTest::addColumn<int>("roomMiB");
+    QTest::newRow("no room") << 0;
+    QTest::newRow("8 MiB of room") << 8;
+}
+
+void TestFileIo::inPlaceDiskFullOnBtrfs()
+{
+    // A write in place on a full btrfs fails: the file keeps its old text, and the copy
+    // of it (in the cache, the folder being closed) is removed, as the README promises.
+    QFETCH(int, roomMiB);
+    MOUNT_OR_SKIP(btrfs, "btrfs", 256);
+    const QString folder = btrfs.Path() + "/folder";
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/file.daxo";
+    const QByteArray old = Pattern(40 << 20);
+    WriteBytes(file, old);
+    const ino_t inode = Status(file).st_ino;
+    {
+        // The rest of the disk filled, then `roomMiB` given back.
+        const QString filler = btrfs.Path() + "/filler";
+        const Descriptor fd(
+            ::open(QFile::encodeName(filler).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+        const QByteArray block(1 << 20, 'f');
+        off_t size = 0;
+        while (::write(fd.Get(), block.constData(), std::size_t(block.size())) == block.size())
+            size += block.size();
+        QCOMPARE(::fsync(fd.Get()), 0);
+        QCOMPARE(::ftruncate(fd.Get(), std::max<off_t>(0, size - (off_t(roomMiB) << 20))), 0);
+        QCOMPARE(::fsync(fd.Get()), 0);
+        QCOMPARE(::syncfs(fd.Get()), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            const DacCapabilitiesDropped noOverride;
+            WriteFileContent(Std(file), Std(Pattern((40 << 20) + 4096).toLower()));
+            QFAIL("write did not fail");
+        } catch (const EWriteError& e) {
+            QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));
+            QCOMPARE(e.ErrorCode, ENOSPC);
+        }
+        QCOMPARE(Listing(cache_->filePath("ovrestal")), QStringList());
+        QVERIFY(ReadBytes(file) == old);
+        QCOMPARE(Status(file).st_ino, inode);
+    }
+    QCOMPARE(Listing(folder), QStringList{"file.daxo"});
 }
 
 // The bytes in pieces of 64 KiB with a pause before each, as the editor encodes its
