@@ -89,7 +89,8 @@ check_mode() { # MODE ROOT START-MENU
     fi
 }
 
-check_mode CurrentUser HKCU 'C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Programs'
-check_mode AllUsers HKLM 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs'
+folder() { wine cmd.exe /c echo "%$1%" | tr -d '\r'; }
+check_mode CurrentUser HKCU "$(folder APPDATA)\Microsoft\Windows\Start Menu\Programs"
+check_mode AllUsers HKLM "$(folder ProgramData)\Microsoft\Windows\Start Menu\Programs"
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "installer: all checks passed"
