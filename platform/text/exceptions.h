@@ -51,6 +51,6 @@ public:
     using Exception::Exception;
 };
 
-// The system's text for an error number, with trailing spaces, line breaks and
-// periods cut off.
+// The system's text for an error number (errno's on POSIX, GetLastError's on Windows),
+// with trailing spaces, line breaks and periods cut off. Each system's half has its own.
 SystemString SysErrorMessage(int errorNumber);
