@@ -49,6 +49,8 @@ public:
     void ShowException(const std::exception& error);
 
     SystemString Title() const { return title_; }
+    // The first form created, the program's window.
+    TForm* MainForm() const { return mainForm_; }
 
 protected:
     void ComponentRemoved(TComponent* component) override;
