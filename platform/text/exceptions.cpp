@@ -15,15 +15,24 @@ SystemString CannotFile(const char* what, const SystemString& fileName, const Sy
 
 } // namespace
 
-EFOpenError::EFOpenError(const SystemString& fileName, const SystemString& reason)
-    : Exception(CannotFile("open", fileName, reason))
+EFOpenError::EFOpenError(const SystemString& fileName, const SystemString& reason, int errorCode)
+    : Exception(CannotFile("open", fileName, reason), errorCode)
 {}
 
-EFCreateError::EFCreateError(const SystemString& fileName, const SystemString& reason)
-    : Exception(CannotFile("create", fileName, reason))
+EFOpenError::EFOpenError(const SystemString& fileName, int errorCode)
+    : EFOpenError(fileName, SysErrorMessage(errorCode), errorCode)
 {}
 
-EWriteError::EWriteError() : Exception("Stream write error") {}
+EFCreateError::EFCreateError(const SystemString& fileName, const SystemString& reason,
+                             int errorCode)
+    : Exception(CannotFile("create", fileName, reason), errorCode)
+{}
+
+EFCreateError::EFCreateError(const SystemString& fileName, int errorCode)
+    : EFCreateError(fileName, SysErrorMessage(errorCode), errorCode)
+{}
+
+EWriteError::EWriteError(int errorCode) : Exception("Stream write error", errorCode) {}
 
 EOutOfResources EOutOfResources::MemoCapacity()
 {
