@@ -28,6 +28,7 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
+    TComponent* Owner() const { return owner_; }
     const SystemString& Name() const { return name_; }
     virtual void SetName(const SystemString& name) { name_ = name; }
 

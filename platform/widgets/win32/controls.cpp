@@ -75,9 +75,12 @@ TControl* ControlOfWindow(HWND window)
 HWND CreateChildWindow(TControl& control, const wchar_t* className, DWORD style,
                        DWORD extendedStyle)
 {
-    // Made without a parent and hidden; SetParent makes it a child of its form.
-    HWND window = CreateWindowExW(extendedStyle, className, L"", style & ~WS_CHILD & ~WS_VISIBLE,
-                                  0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // A child from the start, hidden: of its owner's window where it has one, else of the
+    // system's message-only parent, until SetParent puts it on its form.
+    auto* owner = dynamic_cast<TControl*>(control.Owner());
+    HWND parent = owner && owner->Peer() ? WindowOf(owner) : HWND_MESSAGE;
+    HWND window = CreateWindowExW(extendedStyle, className, L"", (style | WS_CHILD) & ~WS_VISIBLE,
+                                  0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window)
         throw EOutOfResources("Error creating window");
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
@@ -104,9 +107,8 @@ void TControl::SetParent(TWinControl* parent)
     HWND window = WindowOf(this);
     HWND parentWindow = parent ? WindowOf(parent) : nullptr;
     if (parentWindow) {
-        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-        SetWindowLongPtrW(window, GWL_STYLE, (style | WS_CHILD) & ~static_cast<LONG_PTR>(WS_POPUP));
-        ::SetParent(window, parentWindow);
+        if (GetParent(window) != parentWindow)
+            ::SetParent(window, parentWindow);
         // An id of its own, above IDOK and IDCANCEL, for the dialog keys to name it by.
         int index = 0;
         while (index < parent->ComponentCount() && parent->Components(index) != this)
