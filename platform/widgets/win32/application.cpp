@@ -26,8 +26,8 @@ SystemString StartFileFromCommandLine()
         if (!*arguments[i])
             continue;
         std::wstring full(32768, L'\0');
-        const DWORD length = GetFullPathNameW(arguments[i], static_cast<DWORD>(full.size()),
-                                              full.data(), nullptr);
+        const DWORD length =
+            GetFullPathNameW(arguments[i], static_cast<DWORD>(full.size()), full.data(), nullptr);
         full.resize(length > 0 && length < full.size() ? length : 0);
         name = Utf8FromWide(full.empty() ? std::wstring(arguments[i]) : full);
     }

@@ -9,7 +9,7 @@ void TBitBtn::SetKind(TBitBtnKind kind)
         return;
     Caption = "&Close";
     // The close glyph, a shared icon of the program's resources beside the caption.
-    if (HANDLE glyph = LoadImageW(GetModuleHandleW(nullptr), L"BKCLOSE", IMAGE_ICON, 16, 16,
-                                  LR_SHARED))
+    if (HANDLE glyph =
+            LoadImageW(GetModuleHandleW(nullptr), L"BKCLOSE", IMAGE_ICON, 16, 16, LR_SHARED))
         SendMessageW(WindowOf(this), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
 }

@@ -36,10 +36,20 @@ void UpdateScrollBars(HWND window, SIZE extent)
     for (int pass = 0; pass < 2; ++pass) { // a bar that comes or goes changes the other's room
         RECT client;
         GetClientRect(window, &client);
-        SCROLLINFO horizontal{sizeof horizontal, SIF_RANGE | SIF_PAGE, 0, extent.cx - 1,
-                              static_cast<UINT>(client.right), 0, 0};
-        SCROLLINFO vertical{sizeof vertical, SIF_RANGE | SIF_PAGE, 0, extent.cy - 1,
-                            static_cast<UINT>(client.bottom), 0, 0};
+        SCROLLINFO horizontal{sizeof horizontal,
+                              SIF_RANGE | SIF_PAGE,
+                              0,
+                              extent.cx - 1,
+                              static_cast<UINT>(client.right),
+                              0,
+                              0};
+        SCROLLINFO vertical{sizeof vertical,
+                            SIF_RANGE | SIF_PAGE,
+                            0,
+                            extent.cy - 1,
+                            static_cast<UINT>(client.bottom),
+                            0,
+                            0};
         SetScrollInfo(window, SB_HORZ, &horizontal, TRUE);
         SetScrollInfo(window, SB_VERT, &vertical, TRUE);
     }
@@ -216,7 +226,8 @@ TForm::TForm(TComponent* Owner) : TWinControl(Owner)
     if (!window)
         throw EOutOfResources("Error creating window");
     SetPeer(std::make_unique<ControlPeer>(window));
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this)));
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this)));
     ChildBoundsChanged();
 }
 

@@ -63,8 +63,8 @@ std::wstring ClipboardText(HWND owner)
 
 // What the memo adds to the system's edit control: Tab moves on unless the memo wants
 // tabs, and what the code page cannot hold enters as "?", typed or pasted.
-LRESULT CALLBACK MemoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                               UINT_PTR, DWORD_PTR data)
+LRESULT CALLBACK MemoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR data)
 {
     const bool wantTabs = data != 0;
     switch (message) {

@@ -25,7 +25,7 @@ void TLabel::FitToText()
     if (!dc)
         return;
     const HGDIOBJ old = SelectObject(dc, Peer()->Handle.Get() ? Peer()->Handle.Get()
-                                                                : GetStockObject(DEFAULT_GUI_FONT));
+                                                              : GetStockObject(DEFAULT_GUI_FONT));
     const std::wstring text = WideFromAnsi(caption_);
     RECT extent{0, 0, 0, 0};
     DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &extent,
