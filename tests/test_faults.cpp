@@ -585,7 +585,7 @@ void TestFaults::awkwardNames()
     QCOMPARE(QByteArray::fromStdString(form->OpenDialog1->FileName), QFile::encodeName(path));
 
     // The change-data command proposes the name; Return takes it as it stands.
-    QTest::keyClicks(form->Memo1->Editor(), "new ");
+    QTest::keyClicks(EditorOf(form->Memo1), "new ");
     QString proposed;
     const CommandOutcome saved = RunCommand(form->Button2, TakeProposal(proposed));
     QVERIFY(saved.dialogShown);
@@ -641,7 +641,7 @@ void TestFaults::longestPath()
     QCOMPARE(LastOpened(), longest);
 
     // Saved back under the same name.
-    QTest::keyClicks(form->Memo1->Editor(), "still ");
+    QTest::keyClicks(EditorOf(form->Memo1), "still ");
     QString proposed;
     const CommandOutcome saved = RunCommand(form->Button2, TakeProposal(proposed));
     QVERIFY2(!saved.boxShown, qPrintable(saved.box.text));
