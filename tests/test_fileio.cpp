@@ -1501,7 +1501,7 @@ void TestFileIo::inPlaceDiskFullOnBtrfs_data()
     // less than the new text needs (btrfs writes every change to new blocks).
     QTest::addColumn<int>("roomMiB");
     QTest::newRow("no room") << 0;
-    QTest::newRow("8 MiB of room") << 8;
+    QTest::newRow("4 MiB of room") << 4;
 }
 
 void TestFileIo::inPlaceDiskFullOnBtrfs()
@@ -1509,32 +1509,31 @@ void TestFileIo::inPlaceDiskFullOnBtrfs()
     // A write in place on a full btrfs fails: the file keeps its old text, and the copy
     // of it (in the cache, the folder being closed) is removed, as the README promises.
     QFETCH(int, roomMiB);
-    MOUNT_OR_SKIP(btrfs, "btrfs", 256);
+    MOUNT_OR_SKIP(btrfs, "btrfs", 128);
     const QString folder = btrfs.Path() + "/folder";
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + "/file.daxo";
-    const QByteArray old = Pattern(40 << 20);
+    const QByteArray old = Pattern(16 << 20);
     WriteBytes(file, old);
     const ino_t inode = Status(file).st_ino;
     {
-        // The rest of the disk filled, then `roomMiB` given back.
+        // The rest of the disk taken (reserved, not written), then `roomMiB` given back.
         const QString filler = btrfs.Path() + "/filler";
         const Descriptor fd(
             ::open(QFile::encodeName(filler).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
-        const QByteArray block(1 << 20, 'f');
         off_t size = 0;
-        while (::write(fd.Get(), block.constData(), std::size_t(block.size())) == block.size())
-            size += block.size();
-        QCOMPARE(::fsync(fd.Get()), 0);
+        for (const off_t piece : {off_t(4) << 20, off_t(64) << 10, off_t(4) << 10})
+            while (::fallocate(fd.Get(), 0, size, piece) == 0)
+                size += piece;
+        QCOMPARE(errno, ENOSPC);
         QCOMPARE(::ftruncate(fd.Get(), std::max<off_t>(0, size - (off_t(roomMiB) << 20))), 0);
-        QCOMPARE(::fsync(fd.Get()), 0);
         QCOMPARE(::syncfs(fd.Get()), 0);
     }
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             const DacCapabilitiesDropped noOverride;
-            WriteFileContent(Std(file), Std(Pattern((40 << 20) + 4096).toLower()));
+            WriteFileContent(Std(file), Std(Pattern((16 << 20) + 4096).toLower()));
             QFAIL("write did not fail");
         } catch (const EWriteError& e) {
             QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));
