@@ -689,6 +689,7 @@ void TestFileIo::writeDiskFull()
         QFAIL("write did not fail");
     } catch (const EWriteError& e) {
         QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));
+        QCOMPARE(e.ErrorCode, EFBIG); // the size limit's
     }
     QCOMPARE(OpenFdCount(), fds);
     QCOMPARE(Listing(dir_->path()), before);
@@ -1420,6 +1421,8 @@ void TestFileIo::copyFailures()
         QFAIL("write did not fail");
     } catch (const EFCreateError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), message.arg(cache));
+        QCOMPARE(QString::fromUtf8(SysErrorMessage(e.ErrorCode)),
+                 message.section(". ", -1)); // the reason's own number
     }
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_->path()));
     ::chmod(QFile::encodeName(cache + "/ovrestal").constData(), 0700);
