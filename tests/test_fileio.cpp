@@ -1333,6 +1333,7 @@ void TestFileIo::inodeFlags()
     WriteBytes(file, "old text");
     const int before = InodeFlags(file);
     QVERIFY(before != -1);
+    QCOMPARE(before & flags, flags);
     const ino_t inode = Status(file).st_ino;
     WriteBytes(Aside("new"), "new text");
     QCOMPARE(::chmod(QFile::encodeName(aside_->path()).constData(), 0755), 0);
