@@ -156,6 +156,11 @@ for value in Decorated Managed; do
     wine_run reg add 'HKCU\Software\Wine\X11 Driver' /v "$value" /d N /f >/dev/null 2>&1 ||
         fail "could not set up the prefix"
 done
+set_dpi() {
+    wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        >/dev/null 2>&1 || fail "could not set the screen's dpi"
+}
+set_dpi 96
 
 # --- the files --------------------------------------------------------------------
 
@@ -235,6 +240,7 @@ for ((i = 0; i < ${#TYPED} + 1; i++)); do
     poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]]' ||
         fail "after typing \"$ch\" the editor shows \"$(field control Edit "*" 3)\""
 done
+screenshot typed
 
 # --- save ---------------------------------------------------------------------------
 
@@ -273,6 +279,23 @@ poll 30 eval '[[ -z $(error_text) ]]' || fail "the error box stayed"
 stop_process "$HOLD_PID"
 HOLD_PID=
 
+# --- smaller than its controls ----------------------------------------------------
+
+step "made smaller by its frame's corner: scroll bars, and no control moves or grows"
+xdotool mousemove --sync $((192 + 513 - 2)) $((114 + 403 - 2)) mousedown 1
+xdotool mousemove --sync 560 420
+xdotool mousemove --sync 520 400 mouseup 1
+shrunk() { [[ $(probe | awk -F'\t' '$1 == "client" { print $3; exit }') == "hscroll vscroll" ]]; }
+poll 20 shrunk || fail "no scroll bars: $(probe | grep '^client')"
+expect_control Button "Открыть Daxo" "360 120 123 25"
+expect_control Edit "*" "8 112 321 97"
+screenshot smaller
+step "a click on the vertical bar's arrow scrolls the controls up"
+read -r cx cy cw ch <<<"$(probe | awk -F'\t' '$1 == "client" { print $2; exit }')"
+xdotool mousemove --sync $((cx + cw + 8)) $((cy + ch - 8)) click 1
+scrolled() { [[ $(field control Edit "*" 4) == "8 "[0-9]*" 321 97" && $(field control Edit "*" 4) != "8 112 321 97" ]]; }
+poll 20 scrolled || fail "the editor at $(field control Edit "*" 4) after the scroll"
+
 # --- close --------------------------------------------------------------------------
 
 step "Alt+C closes the program"
@@ -280,4 +303,24 @@ xdotool key alt+c
 ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
 poll 30 ended || fail "the program did not end"
 APP_PID=
+
+# --- another dpi ------------------------------------------------------------------
+
+step "at 144 dpi the window, its controls and fonts are scaled from 96 dpi"
+set_dpi 144
+wine_run "$PROGRAM" >"$TMP/app.log" 2>&1 &
+APP_PID=$!
+poll 120 form_up || fail "no window titled Ovrestal within 120 s"
+[[ $(field window OvrestalForm Ovrestal 4) == "288 171 770 605" ]] ||
+    fail "window at $(field window OvrestalForm Ovrestal 4)"
+expect_control Button "&Close" "612 492 113 38"
+expect_control Edit "" "12 168 482 146"
+label=$(field control Static "Введите новые данные о флексе:" 4)
+read -r _ _ lw lh <<<"$label"
+((lh >= 30)) || fail "the label's font is not scaled: $label"
+screenshot dpi144
+xdotool key alt+c
+poll 30 ended || fail "the program did not end"
+APP_PID=
+set_dpi 96
 log "passed"
