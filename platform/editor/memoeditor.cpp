@@ -1,6 +1,8 @@
 #include "memoeditor.h"
 
+#include "caretmotion.h"
 #include "codepage.h"
+#include "keycommands.h"
 #include "memoaccessible.h"
 #include "qtext.h"
 #include "textfile.h"
@@ -18,24 +20,6 @@
 #include <QPainter>
 #include <QStyleHints>
 #include <algorithm>
-
-namespace {
-
-// A key that types its text: a printable character (surrogate pairs too), without
-// Ctrl or Alt.
-bool IsTyped(const QKeyEvent* event)
-{
-    const QString text = event->text();
-    if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    char32_t code = text.at(0).unicode();
-    if (text.at(0).isHighSurrogate() && text.size() > 1)
-        code = QChar::surrogateToUcs4(text.at(0), text.at(1));
-    return QChar::isPrint(code) || QChar::category(code) == QChar::Other_Format ||
-           QChar::category(code) == QChar::Other_PrivateUse;
-}
-
-} // namespace
 
 MemoEditor::MemoEditor(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -143,120 +127,6 @@ void MemoEditor::CaretMoved()
     QAccessible::updateAccessibility(&cursor);
 }
 
-bool MemoEditor::MoveKey(QKeyEvent* event)
-{
-    struct Move
-    {
-        QKeySequence::StandardKey move, select;
-        int kind;
-    };
-    enum
-    {
-        Right,
-        Left,
-        WordRight,
-        WordLeft,
-        Down,
-        Up,
-        PageDown,
-        PageUp,
-        Home,
-        End,
-        LineHome,
-        LineEnd,
-        TextHome,
-        TextEnd
-    };
-    static const Move moves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Right},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Left},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, WordRight},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, WordLeft},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Down},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Up},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, PageDown},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, PageUp},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Home},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, End},
-        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock, LineHome},
-        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock, LineEnd},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, TextHome},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, TextEnd},
-    };
-    const Move* found = nullptr;
-    bool select = false;
-    for (const Move& move : moves) {
-        if (event->matches(move.move) || event->matches(move.select)) {
-            found = &move;
-            select = event->matches(move.select);
-            break;
-        }
-    }
-    if (!found)
-        return false;
-
-    const auto [selFrom, selTo] = SelectionRange();
-    std::size_t pos = caret_;
-    switch (found->kind) {
-    case Right:
-        pos = !select && HasSelection() ? selTo : NextChar(store_, caret_);
-        break;
-    case Left:
-        pos = !select && HasSelection() ? selFrom : PreviousChar(store_, caret_);
-        break;
-    case WordRight:
-        pos = NextWord(store_, caret_);
-        break;
-    case WordLeft:
-        pos = PreviousWord(store_, caret_);
-        break;
-    case Down:
-    case Up:
-    case PageDown:
-    case PageUp: {
-        if (wantedX_ < 0)
-            wantedX_ = XOf(caret_);
-        Row row = layout_.RowAt(caret_);
-        const bool down = found->kind == Down || found->kind == PageDown;
-        const int count = found->kind == Down || found->kind == Up ? 1 : VisibleRows();
-        int moved = 0;
-        while (moved < count && (down ? layout_.NextRow(row) : layout_.PreviousRow(row)))
-            ++moved;
-        pos = moved == 0 ? caret_ : PositionInRow(row, wantedX_);
-        if (count > 1)
-            ScrollRows(down ? moved : -moved);
-        MoveCaret(pos, select, true);
-        return true;
-    }
-    case Home:
-        pos = layout_.RowStart(layout_.RowAt(caret_));
-        break;
-    case End: {
-        // Before the space a row wraps at, so as to stay on it.
-        const Row row = layout_.RowAt(caret_);
-        pos = layout_.RowEnd(row);
-        if (layout_.Wraps(row) && pos > layout_.RowStart(row) &&
-            ClassOf(store_.At(pos - 1)) == CharClass::Space)
-            --pos;
-        break;
-    }
-    case LineHome:
-        pos = layout_.LineSpan(caret_).first;
-        break;
-    case LineEnd:
-        pos = layout_.LineSpan(caret_).second;
-        break;
-    case TextHome:
-        pos = 0;
-        break;
-    case TextEnd:
-        pos = store_.Size();
-        break;
-    }
-    MoveCaret(pos, select);
-    return true;
-}
-
 bool MemoEditor::event(QEvent* event)
 {
     // Tab moves the focus unless the memo takes tabs.
@@ -270,20 +140,7 @@ bool MemoEditor::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         // The editor's own keys win over shortcuts of the window.
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool plainText = IsTyped(key);
-        static const QKeySequence::StandardKey own[] = {QKeySequence::Undo,
-                                                        QKeySequence::Redo,
-                                                        QKeySequence::Cut,
-                                                        QKeySequence::Copy,
-                                                        QKeySequence::Paste,
-                                                        QKeySequence::SelectAll,
-                                                        QKeySequence::Delete,
-                                                        QKeySequence::Backspace,
-                                                        QKeySequence::DeleteEndOfWord,
-                                                        QKeySequence::DeleteStartOfWord};
-        bool mine = plainText;
-        for (QKeySequence::StandardKey standard : own)
-            mine = mine || key->matches(standard);
+        const bool mine = WinsOverShortcuts(CommandOf(key, WantTabs).command);
         if (mine) {
             event->accept();
             return true;
@@ -294,56 +151,80 @@ bool MemoEditor::event(QEvent* event)
 
 void MemoEditor::keyPressEvent(QKeyEvent* event)
 {
-    const auto [from, to] = SelectionRange();
-    const bool editable = !ReadOnly;
-    if (MoveKey(event)) {
-    } else if (event->matches(QKeySequence::Copy)) {
-        Copy();
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-    } else if (!editable) {
+    if (Execute(CommandOf(event, WantTabs), event->text()))
+        event->accept();
+    else
         event->ignore();
-        return;
-    } else if (event->matches(QKeySequence::Undo)) {
+}
+
+bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
+{
+    const Command command = key.command;
+    if (command == Command::None || (ReadOnly && ChangesText(command)))
+        return false;
+    if (IsMove(command)) {
+        const CaretMove move = CaretAfter(command, key.select, {caret_, anchor_, wantedX_}, store_,
+                                          layout_, VisibleRows());
+        if (move.scrolled != 0)
+            ScrollRows(move.scrolled);
+        wantedX_ = move.to.wantedX;
+        MoveCaret(move.to.caret, key.select, true);
+        return true;
+    }
+    const auto [from, to] = SelectionRange();
+    switch (command) {
+    case Command::Copy:
+        Copy();
+        break;
+    case Command::SelectAll:
+        SelectAll();
+        break;
+    case Command::Undo:
         Undo();
-    } else if (event->matches(QKeySequence::Redo)) {
+        break;
+    case Command::Redo:
         Redo();
-    } else if (event->matches(QKeySequence::Cut)) {
+        break;
+    case Command::Cut:
         Cut();
-    } else if (event->matches(QKeySequence::Paste)) {
+        break;
+    case Command::Paste:
         Paste();
-    } else if (event->matches(QKeySequence::Delete)) {
+        break;
+    case Command::Delete:
         if (HasSelection())
             DeleteSelection();
         else if (caret_ < store_.Size())
             Change(caret_, NextChar(store_, caret_), {}, UndoHistory::Kind::Other);
-    } else if (event->matches(QKeySequence::Backspace) ||
-               (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
+        break;
+    case Command::Backspace:
         if (HasSelection())
             DeleteSelection();
         else if (caret_ > 0)
             Change(PreviousChar(store_, caret_), caret_, {}, UndoHistory::Kind::DeleteBack);
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        break;
+    case Command::DeleteWordRight:
         Change(from, HasSelection() ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        break;
+    case Command::DeleteWordLeft:
         Change(HasSelection() ? from : PreviousWord(store_, caret_), to, {},
                UndoHistory::Kind::Other);
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!WantReturns || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            event->ignore();
-            return;
-        }
+        break;
+    case Command::Return:
+        if (!WantReturns)
+            return false;
         Change(from, to, "\r\n", UndoHistory::Kind::Other);
-    } else if (event->key() == Qt::Key_Tab && WantTabs) {
+        break;
+    case Command::Tab:
         Change(from, to, "\t", UndoHistory::Kind::Typing);
-    } else if (IsTyped(event)) {
-        const AnsiString bytes = ToAnsi(KeepToCodePage(event->text()));
-        Change(from, to, bytes, UndoHistory::Kind::Typing);
-    } else {
-        event->ignore();
-        return;
+        break;
+    case Command::Type:
+        Change(from, to, ToAnsi(KeepToCodePage(text)), UndoHistory::Kind::Typing);
+        break;
+    default:
+        return false;
     }
-    event->accept();
+    return true;
 }
 
 // --- editing ---------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ansistring.h"
+#include "keycommands.h"
 #include "textlayout.h"
 #include "textstore.h"
 #include "undohistory.h"
@@ -117,7 +118,8 @@ private:
     // The row's top in viewport coordinates, when it is on screen or just below it.
     bool RowTop(const Row& row, int& y) const;
 
-    bool MoveKey(QKeyEvent* event);
+    // Does what a key asks; false when the key is not the editor's.
+    bool Execute(const KeyCommand& key, const QString& text);
     // The caret moved by the user: the last undo step is closed.
     void MoveCaret(std::size_t pos, bool select, bool keepX = false);
     void PlaceCaret(std::size_t pos, bool select, bool keepX = false);
@@ -146,7 +148,7 @@ private:
     TextLayout layout_{store_};
     std::size_t caret_ = 0, anchor_ = 0;
     std::size_t top_ = 0; // the start of the row at the top of the screen
-    qreal wantedX_ = -1;  // where up and down aim, once set
+    qreal wantedX_ = -1;  // where up and down aim (from the text's left edge), once set
     bool wordWrap_ = true;
 
     UndoHistory history_;
