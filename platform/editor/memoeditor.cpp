@@ -1,7 +1,6 @@
 #include "memoeditor.h"
 
 #include "caretmotion.h"
-#include "codepage.h"
 #include "keycommands.h"
 #include "memoaccessible.h"
 #include "qtext.h"
@@ -9,15 +8,11 @@
 #include "wordrules.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QClipboard>
-#include <QDrag>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
 #include <QStyleHints>
 #include <algorithm>
 
@@ -54,10 +49,7 @@ void MemoEditor::SetText(AnsiString text)
     wantedX_ = -1;
     layout_.SetPreedit(0, {}, 0, {});
     Relayout();
-    if (Observed()) {
-        QAccessibleTextUpdateEvent event(this, 0, QString(), QString());
-        QAccessible::updateAccessibility(&event);
-    }
+    TellTextReplaced(this);
 }
 
 void MemoEditor::SetWordWrap(bool wrap)
@@ -101,30 +93,13 @@ void MemoEditor::PlaceCaret(std::size_t pos, bool select, bool keepX)
     if (!keepX)
         wantedX_ = -1;
     ShowCaret();
-    CaretMoved();
+    TellCaretMoved(this);
 }
 
 void MemoEditor::ShowCaret()
 {
     ShowPosition(caret_);
     RestartBlink();
-}
-
-void MemoEditor::CaretMoved()
-{
-    if (!Observed())
-        return;
-    const auto charOf = [this](std::size_t pos) {
-        return static_cast<int>(pos - store_.CountLf(pos));
-    };
-    if (HasSelection()) {
-        const auto [from, to] = SelectionRange();
-        QAccessibleTextSelectionEvent selection(this, charOf(from), charOf(to));
-        selection.setCursorPosition(charOf(caret_));
-        QAccessible::updateAccessibility(&selection);
-    }
-    QAccessibleTextCursorEvent cursor(this, charOf(caret_));
-    QAccessible::updateAccessibility(&cursor);
 }
 
 bool MemoEditor::event(QEvent* event)
@@ -231,13 +206,7 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
 
 void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces)
 {
-    const bool accessible = Observed();
-    int charPos = 0;
-    QString oldText;
-    if (accessible) {
-        charPos = static_cast<int>(pos - store_.CountLf(pos));
-        oldText = FromStore(store_, pos, removed).remove(u'\r');
-    }
+    const TextChangeNote note = NoteTextChange(*this, pos, removed);
     // A line break gone or come reaches beyond the line; CR and LF come in pairs.
     const auto breakIn = [this](std::size_t from, std::size_t count) {
         return count != 0 && store_.Find(from, '\r', count) != TextStore::npos;
@@ -247,11 +216,7 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
     AlignTop();
-    if (accessible) {
-        const QString newText = FromStore(store_, pos, TextStore::SizeOf(pieces)).remove(u'\r');
-        QAccessibleTextUpdateEvent event(this, charPos, oldText, newText);
-        QAccessible::updateAccessibility(&event);
-    }
+    TellTextChanged(this, note, pos, inserted);
 }
 
 void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes,
@@ -395,190 +360,6 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::unique_ptr<QMenu> menu = CreateContextMenu();
     menu->exec(event->globalPos());
-}
-
-// --- mouse -----------------------------------------------------------------------
-
-void MemoEditor::mousePressEvent(QMouseEvent* event)
-{
-    const std::size_t pos = PositionAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) {
-        if (tripleClick_.isActive() &&
-            (event->position().toPoint() - tripleClickPoint_).manhattanLength() <
-                QApplication::startDragDistance()) {
-            // A third click takes the whole line.
-            tripleClick_.stop();
-            const auto [start, end] = layout_.LineSpan(pos);
-            anchor_ = start;
-            MoveCaret(end < store_.Size() ? end + 2 : end, true);
-            SetPrimarySelection();
-            return;
-        }
-        selectingWords_ = false;
-        const auto [from, to] = SelectionRange();
-        if (!(event->modifiers() & Qt::ShiftModifier) && pos >= from && pos < to) {
-            // Pressed on the selection: it may be dragged away.
-            dragFrom_ = event->position().toPoint();
-            return;
-        }
-        MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
-    } else if (event->button() == Qt::MiddleButton && !ReadOnly) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection()) {
-            MoveCaret(pos, false);
-            InsertFromMimeData(clipboard->mimeData(QClipboard::Selection));
-        }
-    }
-}
-
-void MemoEditor::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    QPoint point = event->position().toPoint();
-    if (dragFrom_) {
-        if ((point - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
-            dragFrom_.reset();
-            DragSelection();
-        }
-        return;
-    }
-    // Held past an edge, the text scrolls on by itself, a row at a time.
-    selectAt_ = point;
-    const bool outside = point.y() < 0 || point.y() >= viewport()->height();
-    if (outside && !autoScroll_.isActive())
-        autoScroll_.start(50, this);
-    else if (!outside)
-        autoScroll_.stop();
-    SelectTo(point);
-}
-
-void MemoEditor::SelectTo(QPoint point)
-{
-    point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
-    const std::size_t pos = PositionAt(point);
-    if (selectingWords_) {
-        const auto [from, to] = WordAt(pos);
-        const auto [wordFrom, wordTo] = wordsFrom_;
-        anchor_ = pos < wordFrom ? wordTo : wordFrom;
-        MoveCaret(pos < wordFrom ? from : std::max(to, wordTo), true);
-    } else {
-        MoveCaret(pos, true);
-    }
-}
-
-void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
-{
-    autoScroll_.stop();
-    if (dragFrom_) {
-        // A click on the selection, not a drag: the caret goes there.
-        dragFrom_.reset();
-        MoveCaret(PositionAt(event->position().toPoint()), false);
-    }
-    if (event->button() == Qt::LeftButton)
-        SetPrimarySelection();
-}
-
-void MemoEditor::DragSelection()
-{
-    auto drag = std::make_unique<QDrag>(this);
-    auto data = std::make_unique<QMimeData>();
-    data->setText(FromAnsi(SelectedText()).remove(u'\r'));
-    drag->setMimeData(data.release());
-    const auto [from, to] = SelectionRange();
-    const Qt::DropActions actions = ReadOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
-    const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
-    // Moved elsewhere: it leaves here. (A move within the memo is the drop's to do.)
-    QObject* target = drag->target();
-    const bool here = target == this || target == viewport();
-    if (done == Qt::MoveAction && !here)
-        Change(from, to, {}, UndoHistory::Kind::Other);
-}
-
-void MemoEditor::wheelEvent(QWheelEvent* event)
-{
-    wheel_ += event->angleDelta().y();
-    const int rows = wheel_ / 120 * QApplication::wheelScrollLines();
-    wheel_ %= 120;
-    if (rows != 0)
-        ScrollRows(-rows);
-    event->accept();
-}
-
-void MemoEditor::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (ReadOnly || !event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-}
-
-void MemoEditor::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (ReadOnly || !event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    dropAt_ = PositionAt(event->position().toPoint());
-    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
-        const auto [from, to] = SelectionRange();
-        if (*dropAt_ > from && *dropAt_ < to) {
-            dropAt_.reset();
-            event->ignore();
-            viewport()->update();
-            return;
-        }
-    }
-    event->acceptProposedAction();
-    viewport()->update();
-}
-
-void MemoEditor::dragLeaveEvent(QDragLeaveEvent*)
-{
-    dropAt_.reset();
-    viewport()->update();
-}
-
-void MemoEditor::dropEvent(QDropEvent* event)
-{
-    dropAt_.reset();
-    if (ReadOnly || !event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    std::size_t pos = PositionAt(event->position().toPoint());
-    const QString text = event->mimeData()->text();
-    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
-        const auto [from, to] = SelectionRange();
-        if (pos >= from && pos <= to) {
-            event->ignore();
-            viewport()->update();
-            return;
-        }
-        Change(from, to, {}, UndoHistory::Kind::Other);
-        if (pos > to)
-            pos -= to - from;
-    }
-    const std::size_t end = store_.Size();
-    ReplaceText(pos, pos, text);
-    anchor_ = pos;
-    MoveCaret(pos + (store_.Size() - end), true);
-    event->acceptProposedAction();
-}
-
-void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
-    anchor_ = from;
-    MoveCaret(to, true);
-    selectingWords_ = true;
-    wordsFrom_ = {from, to};
-    tripleClickPoint_ = event->position().toPoint();
-    tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
-    SetPrimarySelection();
 }
 
 // --- focus, caret blink ---------------------------------------------

@@ -7,7 +7,6 @@
 #include "undohistory.h"
 
 #include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QBasicTimer>
 #include <cstddef>
 #include <memory>
@@ -128,14 +127,10 @@ private:
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
-    // A screen reader listens: changes and caret moves are told (each costs a count of
-    // the line breaks before them).
-    static bool Observed() { return QAccessible::isActive(); }
     // Everything is laid out again (the font, the width or the wrapping changed).
     void Relayout();
     // The top of the screen kept on the start of a row.
     void AlignTop();
-    void CaretMoved();
     void ShowCaret();
     void RestartBlink();
     void SetPrimarySelection() const;
