@@ -366,6 +366,9 @@ void TestOpen::startFileName_data()
     QTest::newRow("first of two") << QStringList{"Ovrestal", "/a.daxo", "/b.daxo"} << "/a.daxo";
     QTest::newRow("empty one skipped") << QStringList{"Ovrestal", "", "/b.daxo"} << "/b.daxo";
     QTest::newRow("Cyrillic, spaces") << QStringList{"Ovrestal", "/д а/ф.daxo"} << "/д а/ф.daxo";
+    QTest::newRow("after --") << QStringList{"Ovrestal", "--", "--help"} << here + "/--help";
+    QTest::newRow("a second -- is a name")
+        << QStringList{"Ovrestal", "--", "--"} << here + "/--";
 }
 
 void TestOpen::startFileName()

@@ -1,16 +1,20 @@
 #include "application.h"
 
+#include "commandline.h"
 #include "exceptions.h"
 #include "iconscale.h"
+#include "keptstyle.h"
 #include "messages.h"
 #include "qtext.h"
 #include "startfile.h"
+#include "startmessages.h"
 
 #include <QIcon>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyleFactory>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -92,12 +96,23 @@ void TApplication::Initialize()
 
     if (!QApplication::instance()) {
         arguments_ = CommandLine(path);
+        // --help and --version are answered before Qt starts: no window, no display needed.
+        if (const CommandLineRequest request = RequestOf(arguments_);
+            request != CommandLineRequest::Run) {
+            const std::string text =
+                request == CommandLineRequest::Help ? UsageText(title_) : VersionText(title_);
+            std::fputs(text.c_str(), stdout);
+            std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
+        }
         argv_.clear();
         for (std::string& argument : arguments_)
             argv_.push_back(argument.data());
         argv_.push_back(nullptr);
         argc_ = static_cast<int>(arguments_.size());
-        qt_ = std::make_unique<GuardedApplication>(argc_, argv_.data());
+        {
+            const StartMessages messages(title_);
+            qt_ = std::make_unique<GuardedApplication>(argc_, argv_.data());
+        }
         // A program that ends through exit() while Qt runs (Qt does, when the display
         // goes away) frees its forms and Qt here, before the exit handlers that Qt
         // itself registered took what they still use.
@@ -105,6 +120,9 @@ void TApplication::Initialize()
         // Qt took its own options; what it left is the program's.
         startFile_ = StartFileName({argv_.begin(), argv_.begin() + argc_});
     }
+    if (!dynamic_cast<KeptIconsStyle*>(QApplication::style()))
+        QApplication::setStyle(
+            new KeptIconsStyle(QStyleFactory::create(QApplication::style()->name())));
     // The desktop entry's name: the Wayland app id, which finds its icon and name.
     QGuiApplication::setDesktopFileName("org.ovrestal.Ovrestal");
     QApplication::setWindowIcon(ProgramIcon());
