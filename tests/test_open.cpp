@@ -51,6 +51,7 @@ private slots:
     void cyrillicNameWithSpaces();
     void startFileName_data();
     void startFileName();
+    void dialogsKeepNothing();
 };
 
 void TestOpen::cancelAndTheDialog()
@@ -379,6 +380,23 @@ void TestOpen::startFileName()
     for (const QString& argument : arguments)
         bytes.push_back(argument.toStdString());
     QCOMPARE(QString::fromStdString(StartFileName(bytes)), name);
+}
+
+// Nothing of the dialogs outlives the run: Qt's settings file (their history, folder and
+// view) is neither written nor read.
+void TestOpen::dialogsKeepNothing()
+{
+    const QDir config(QFile::decodeName(qgetenv("XDG_CONFIG_HOME")));
+    QVERIFY(config.exists());
+    QVERIFY(config.mkpath("."));
+    ShownForm form;
+    const QString path = Path("a.daxo");
+    WriteBytes(path, "text\r\n");
+    QVERIFY(Open(path).dialogShown);
+    QVERIFY(RunCommand(form->Button2, AcceptFileDialog(path)).dialogShown);
+    QVERIFY(RunCommand(form->Button1, CancelFileDialog()).dialogShown);
+    QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 OVRESTAL_TEST_MAIN(TestOpen)

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-// Qt's settings (the file dialogs' history) in a folder of this run's own, so that a test
-// neither writes the user's nor waits on a lock file some killed program left there.
+// A configuration folder of this run's own (XDG_CONFIG_HOME): nothing a test does reaches
+// the user's, and a test can see that the program writes nothing there.
 class PrivateSettings
 {
 public:

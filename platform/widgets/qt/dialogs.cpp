@@ -12,6 +12,7 @@
 #include <QJsonValue>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QSettings>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -169,6 +170,11 @@ bool TOpenDialog::Run(Purpose purpose)
     const QString folder = current.isAbsolute() ? NearestFolder(current) : QString();
     const QString proposed =
         folder.isEmpty() ? current.fileName() : QDir(folder).relativeFilePath(current.filePath());
+    // As it closes, Qt's dialog writes its history, folder and view to Qt's settings file
+    // of this user, and reads them back as it opens. The program keeps nothing past a
+    // run, so those settings go where no file can be made (the folder is listed in the
+    // dialog's memory for the run all the same).
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null");
     NameOnlyIcons icons; // outlives the dialog, whose model asks it
     FileDialog dialog(QApplication::activeWindow(), proposed);
     dialog.setIconProvider(&icons);
