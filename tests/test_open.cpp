@@ -368,8 +368,7 @@ void TestOpen::startFileName_data()
     QTest::newRow("empty one skipped") << QStringList{"Ovrestal", "", "/b.daxo"} << "/b.daxo";
     QTest::newRow("Cyrillic, spaces") << QStringList{"Ovrestal", "/д а/ф.daxo"} << "/д а/ф.daxo";
     QTest::newRow("after --") << QStringList{"Ovrestal", "--", "--help"} << here + "/--help";
-    QTest::newRow("a second -- is a name")
-        << QStringList{"Ovrestal", "--", "--"} << here + "/--";
+    QTest::newRow("a second -- is a name") << QStringList{"Ovrestal", "--", "--"} << here + "/--";
 }
 
 void TestOpen::startFileName()
