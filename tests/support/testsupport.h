@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // A configuration folder of this run's own (XDG_CONFIG_HOME): nothing a test does reaches
@@ -27,11 +28,23 @@ private:
     QTemporaryDir dir_;
 };
 
+// A line on the standard output every 20 s while the suite runs, naming the test at work,
+// so that a long test is never minutes of silence.
+class ProgressLines
+{
+public:
+    ProgressLines();
+
+private:
+    std::jthread ticker_;
+};
+
 // Runs a Qt Test class on the program's own application object, as the program does.
 #define OVRESTAL_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         const PrivateSettings settings;                                                            \
+        const ProgressLines progress;                                                              \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()                            \
                                        ? QByteArray("offscreen")                                   \
                                        : qgetenv("QT_QPA_PLATFORM"));                              \
