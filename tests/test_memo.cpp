@@ -3,6 +3,8 @@
 #include "memoeditor.h"
 #include "qtext.h"
 #include "testsupport.h"
+#include "textlayout.h"
+#include "wordrules.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,9 +14,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStyleHints>
+#include <array>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <random>
 
 class TestMemo : public QObject
 {
@@ -39,6 +43,7 @@ private slots:
     void screenReaderEdits();
     void wrapsAtTheWidth();
     void longLine();
+    void layoutFollowsEdits();
     void largeText();
     void colours();
 };
@@ -668,6 +673,79 @@ void TestMemo::wrapsAtTheWidth()
         QVERIFY(right.x() < width);
     }
     QVERIFY(rows > 5);
+}
+
+void TestMemo::layoutFollowsEdits()
+{
+    // A layout kept across random edits (its pieces laid out again only where an edit
+    // reached) against one made afresh after each: the same lines, pieces, rows and
+    // texts. Long lines of words are cut in pieces, so pieces near an edit are tried.
+    std::mt19937 random(17);
+    const auto pick = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound)(random);
+    };
+    std::string text;
+    for (int line = 0; line < 6; ++line) {
+        for (std::size_t words = pick(line % 2 ? 3000 : 6); words > 0; --words)
+            text += "word" + std::to_string(pick(99)) + (pick(20) ? " " : "");
+        text += "\r\n";
+    }
+    TextStore store;
+    store.Assign(text);
+    const auto setUp = [](TextLayout& layout) {
+        layout.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        layout.SetWidth(300);
+    };
+    TextLayout kept(store);
+    setUp(kept);
+    const TextLayout::LaidPtr held = kept.Layout(kept.ChunkAt(0));
+    const QString heldText = held->layout.text();
+    const auto near = [&](std::size_t pos) {
+        return FixPosition(store, pos < 4500 ? pick(pos + 4500) : pos - 4500 + pick(9000));
+    };
+    for (int step = 0; step < 300; ++step) {
+        // As the editor edits (never between a CR and its LF), often just before where
+        // a long line is cut, after the pieces around are laid out.
+        std::size_t pos = pick(store.Size());
+        if (step % 2) {
+            const std::size_t lineStart = kept.LineSpan(pos).first;
+            pos = lineStart + (pos - lineStart) / 4096 * 4096 - pick(140);
+        }
+        pos = FixPosition(store, pos);
+        for (int warm = 0; warm < 20; ++warm)
+            kept.Layout(kept.ChunkAt(near(pos)));
+        const std::size_t end =
+            FixPosition(store, pos + pick(std::min<std::size_t>(store.Size() - pos, 40)));
+        std::string bytes;
+        for (std::size_t n = pick(3); n > 0; --n)
+            bytes += std::array<const char*, 4>{"x", " ", "\r\n", "\xE6"}[pick(3)];
+        const bool breaks = store.Text(pos, end - pos).find('\r') != std::string::npos ||
+                            bytes.find('\r') != std::string::npos;
+        store.Replace(pos, end - pos, store.Add(bytes));
+        kept.Replaced(pos, end - pos, bytes.size(), breaks);
+
+        TextLayout fresh(store);
+        setUp(fresh);
+        for (int probe = 0; probe < 30; ++probe) {
+            const std::size_t at = probe < 20 ? near(pos) : FixPosition(store, pick(store.Size()));
+            QCOMPARE(kept.LineSpan(at), fresh.LineSpan(at));
+            const TextLayout::Chunk chunk = kept.ChunkAt(at);
+            QCOMPARE(chunk.start, fresh.ChunkAt(at).start);
+            QCOMPARE(chunk.end, fresh.ChunkAt(at).end);
+            QCOMPARE(kept.Layout(chunk)->layout.text(),
+                     FromStore(store, chunk.start, chunk.end - chunk.start));
+            QCOMPARE(kept.Layout(chunk)->layout.lineCount(),
+                     fresh.Layout(chunk)->layout.lineCount());
+            const TextLayout::Row row = kept.RowAt(at);
+            QVERIFY(row == fresh.RowAt(at));
+            QCOMPARE(kept.RowStart(row), fresh.RowStart(row));
+            QCOMPARE(kept.RowEnd(row), fresh.RowEnd(row));
+        }
+    }
+    // A piece held stays whole while the cache lets it go.
+    kept.Reset();
+    QCOMPARE(held->layout.text(), heldText);
+    QVERIFY(held->layout.lineCount() > 0);
 }
 
 void TestMemo::longLine()

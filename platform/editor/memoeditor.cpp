@@ -21,15 +21,6 @@
 
 namespace {
 
-// A line longer than this is laid out in pieces of about this size, each ending after
-// a space when one is near, so that a key in a long line lays out one piece.
-constexpr std::size_t ChunkBytes = 4096;
-constexpr std::size_t BreakSearch = 128;
-// Around the text, as a plain text editor leaves it.
-constexpr int Margin = 4;
-// More laid-out pieces than this are dropped, all at once.
-constexpr std::size_t LayoutCache = 512;
-
 // A key that types its text: a printable character (surrogate pairs too), without
 // Ctrl or Alt.
 bool IsTyped(const QKeyEvent* event)
@@ -64,6 +55,7 @@ MemoEditor::MemoEditor(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    layout_.SetFont(font());
 }
 
 MemoEditor::~MemoEditor() = default;
@@ -76,8 +68,8 @@ void MemoEditor::SetText(AnsiString text)
     history_.Clear();
     caret_ = anchor_ = top_ = 0;
     wantedX_ = -1;
-    preedit_.clear();
-    TextChanged();
+    layout_.SetPreedit(0, {}, 0, {});
+    Relayout();
     if (Observed()) {
         QAccessibleTextUpdateEvent event(this, 0, QString(), QString());
         QAccessible::updateAccessibility(&event);
@@ -87,18 +79,8 @@ void MemoEditor::SetText(AnsiString text)
 void MemoEditor::SetWordWrap(bool wrap)
 {
     wordWrap_ = wrap;
-    TextChanged();
-}
-
-QString MemoEditor::Decode(std::size_t pos, std::size_t count) const
-{
-    QString text(static_cast<qsizetype>(count), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(text.data());
-    store_.ForEach(pos, count, [&out](std::string_view bytes) {
-        for (unsigned char byte : bytes)
-            *out++ = Cp1251::ToUnicode(byte);
-    });
-    return text;
+    layout_.SetWrap(wrap);
+    Relayout();
 }
 
 AnsiString MemoEditor::SelectedText() const
@@ -113,356 +95,11 @@ void MemoEditor::SetSelection(std::size_t anchor, std::size_t caret)
     MoveCaret(FixPosition(store_, caret), true);
 }
 
-// --- lines, pieces and rows ---------------------------------------------------------
-
-std::pair<std::size_t, std::size_t> MemoEditor::LineSpan(std::size_t pos) const
-{
-    if (line_.first != TextStore::npos && line_.first <= pos && pos <= line_.second)
-        return line_;
-    const std::size_t lf = store_.FindBack(pos, '\n');
-    const std::size_t start = lf == TextStore::npos ? 0 : lf + 1;
-    const std::size_t cr = store_.Find(pos, '\r');
-    line_ = {start, cr == TextStore::npos ? store_.Size() : cr};
-    return line_;
-}
-
-std::size_t MemoEditor::Boundary(std::size_t lineStart, std::size_t lineEnd, std::size_t k) const
-{
-    const std::size_t target = lineStart + k * ChunkBytes;
-    if (k == 0 || target >= lineEnd)
-        return std::min(target, lineEnd);
-    const AnsiString before = store_.Text(target - BreakSearch, BreakSearch);
-    const std::size_t space = before.find_last_of(' ');
-    return space == AnsiString::npos ? target : target - BreakSearch + space + 1;
-}
-
-MemoEditor::Chunk MemoEditor::ChunkAt(std::size_t pos) const
-{
-    const auto [start, end] = LineSpan(pos);
-    if (end - start <= ChunkBytes)
-        return {start, end};
-    const std::size_t pieces = (end - start - 1) / ChunkBytes; // boundaries inside the line
-    std::size_t k = std::min((pos - start) / ChunkBytes, pieces);
-    std::size_t next = k < pieces ? Boundary(start, end, k + 1) : end;
-    if (k < pieces && pos >= next) {
-        ++k;
-        next = k < pieces ? Boundary(start, end, k + 1) : end;
-    }
-    return {Boundary(start, end, k), next};
-}
-
-const MemoEditor::Laid& MemoEditor::Layout(const Chunk& chunk) const
-{
-    auto found = layouts_.find(chunk.start);
-    if (found != layouts_.end())
-        return found->second;
-    if (layouts_.size() >= LayoutCache)
-        layouts_.clear();
-
-    Laid laid;
-    laid.layout =
-        std::make_unique<QTextLayout>(Decode(chunk.start, chunk.end - chunk.start), font());
-    QTextLayout& layout = *laid.layout;
-    if (!preedit_.isEmpty() && ChunkAt(caret_).start == chunk.start) {
-        laid.preedit = true;
-        layout.setPreeditArea(static_cast<int>(caret_ - chunk.start), preedit_);
-        layout.setFormats(preeditFormats_);
-    }
-    QTextOption option;
-    option.setWrapMode(wordWrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setTabStopDistance(80);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    const qreal width = std::max(1, viewport()->width() - 2 * Margin);
-    qreal y = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(wordWrap_ ? width : qreal(1 << 24));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    return layouts_.emplace(chunk.start, std::move(laid)).first->second;
-}
-
-int MemoEditor::ToLayout(const Chunk& chunk, std::size_t pos) const
-{
-    int index = static_cast<int>(pos - chunk.start);
-    if (Layout(chunk).preedit && pos > caret_)
-        index += static_cast<int>(preedit_.size());
-    return index;
-}
-
-std::size_t MemoEditor::FromLayout(const Chunk& chunk, int index) const
-{
-    if (Layout(chunk).preedit) {
-        const int at = static_cast<int>(caret_ - chunk.start);
-        if (index > at)
-            index = std::max(at, index - static_cast<int>(preedit_.size()));
-    }
-    return std::min(chunk.start + static_cast<std::size_t>(std::max(index, 0)), chunk.end);
-}
-
-MemoEditor::Row MemoEditor::RowAt(std::size_t pos) const
-{
-    const Chunk chunk = ChunkAt(pos);
-    const QTextLayout& layout = *Layout(chunk).layout;
-    QTextLine line = layout.lineForTextPosition(ToLayout(chunk, pos));
-    if (!line.isValid())
-        line = layout.lineAt(layout.lineCount() - 1);
-    return {chunk.start, line.lineNumber()};
-}
-
-QTextLine MemoEditor::LineOf(const Row& row) const
-{
-    return Layout(ChunkAt(row.chunk)).layout->lineAt(row.line);
-}
-
-std::size_t MemoEditor::RowStart(const Row& row) const
-{
-    return FromLayout(ChunkAt(row.chunk), LineOf(row).textStart());
-}
-
-std::size_t MemoEditor::RowEnd(const Row& row) const
-{
-    const Chunk chunk = ChunkAt(row.chunk);
-    const QTextLine line = LineOf(row);
-    return FromLayout(chunk, line.textStart() + line.textLength());
-}
-
-bool MemoEditor::NextRow(Row& row) const
-{
-    const Chunk chunk = ChunkAt(row.chunk);
-    if (row.line + 1 < Layout(chunk).layout->lineCount()) {
-        ++row.line;
-        return true;
-    }
-    const std::size_t lineEnd = LineSpan(row.chunk).second;
-    if (chunk.end == lineEnd) {
-        if (lineEnd == store_.Size())
-            return false;
-        row = {lineEnd + 2, 0};
-    } else {
-        row = {chunk.end, 0};
-    }
-    return true;
-}
-
-bool MemoEditor::PreviousRow(Row& row) const
-{
-    if (row.line > 0) {
-        --row.line;
-        return true;
-    }
-    if (row.chunk == 0)
-        return false;
-    const bool lineStart = store_.At(row.chunk - 1) == '\n';
-    const Chunk previous = ChunkAt(row.chunk - (lineStart ? 2 : 1));
-    row = {previous.start, Layout(previous).layout->lineCount() - 1};
-    return true;
-}
-
-int MemoEditor::TopMargin() const
-{
-    return top_ == 0 ? Margin : 0;
-}
-
-int MemoEditor::VisibleRows() const
-{
-    const int rowHeight = std::max(1, QFontMetrics(font()).lineSpacing());
-    return std::max(1, (viewport()->height() - TopMargin()) / rowHeight);
-}
-
-bool MemoEditor::RowTop(const Row& target, int& y) const
-{
-    Row row = RowAt(top_);
-    y = TopMargin();
-    const int height = viewport()->height();
-    for (;;) {
-        if (row == target)
-            return true;
-        y += qCeil(LineOf(row).height());
-        if (y >= height || !NextRow(row))
-            return false;
-    }
-}
-
-std::size_t MemoEditor::PositionInRow(const Row& row, qreal x) const
-{
-    const Chunk chunk = ChunkAt(row.chunk);
-    const QTextLine line = LineOf(row);
-    std::size_t pos = FromLayout(chunk, line.xToCursor(x - Margin));
-    // The end of a row that wraps is the start of the next one: stay before it, on
-    // this row.
-    const std::size_t end = RowEnd(row);
-    const bool wraps = end < chunk.end || chunk.end < LineSpan(chunk.start).second;
-    if (pos == end && wraps && pos > RowStart(row))
-        pos = PreviousChar(store_, pos);
-    return pos;
-}
-
-qreal MemoEditor::XOf(std::size_t pos) const
-{
-    const Chunk chunk = ChunkAt(pos);
-    const QTextLayout& layout = *Layout(chunk).layout;
-    int index = ToLayout(chunk, pos);
-    if (Layout(chunk).preedit && pos == caret_)
-        index += preeditCursor_;
-    const QTextLine line = layout.lineForTextPosition(index);
-    const QTextLine shown = line.isValid() ? line : layout.lineAt(layout.lineCount() - 1);
-    return Margin + shown.cursorToX(index);
-}
-
-QRect MemoEditor::CharacterRect(std::size_t pos) const
-{
-    pos = FixPosition(store_, pos);
-    const Row row = RowAt(pos);
-    int y = 0;
-    if (!RowTop(row, y))
-        return {};
-    const QTextLine line = LineOf(row);
-    const qreal x = XOf(pos);
-    qreal right = x + 1;
-    if (pos < store_.Size() && store_.At(pos) != '\r')
-        right = XOf(pos + 1) > x ? XOf(pos + 1) : x + QFontMetrics(font()).averageCharWidth();
-    return QRect(QPoint(qFloor(x), y), QPoint(qCeil(right) - 1, y + qCeil(line.height()) - 1));
-}
-
-std::size_t MemoEditor::PositionAt(QPoint point) const
-{
-    // Above the text is its start, below it its end, as in Qt's own editors.
-    if (point.y() < TopMargin())
-        return 0;
-    Row row = RowAt(top_);
-    int y = TopMargin();
-    for (;;) {
-        const int bottom = y + qCeil(LineOf(row).height());
-        if (point.y() < bottom)
-            return PositionInRow(row, point.x());
-        if (!NextRow(row))
-            return store_.Size();
-        y = bottom;
-    }
-}
-
-std::pair<std::size_t, std::size_t> MemoEditor::RowAround(std::size_t pos) const
-{
-    const Row row = RowAt(FixPosition(store_, pos));
-    return {RowStart(row), RowEnd(row)};
-}
-
-void MemoEditor::ShowPosition(std::size_t pos)
-{
-    const Row target = RowAt(pos);
-    const std::size_t start = RowStart(target);
-    int y = 0;
-    if (start < top_) {
-        top_ = start;
-    } else if (!RowTop(target, y) || y + qCeil(LineOf(target).height()) > viewport()->height()) {
-        // The row becomes the last on screen (or the first, when it alone fills it).
-        Row row = target;
-        int above = viewport()->height() - qCeil(LineOf(target).height());
-        Row previous = row;
-        while (PreviousRow(previous)) {
-            const int height = qCeil(LineOf(previous).height());
-            const int margin = RowStart(previous) == 0 ? Margin : 0;
-            if (above - height < margin)
-                break;
-            above -= height;
-            row = previous;
-        }
-        top_ = RowStart(row);
-    }
-    viewport()->update();
-}
-
-void MemoEditor::ScrollRows(int rows)
-{
-    Row row = RowAt(top_);
-    for (; rows > 0 && NextRow(row); --rows) {
-    }
-    for (; rows < 0 && PreviousRow(row); ++rows) {
-    }
-    // No further down than the last row at the bottom.
-    Row last = RowAt(store_.Size());
-    for (int shown = 1; shown < VisibleRows() && PreviousRow(last); ++shown) {
-    }
-    top_ = std::min(RowStart(row), std::max(top_, RowStart(last)));
-    viewport()->update();
-}
-
-// --- drawing ---------------------------------------------------------------------
-
-void MemoEditor::paintEvent(QPaintEvent*)
-{
-    QPainter painter(viewport());
-    const QPalette& colours = palette();
-    painter.setPen(colours.color(QPalette::Text));
-    const QRect clip = viewport()->rect();
-    const auto [selFrom, selTo] = SelectionRange();
-    const bool showCaret = hasFocus() && caretShown_ && !ReadOnly;
-    const std::size_t caretChunk = ChunkAt(caret_).start;
-
-    Row row = RowAt(top_);
-    qreal y = TopMargin() - LineOf(row).y();
-    while (y < clip.height()) {
-        const Chunk chunk = ChunkAt(row.chunk);
-        const Laid& laid = Layout(chunk);
-        const QPointF origin(Margin, y);
-        QList<QTextLayout::FormatRange> selections;
-        if (selFrom < chunk.end && selTo > chunk.start) {
-            QTextLayout::FormatRange range;
-            const int from = ToLayout(chunk, std::max(selFrom, chunk.start));
-            range.start = from;
-            range.length = ToLayout(chunk, std::min(selTo, chunk.end)) - from;
-            range.format.setBackground(colours.brush(QPalette::Highlight));
-            range.format.setForeground(colours.brush(QPalette::HighlightedText));
-            selections.append(range);
-        }
-        laid.layout->draw(&painter, origin, selections, clip);
-        if (dropAt_ && ChunkAt(*dropAt_).start == chunk.start)
-            laid.layout->drawCursor(&painter, origin, ToLayout(chunk, *dropAt_), 1);
-        if (showCaret && chunk.start == caretChunk) {
-            int index = ToLayout(chunk, caret_);
-            if (laid.preedit)
-                index += preeditCursor_;
-            laid.layout->drawCursor(&painter, origin, index, 1);
-        }
-        y += laid.layout->boundingRect().height();
-        Row next{chunk.start, laid.layout->lineCount() - 1};
-        if (!NextRow(next))
-            break;
-        row = next;
-    }
-}
-
-void MemoEditor::TextChanged()
-{
-    layouts_.clear();
-    line_.first = TextStore::npos;
-    top_ = std::min(top_, store_.Size());
-    top_ = RowStart(RowAt(FixPosition(store_, top_)));
-    viewport()->update();
-}
-
-void MemoEditor::resizeEvent(QResizeEvent* event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    TextChanged();
-}
-
-void MemoEditor::changeEvent(QEvent* event)
-{
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        TextChanged();
-}
-
 // --- caret and keys --------------------------------------------------------------
 
 std::pair<std::size_t, std::size_t> MemoEditor::WordAt(std::size_t pos) const
 {
-    const auto [lineStart, lineEnd] = LineSpan(pos);
+    const auto [lineStart, lineEnd] = layout_.LineSpan(pos);
     return ::WordAt(store_, pos, lineStart, lineEnd);
 }
 
@@ -579,11 +216,11 @@ bool MemoEditor::MoveKey(QKeyEvent* event)
     case PageUp: {
         if (wantedX_ < 0)
             wantedX_ = XOf(caret_);
-        Row row = RowAt(caret_);
+        Row row = layout_.RowAt(caret_);
         const bool down = found->kind == Down || found->kind == PageDown;
         const int count = found->kind == Down || found->kind == Up ? 1 : VisibleRows();
         int moved = 0;
-        while (moved < count && (down ? NextRow(row) : PreviousRow(row)))
+        while (moved < count && (down ? layout_.NextRow(row) : layout_.PreviousRow(row)))
             ++moved;
         pos = moved == 0 ? caret_ : PositionInRow(row, wantedX_);
         if (count > 1)
@@ -592,23 +229,22 @@ bool MemoEditor::MoveKey(QKeyEvent* event)
         return true;
     }
     case Home:
-        pos = RowStart(RowAt(caret_));
+        pos = layout_.RowStart(layout_.RowAt(caret_));
         break;
     case End: {
         // Before the space a row wraps at, so as to stay on it.
-        const Row row = RowAt(caret_);
-        pos = RowEnd(row);
-        const Chunk chunk = ChunkAt(row.chunk);
-        const bool wraps = pos < chunk.end || chunk.end < LineSpan(chunk.start).second;
-        if (wraps && pos > RowStart(row) && ClassOf(store_.At(pos - 1)) == CharClass::Space)
+        const Row row = layout_.RowAt(caret_);
+        pos = layout_.RowEnd(row);
+        if (layout_.Wraps(row) && pos > layout_.RowStart(row) &&
+            ClassOf(store_.At(pos - 1)) == CharClass::Space)
             --pos;
         break;
     }
     case LineHome:
-        pos = LineSpan(caret_).first;
+        pos = layout_.LineSpan(caret_).first;
         break;
     case LineEnd:
-        pos = LineSpan(caret_).second;
+        pos = layout_.LineSpan(caret_).second;
         break;
     case TextHome:
         pos = 0;
@@ -719,12 +355,19 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     QString oldText;
     if (accessible) {
         charPos = static_cast<int>(pos - store_.CountLf(pos));
-        oldText = Decode(pos, removed).remove(u'\r');
+        oldText = FromStore(store_, pos, removed).remove(u'\r');
     }
+    // A line break gone or come reaches beyond the line; CR and LF come in pairs.
+    const auto breakIn = [this](std::size_t from, std::size_t count) {
+        return count != 0 && store_.Find(from, '\r', count) != TextStore::npos;
+    };
+    const bool breakRemoved = breakIn(pos, removed);
     store_.Replace(pos, removed, pieces);
-    TextChanged();
+    const std::size_t inserted = TextStore::SizeOf(pieces);
+    layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
+    AlignTop();
     if (accessible) {
-        const QString newText = Decode(pos, TextStore::SizeOf(pieces)).remove(u'\r');
+        const QString newText = FromStore(store_, pos, TextStore::SizeOf(pieces)).remove(u'\r');
         QAccessibleTextUpdateEvent event(this, charPos, oldText, newText);
         QAccessible::updateAccessibility(&event);
     }
@@ -884,7 +527,7 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
                 QApplication::startDragDistance()) {
             // A third click takes the whole line.
             tripleClick_.stop();
-            const auto [start, end] = LineSpan(pos);
+            const auto [start, end] = layout_.LineSpan(pos);
             anchor_ = start;
             MoveCaret(end < store_.Size() ? end + 2 : end, true);
             SetPrimarySelection();
@@ -1057,7 +700,7 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
     SetPrimarySelection();
 }
 
-// --- focus, caret blink, input methods ---------------------------------------------
+// --- focus, caret blink ---------------------------------------------
 
 void MemoEditor::focusInEvent(QFocusEvent* event)
 {
@@ -1095,88 +738,5 @@ void MemoEditor::timerEvent(QTimerEvent* event)
         SelectTo(selectAt_);
     } else {
         QAbstractScrollArea::timerEvent(event);
-    }
-}
-
-void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
-{
-    if (ReadOnly) {
-        event->ignore();
-        return;
-    }
-    if (!event->commitString().isEmpty() || event->replacementLength() != 0) {
-        std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
-        if (event->replacementLength() != 0) {
-            const auto start = static_cast<std::ptrdiff_t>(caret_) + event->replacementStart();
-            from =
-                FixPosition(store_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, start)));
-            to = FixPosition(store_, from + static_cast<std::size_t>(event->replacementLength()));
-        }
-        preedit_.clear();
-        ReplaceText(from, to, event->commitString());
-    }
-    preedit_ = event->preeditString();
-    preeditCursor_ = static_cast<int>(preedit_.size());
-    preeditFormats_.clear();
-    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
-        if (attribute.type == QInputMethodEvent::Cursor) {
-            preeditCursor_ = attribute.start;
-        } else if (attribute.type == QInputMethodEvent::TextFormat) {
-            QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
-            if (format.isValid()) {
-                QTextLayout::FormatRange range;
-                range.start = static_cast<int>(caret_ - ChunkAt(caret_).start) + attribute.start;
-                range.length = attribute.length;
-                range.format = format;
-                preeditFormats_.append(range);
-            }
-        }
-    }
-    if (!preedit_.isEmpty() && preeditFormats_.isEmpty()) {
-        QTextLayout::FormatRange range;
-        range.start = static_cast<int>(caret_ - ChunkAt(caret_).start);
-        range.length = static_cast<int>(preedit_.size());
-        range.format.setFontUnderline(true);
-        preeditFormats_.append(range);
-    }
-    TextChanged();
-    ShowCaret();
-    event->accept();
-}
-
-QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    const Chunk chunk = ChunkAt(caret_);
-    switch (query) {
-    case Qt::ImEnabled:
-        return !ReadOnly;
-    case Qt::ImHints:
-        return static_cast<int>(Qt::ImhMultiLine);
-    case Qt::ImFont:
-        return font();
-    case Qt::ImCursorRectangle: {
-        QRect rect = CharacterRect(caret_);
-        rect.setWidth(1);
-        return rect.translated(viewport()->pos());
-    }
-    case Qt::ImCursorPosition:
-        return static_cast<int>(caret_ - chunk.start);
-    case Qt::ImAnchorPosition:
-        return static_cast<int>(std::clamp(anchor_, chunk.start, chunk.end) - chunk.start);
-    case Qt::ImSurroundingText:
-        return Decode(chunk.start, chunk.end - chunk.start);
-    case Qt::ImCurrentSelection: {
-        const auto [from, to] = SelectionRange();
-        const std::size_t start = std::max(from, chunk.start), end = std::min(to, chunk.end);
-        return start < end ? Decode(start, end - start) : QString();
-    }
-    case Qt::ImTextBeforeCursor:
-        return Decode(chunk.start, caret_ - chunk.start);
-    case Qt::ImTextAfterCursor:
-        return Decode(caret_, chunk.end - caret_);
-    case Qt::ImAbsolutePosition:
-        return static_cast<qlonglong>(caret_);
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
     }
 }

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "ansistring.h"
+#include "textlayout.h"
 #include "textstore.h"
 #include "undohistory.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QBasicTimer>
-#include <QTextLayout>
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -110,37 +109,8 @@ protected:
     void scrollContentsBy(int, int) override {}
 
 private:
-    // A stretch of one line laid out as one paragraph: a whole line, or a piece of a
-    // long one.
-    struct Chunk
-    {
-        std::size_t start = 0, end = 0;
-    };
-    // One row on screen: a line of a chunk's layout.
-    struct Row
-    {
-        std::size_t chunk = 0; // the chunk's start
-        int line = 0;
-        bool operator==(const Row&) const = default;
-    };
-    struct Laid
-    {
-        std::unique_ptr<QTextLayout> layout;
-        bool preedit = false; // holds the preedit text at the caret
-    };
+    using Row = TextLayout::Row;
 
-    std::pair<std::size_t, std::size_t> LineSpan(std::size_t pos) const;
-    std::size_t Boundary(std::size_t lineStart, std::size_t lineEnd, std::size_t k) const;
-    Chunk ChunkAt(std::size_t pos) const;
-    const Laid& Layout(const Chunk& chunk) const;
-    int ToLayout(const Chunk& chunk, std::size_t pos) const;
-    std::size_t FromLayout(const Chunk& chunk, int index) const;
-    Row RowAt(std::size_t pos) const;
-    std::size_t RowStart(const Row& row) const;
-    std::size_t RowEnd(const Row& row) const;
-    bool NextRow(Row& row) const;
-    bool PreviousRow(Row& row) const;
-    QTextLine LineOf(const Row& row) const;
     int TopMargin() const;
     std::size_t PositionInRow(const Row& row, qreal x) const;
     qreal XOf(std::size_t pos) const;
@@ -159,7 +129,10 @@ private:
     // A screen reader listens: changes and caret moves are told (each costs a count of
     // the line breaks before them).
     static bool Observed() { return QAccessible::isActive(); }
-    void TextChanged();
+    // Everything is laid out again (the font, the width or the wrapping changed).
+    void Relayout();
+    // The top of the screen kept on the start of a row.
+    void AlignTop();
     void CaretMoved();
     void ShowCaret();
     void RestartBlink();
@@ -167,20 +140,16 @@ private:
     void DragSelection();
     // The selection's moving end goes to the point (held within the screen).
     void SelectTo(QPoint point);
-    QString Decode(std::size_t pos, std::size_t count) const;
     void InsertFromMimeData(const QMimeData* source);
 
     TextStore store_;
+    TextLayout layout_{store_};
     std::size_t caret_ = 0, anchor_ = 0;
     std::size_t top_ = 0; // the start of the row at the top of the screen
     qreal wantedX_ = -1;  // where up and down aim, once set
     bool wordWrap_ = true;
 
     UndoHistory history_;
-
-    QString preedit_;
-    int preeditCursor_ = 0;
-    QList<QTextLayout::FormatRange> preeditFormats_;
 
     QBasicTimer blink_;
     bool caretShown_ = true;
@@ -193,7 +162,4 @@ private:
     QPoint selectAt_;
     int wheel_ = 0; // wheel turns not yet a whole row
     std::pair<std::size_t, std::size_t> wordsFrom_;
-
-    mutable std::unordered_map<std::size_t, Laid> layouts_;
-    mutable std::pair<std::size_t, std::size_t> line_{TextStore::npos, 0};
 };
