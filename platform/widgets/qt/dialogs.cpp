@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "exceptions.h"
 #include "qtext.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -141,7 +143,21 @@ bool TOpenDialog::Run(Purpose purpose)
         chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     if (chosen.isEmpty())
         return false;
-    FileName = ToSystem(chosen);
+    // Qt holds names as text, so bytes that are not UTF-8 come back changed. The
+    // proposal taken as shown keeps its bytes; any other such name is refused, never
+    // read or written under another name.
+    const bool proposalKept = chosen == current.absoluteFilePath() && !FileName.empty() &&
+                              ToSystem(FromSystem(FileName)) != FileName;
+    if (!proposalKept) {
+        const SystemString name = ToSystem(chosen);
+        if (chosen.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(chosen) &&
+            !QFileInfo(chosen).isSymLink()) {
+            if (purpose == Purpose::Save)
+                throw EFCreateError(name, EILSEQ);
+            throw EFOpenError(name, EILSEQ);
+        }
+        FileName = name;
+    }
     FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (FilterIndex == 0)
         FilterIndex = 1;
