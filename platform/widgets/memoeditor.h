@@ -76,6 +76,8 @@ public:
     // position when it is a line end), and the position nearest a point.
     QRect CharacterRect(std::size_t pos) const;
     std::size_t PositionAt(QPoint point) const;
+    // The start of the row at the top of the screen.
+    std::size_t FirstRowShown() const { return top_; }
     // Scrolls the least that shows the row holding `pos`.
     void ShowPosition(std::size_t pos);
     // The word (or run of marks) a double-click at `pos` takes; empty on spaces with
@@ -84,6 +86,8 @@ public:
     // The rows laid out on screen as [start, end) positions; a screen reader's lines.
     std::pair<std::size_t, std::size_t> RowAround(std::size_t pos) const;
 
+    // What an input method composes at the caret, shown but not yet text.
+    const QString& Preedit() const { return preedit_; }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
