@@ -2,10 +2,12 @@
 # Installs the Debian packages of the named groups, where missing.
 #   deps.sh GROUP...   build: build and run the program; test: run its tests;
 #                      package: build and check the Debian package; fuzz: the fuzzer's clang;
-#                      check: the formatting check and the clang++ build
+#                      check: the formatting check and the clang++ build;
+#                      windows: cross-compile for Windows and test under wine, the installer
 set -euo pipefail
 
 packages=()
+needs_i386=0
 for group in "$@"; do
     case $group in
     build) packages+=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -17,7 +19,10 @@ for group in "$@"; do
         file) ;;
     fuzz) packages+=(cmake ninja-build clang libclang-rt-14-dev) ;;
     check) packages+=(clang clang-format) ;;
-    *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check)" >&2; exit 2 ;;
+    windows) packages+=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+        googletest wine wine64 wine32:i386 nsis zip unzip xvfb xauth xdotool x11-utils imagemagick)
+        needs_i386=1 ;;
+    *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check, windows)" >&2; exit 2 ;;
     esac
 done
 
@@ -37,6 +42,10 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"
+# wine32 is an i386 package: the architecture is added first where it is missing.
+if [ "$needs_i386" -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
 # On a fresh desktop the automatic updates may hold the package manager's lock: wait for it.
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 "${sudo[@]}" "${apt[@]}" update -qq

@@ -23,7 +23,8 @@ fi
 
 (cd "$tree" && dpkg-checkbuilddeps)
 (cd "$out" && dpkg-source -b ovrestal >/dev/null)
-(cd "$tree" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$(nproc)" \
-    dpkg-buildpackage -us -uc -b)
+# Joined with no stray space: dpkg warns of an empty flag otherwise.
+options="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)"
+(cd "$tree" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -b)
 rm -rf "$tree"
 ls "$out"/ovrestal_*.deb

@@ -12,12 +12,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStyleHints>
-#include <array>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
-#include <random>
-#include <tuple>
 
 class TestMemo : public QObject
 {
@@ -44,7 +41,6 @@ private slots:
     void longLine();
     void largeText();
     void colours();
-    void storeFollowsAPlainString();
 };
 
 namespace {
@@ -766,69 +762,6 @@ void TestMemo::colours()
     QVERIFY(colours.contains(QColor(40, 80, 160).rgb() & 0xFFFFFF));
     QVERIFY(colours.contains(QColor(230, 230, 230).rgb() & 0xFFFFFF));
     QVERIFY(!colours.contains(0xFFFFFF & QColor(Qt::black).rgb()));
-}
-
-void TestMemo::storeFollowsAPlainString()
-{
-    // Random edits, undone and redone by their pieces, against the same edits on a
-    // plain string; every query of the store agrees with the string after each one.
-    std::mt19937 random(12);
-    const auto pick = [&random](std::size_t bound) {
-        return std::uniform_int_distribution<std::size_t>(0, bound)(random);
-    };
-    TextStore store;
-    // Long enough that positions are looked for a block at a time.
-    std::string plain = "first line\r\nsecond\r\n\r\nthird";
-    for (int i = 0; i < 800; ++i)
-        plain += "\r\nline " + std::to_string(i);
-    const std::string original = plain;
-    store.Assign(plain);
-    std::vector<std::tuple<std::size_t, TextStore::Pieces, TextStore::Pieces>> done;
-    for (int step = 0; step < 3000; ++step) {
-        // As the editor edits: never between a CR and its LF, breaks as CR LF.
-        const auto off = [&plain](std::size_t at) {
-            return at > 0 && at < plain.size() && plain[at] == '\n' ? at - 1 : at;
-        };
-        const std::size_t pos = off(pick(plain.size()));
-        const std::size_t count =
-            off(pos + pick(std::min<std::size_t>(plain.size() - pos, 8))) - pos;
-        std::string bytes;
-        for (std::size_t n = pick(4); n > 0; --n)
-            bytes += std::array<const char*, 5>{"x", "y", " ", "\r\n", "\xE6"}[pick(4)];
-        if (pick(9) == 0 && !done.empty()) {
-            // Undo the last edit and redo it.
-            const auto& [at, removed, inserted] = done.back();
-            store.Replace(at, TextStore::SizeOf(inserted), removed);
-            store.Replace(at, TextStore::SizeOf(removed), inserted);
-        } else {
-            TextStore::Pieces removed = store.Slice(pos, count);
-            const TextStore::Pieces inserted = store.Add(bytes);
-            store.Replace(pos, count, inserted);
-            plain.replace(pos, count, bytes);
-            done.emplace_back(pos, std::move(removed), inserted);
-        }
-        QCOMPARE(store.Size(), plain.size());
-        QCOMPARE(store.Text(), plain);
-        const std::size_t at = pick(plain.size());
-        const std::size_t lf = plain.find('\n', at), back = at ? plain.rfind('\n', at - 1) : 0;
-        QCOMPARE(store.Find(at, '\n'), lf == std::string::npos ? TextStore::npos : lf);
-        QCOMPARE(store.FindBack(at, '\n'),
-                 at == 0 || back == std::string::npos ? TextStore::npos : back);
-        const auto lfs =
-            static_cast<std::size_t>(std::count(plain.begin(), plain.begin() + at, '\n'));
-        QCOMPARE(store.CountLf(at), lfs);
-        if (at < plain.size()) {
-            QCOMPARE(store.At(at), plain[at]);
-            if (plain[at] != '\n')
-                QCOMPARE(store.PositionOfChar(at - lfs), at);
-        }
-    }
-    // Undone to the start, the text is what it was.
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        const auto& [at, removed, inserted] = *it;
-        store.Replace(at, TextStore::SizeOf(inserted), removed);
-    }
-    QCOMPARE(store.Text(), original);
 }
 
 OVRESTAL_TEST_MAIN(TestMemo)

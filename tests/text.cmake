@@ -17,3 +17,10 @@ foreach(suite test_text test_fileio)
     add_test(NAME ${suite} COMMAND ${suite})
     set_tests_properties(${suite} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# The editor's engine below Qt: its store and its rules.
+add_executable(test_engine ${CMAKE_CURRENT_LIST_DIR}/test_engine.cpp)
+set_target_properties(test_engine PROPERTIES AUTOMOC ON)
+target_link_libraries(test_engine PRIVATE ovrestal_editorcore Qt6::Test)
+add_test(NAME test_engine COMMAND test_engine)
+set_tests_properties(test_engine PROPERTIES TIMEOUT 120)

@@ -5,35 +5,42 @@
 #include <exception>
 #include <utility>
 
-// The platform's errors: each carries the message the error box shows.
+// The platform's errors: each carries the message the error box shows and, where the
+// system gave one, its error number (errno), 0 otherwise.
 class Exception : public std::exception
 {
 public:
-    explicit Exception(SystemString message) : Message(std::move(message)) {}
+    explicit Exception(SystemString message, int errorCode = 0)
+        : Message(std::move(message)), ErrorCode(errorCode)
+    {}
     const char* what() const noexcept override { return Message.c_str(); }
 
     SystemString Message;
+    int ErrorCode;
 };
 
 // "Cannot open file "<name>". <reason>"
 class EFOpenError : public Exception
 {
 public:
-    EFOpenError(const SystemString& fileName, const SystemString& reason);
+    EFOpenError(const SystemString& fileName, const SystemString& reason, int errorCode = 0);
+    // The reason is the system's text for the error number.
+    EFOpenError(const SystemString& fileName, int errorCode);
 };
 
 // "Cannot create file "<name>". <reason>"
 class EFCreateError : public Exception
 {
 public:
-    EFCreateError(const SystemString& fileName, const SystemString& reason);
+    EFCreateError(const SystemString& fileName, const SystemString& reason, int errorCode = 0);
+    EFCreateError(const SystemString& fileName, int errorCode);
 };
 
 // "Stream write error"
 class EWriteError : public Exception
 {
 public:
-    EWriteError();
+    explicit EWriteError(int errorCode = 0);
 };
 
 // "Text exceeds memo capacity"
@@ -51,6 +58,6 @@ public:
     using Exception::Exception;
 };
 
-// The system's text for an error number, with trailing spaces, line breaks and
-// periods cut off.
+// The system's text for an error number (errno's on POSIX, GetLastError's on Windows),
+// with trailing spaces, line breaks and periods cut off. Each system's half has its own.
 SystemString SysErrorMessage(int errorNumber);

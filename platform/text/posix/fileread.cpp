@@ -1,6 +1,7 @@
 // Reading a file whole, under a shared lock.
 #include "exceptions.h"
 #include "fileio.h"
+#include "locks.h"
 #include "posixio.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 using fileio::FileDescriptor;
@@ -32,18 +32,18 @@ AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
     // O_NONBLOCK: opening a FIFO with no writer must not hang.
     const FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd)
-        throw EFOpenError(fileName, SysErrorMessage(errno));
+        throw EFOpenError(fileName, errno);
     struct stat status
     {};
     if (::fstat(fd.Get(), &status) != 0)
-        throw EFOpenError(fileName, SysErrorMessage(errno));
+        throw EFOpenError(fileName, errno);
     if (S_ISDIR(status.st_mode))
-        throw EFOpenError(fileName, SysErrorMessage(EISDIR));
+        throw EFOpenError(fileName, EISDIR);
     if (!S_ISREG(status.st_mode))
         throw EFOpenError(fileName, NotRegularReason);
     // Where the file system has no locks the file is read all the same.
-    if (::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        throw EFOpenError(fileName, LockedReason);
+    if (!fileio::LockFile(fd.Get(), false))
+        throw EFOpenError(fileName, LockedReason, EWOULDBLOCK);
     if (static_cast<std::uintmax_t>(status.st_size) > limit)
         throw EOutOfResources::MemoCapacity();
 
@@ -62,7 +62,7 @@ AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw EFOpenError(fileName, SysErrorMessage(errno));
+            throw EFOpenError(fileName, errno);
         }
         if (n == 0)
             break;

@@ -1,17 +1,19 @@
-// Saving a file, in five steps: resolve the name, open and lock the old file, choose
-// between a replace and a write in place, write, publish.
+// Saving a file: open the old one as the kernel opens the name for this user, find its
+// place (the folder and the entry), choose between a replace and a write in place,
+// write, publish.
 #include "exceptions.h"
 #include "fileio.h"
 #include "identity.h"
+#include "inodeflags.h"
 #include "inplace.h"
+#include "locks.h"
 #include "newfile.h"
+#include "place.h"
 #include "posixio.h"
-#include "writetarget.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,133 +21,143 @@ using namespace fileio;
 
 namespace {
 
-Target Resolve(const SystemString& fileName)
+struct OldFile
 {
-    Target target = ResolveTarget(fileName);
-    if ((target.exists && S_ISDIR(target.status.st_mode)) || target.path.ends_with('/'))
-        throw EFCreateError(fileName, SysErrorMessage(EISDIR));
-    return target;
-}
+    FileDescriptor fd; // empty: there is no old file
+    struct stat status
+    {};
+};
 
-// Opening the old file asks its own permissions, reading and writing: a rename would
+// The file under the name as the kernel opens it for this user, with its own rules for
+// links, asking its permissions: reading and writing a regular file (a rename would
 // otherwise replace a file the user may not write, and a write in place first copies
-// the old content. The lock is held until the save ends. An empty descriptor: there is
-// no old file.
-FileDescriptor OpenAndLock(const SystemString& fileName, Target& target)
+// the old content), writing anything else. Its locks are held until the save ends.
+OldFile OpenAndLock(const SystemString& fileName)
 {
-    if (!target.exists)
-        return {};
-    const int access = S_ISREG(target.status.st_mode) ? O_RDWR : O_WRONLY;
-    FileDescriptor old(::open(target.path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                                                       (target.magic ? 0 : O_NOFOLLOW)));
-    if (!old) {
+    OldFile old;
+    const FileDescriptor path(::open(fileName.c_str(), O_PATH | O_CLOEXEC));
+    if (!path) {
         if (errno != ENOENT)
-            throw EFCreateError(fileName, SysErrorMessage(errno));
-        target.exists = false;
+            throw EFCreateError(fileName, errno);
         return old;
     }
-    if (::fstat(old.Get(), &target.status) != 0)
-        throw EFCreateError(fileName, SysErrorMessage(errno));
-    if (::flock(old.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        throw EFCreateError(fileName, LockedReason);
+    if (::fstat(path.Get(), &old.status) != 0)
+        throw EFCreateError(fileName, errno);
+    if (S_ISDIR(old.status.st_mode))
+        throw EFCreateError(fileName, EISDIR);
+    // The same file again, through its descriptor: the name is not looked up twice.
+    const int access = S_ISREG(old.status.st_mode) ? O_RDWR : O_WRONLY;
+    const std::string self = "/proc/self/fd/" + std::to_string(path.Get());
+    old.fd = FileDescriptor(::open(self.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!old.fd && errno == ENOENT) { // no /proc: by name, and only if it is the same file
+        old.fd =
+            FileDescriptor(::open(fileName.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat again
+        {};
+        if (old.fd && (::fstat(old.fd.Get(), &again) != 0 || again.st_dev != old.status.st_dev ||
+                       again.st_ino != old.status.st_ino))
+            throw EFCreateError(fileName, EAGAIN);
+    }
+    if (!old.fd)
+        throw EFCreateError(fileName, errno);
+    if (::fstat(old.fd.Get(), &old.status) != 0)
+        throw EFCreateError(fileName, errno);
+    if (!LockFile(old.fd.Get(), true))
+        throw EFCreateError(fileName, LockedReason, EWOULDBLOCK);
     // Writes in place should wait for a FIFO's reader like any other writer.
-    const int flags = ::fcntl(old.Get(), F_GETFL);
+    const int flags = ::fcntl(old.fd.Get(), F_GETFL);
     if (flags != -1)
-        ::fcntl(old.Get(), F_SETFL, flags & ~O_NONBLOCK);
+        ::fcntl(old.fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     return old;
 }
-
-struct Replacement
-{
-    FileDescriptor dir;
-    std::string folder;
-    std::string base;
-    NewFile file;
-};
 
 bool IsNoPermission(int error)
 {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// The new file beside the old one, carrying the old one's identity. None where a rename
-// would change what the name stands for or who may use it: a file with several names,
-// a FIFO or device, a file only a /proc link leads to, an identity that cannot be given
+// The new file beside the old one, carrying the old one's identity and inode flags.
+// None where a rename would change what the name stands for or who may use it: a file
+// with several names, a FIFO or device, a file whose place is not the one the kernel
+// opened (a /proc link, a name changed meanwhile), an identity that cannot be given
 // exactly, a folder that takes no new file while the old one may be written.
-std::optional<Replacement> ChooseReplacement(const SystemString& fileName, const Target& target,
-                                             int old)
+std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const Place& place,
+                                         const OldFile& old)
 {
-    if (target.exists &&
-        (!S_ISREG(target.status.st_mode) || target.status.st_nlink > 1 || target.magic))
+    if (old.fd &&
+        (!S_ISREG(old.status.st_mode) || old.status.st_nlink > 1 || !IsPlaceOf(place, old.status)))
         return std::nullopt;
-    Replacement replacement;
-    replacement.folder = FolderPrefix(target.path);
-    replacement.base = target.path.substr(replacement.folder.size());
-    const char* folder = replacement.folder.empty() ? "." : replacement.folder.c_str();
-    replacement.dir = FileDescriptor(::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!replacement.dir)
-        throw EFCreateError(fileName, SysErrorMessage(errno));
-    replacement.file = CreateNewFile(replacement.dir.Get(), replacement.base);
-    if (!replacement.file.fd) {
-        if (target.exists && IsNoPermission(replacement.file.error))
+    NewFile file = CreateNewFile(place.dir.Get(), place.base);
+    if (!file.fd) {
+        if (old.fd && IsNoPermission(file.error))
             return std::nullopt;
-        throw EFCreateError(fileName, SysErrorMessage(replacement.file.error));
+        throw EFCreateError(fileName, file.error);
     }
-    if (target.exists && !GiveIdentity(old, target.status, replacement.file.fd.Get()))
+    if (old.fd && (!GiveIdentity(old.fd.Get(), old.status, file.fd.Get()) ||
+                   !GiveInodeFlags(old.fd.Get(), file.fd.Get())))
         return std::nullopt;
-    return replacement;
+    return file;
 }
 
 void Write(int fd, ByteSource& source)
 {
     std::size_t written = 0;
     if (!WriteAll(fd, source, written) || ::fsync(fd) != 0)
-        throw EWriteError();
+        throw EWriteError(errno);
 }
 
-// The new file under the old one's name, in one rename; the rename itself should
-// survive a crash, though the file is saved either way. False where the kernel refuses
-// to rename onto the name (a sticky folder, a mount point): nothing has changed then.
-bool Publish(const SystemString& fileName, Replacement& replacement)
+void SyncFolder(const Place& place)
 {
-    NewFile& file = replacement.file;
-    const int dir = replacement.dir.Get();
-    if (file.name.Name().empty())
-        file.name = LinkUnnamed(fileName, file.fd.Get(), dir, replacement.base);
-    if (::renameat(dir, file.name.Name().c_str(), dir, replacement.base.c_str()) != 0) {
-        if (errno == EPERM || errno == EBUSY || errno == EXDEV) {
-            // A sticky folder lets only a file's owner remove it: the new file, given
-            // the old one's owner already, is taken back so its temporary name can go.
-            [[maybe_unused]] const int ignored = ::fchown(file.fd.Get(), ::geteuid(), ::getegid());
-            return false;
-        }
-        throw EFCreateError(fileName, SysErrorMessage(errno));
-    }
-    file.name.Keep();
-    const char* folder = replacement.folder.empty() ? "." : replacement.folder.c_str();
-    const FileDescriptor syncDir(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (syncDir)
-        ::fsync(syncDir.Get());
-    return true;
+    const FileDescriptor dir(::openat(place.dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir)
+        ::fsync(dir.Get());
 }
 
 } // namespace
 
 void WriteFileContent(const SystemString& fileName, ByteSource& source)
 {
-    Target target = Resolve(fileName);
-    const FileDescriptor old = OpenAndLock(fileName, target);
-    std::optional<Replacement> replacement = ChooseReplacement(fileName, target, old.Get());
-    if (!replacement) {
-        WriteInPlace(fileName, target, old.Get(), source);
+    if (fileName.empty())
+        throw EFCreateError(fileName, ENOENT);
+    if (fileName.ends_with('/'))
+        throw EFCreateError(fileName, EISDIR);
+    OldFile old;
+    Place place;
+    // A file made under the name between the two looks is opened in the next round.
+    for (int round = 0; round < 3 && (round == 0 || (!old.fd && place.exists)); ++round) {
+        old = OpenAndLock(fileName);
+        place = Locate(fileName);
+    }
+    if (!old.fd && (place.error != 0 || place.exists))
+        throw EFCreateError(fileName, place.error != 0 ? place.error : EEXIST);
+    const bool placeKnown = !old.fd || IsPlaceOf(place, old.status);
+    const std::string base = placeKnown ? place.base : SplitPath(fileName).base;
+    const int dir = placeKnown ? place.dir.Get() : -1;
+
+    std::optional<NewFile> file = ChooseReplacement(fileName, place, old);
+    if (!file) {
+        WriteInPlace(fileName, dir, base, old.fd.Get(), old.status, source);
         return;
     }
-    Write(replacement->file.fd.Get(), source);
-    if (!Publish(fileName, *replacement)) {
-        // The text is on disk already, in the new file: it goes in place from there.
-        FileContent written(replacement->file.fd.Get());
-        WriteInPlace(fileName, target, old.Get(), written);
+    Write(file->fd.Get(), source);
+    // A new file gets its name by a link, which leaves no temporary name behind; a file
+    // another program made under it meanwhile is replaced, as any old file is.
+    int error = Publish(*file, dir, base, base, bool(old.fd));
+    if (!old.fd && error == EEXIST)
+        error = Publish(*file, dir, base, base, true);
+    if (error == 0) {
+        SyncFolder(place);
+        return;
     }
+    if (!old.fd || (error != EPERM && error != EBUSY && error != EXDEV))
+        throw EFCreateError(fileName, error);
+    // The kernel refuses to rename onto the name (a sticky folder, a mount point). The
+    // new file's temporary name goes at once (taken back first: a sticky folder lets
+    // only a file's owner remove it); its text goes in place from there.
+    [[maybe_unused]] const int ignored = ::fchown(file->fd.Get(), ::geteuid(), ::getegid());
+    file->name.Remove();
+    FileContent written(file->fd.Get());
+    WriteInPlace(fileName, dir, base, old.fd.Get(), old.status, written);
 }
 
 void WriteFileContent(const SystemString& fileName, std::string_view bytes)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace fileio {
@@ -47,41 +48,67 @@ private:
 
 // The content is overwritten first and cut afterwards, so blocks the file already has
 // are reused; the room is reserved first, so a disk that fills half way is seen before
-// anything is overwritten, where the file system can.
-bool Overwrite(int fd, ByteSource& source, const struct stat& before)
+// anything is overwritten, where the file system can. `changed` counts the bytes that
+// may differ from the old content now. 0, or the error number.
+int Overwrite(int fd, ByteSource& source, const struct stat& before, std::size_t& changed)
 {
+    changed = 0;
     const std::size_t size = source.Size();
     if (size > static_cast<std::size_t>(before.st_size) &&
         ::fallocate(fd, 0, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS)
-        return false;
+        return errno;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return errno;
+    // A write cut short may have changed the piece it was writing, whole.
+    class Counted : public ByteSource
+    {
+    public:
+        Counted(ByteSource& source, std::size_t& changed) : source_(source), changed_(changed) {}
+        std::string_view Next() override
+        {
+            const std::string_view piece = source_.Next();
+            changed_ += piece.size();
+            return piece;
+        }
+        std::size_t Size() override { return source_.Size(); }
+
+    private:
+        ByteSource& source_;
+        std::size_t& changed_;
+    } counted(source, changed);
     std::size_t written = 0;
-    return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, source, written) &&
-           ::ftruncate(fd, static_cast<off_t>(written)) == 0 && ::fsync(fd) == 0;
+    if (!WriteAll(fd, counted, written) || ::ftruncate(fd, static_cast<off_t>(written)) != 0 ||
+        ::fsync(fd) != 0)
+        return errno ? errno : EIO;
+    return 0;
 }
 
 } // namespace
 
-void WriteInPlace(const SystemString& fileName, const Target& target, int fd, ByteSource& source)
+void WriteInPlace(const SystemString& fileName, int dir, const std::string& base, int fd,
+                  const struct stat& status, ByteSource& source)
 {
-    if (!S_ISREG(target.status.st_mode)) {
+    if (!S_ISREG(status.st_mode)) {
         SigPipeBlocked noSigPipe;
         std::size_t written = 0;
         if (!WriteAll(fd, source, written))
-            throw EWriteError();
+            throw EWriteError(errno);
         return;
     }
-    struct stat before
-    {};
-    if (::fstat(fd, &before) != 0)
-        throw EWriteError();
-    OldCopy copy = OldCopy::Keep(fileName, target.path, fd, before);
+    OldCopy copy = OldCopy::Keep(fileName, dir, base, fd, status);
+    // Where the old content cannot be put back its copy stays: the one whole old content.
+    std::size_t changed = 0;
+    int error = 0;
     try {
-        if (!Overwrite(fd, source, before))
-            throw EWriteError();
+        error = Overwrite(fd, source, status, changed);
     } catch (...) {
-        copy.PutBack(fd);
+        static_cast<void>(copy.PutBack(fd, changed));
         throw;
+    }
+    if (error != 0) {
+        static_cast<void>(copy.PutBack(fd, changed));
+        throw EWriteError(error);
     }
     copy.Remove();
 }

@@ -3,14 +3,19 @@
 // Writing over the old content of a file, for what a rename cannot replace.
 
 #include "fileio.h"
-#include "writetarget.h"
+
+#include <string>
+#include <sys/stat.h>
 
 namespace fileio {
 
-// Writes the source over the file open as `fd`, which `target` names. A regular file's
-// old content is kept in a copy first (see OldCopy) and put back when the write fails.
-// Throws EWriteError when not every byte could be written, EFCreateError when no copy
-// could be made.
-void WriteInPlace(const SystemString& fileName, const Target& target, int fd, ByteSource& source);
+// Writes the source over the file open as `fd` (whose status is `status`), named
+// `fileName`. A regular file's old content is kept in a copy first (see OldCopy): beside
+// it in `dir` (O_PATH, -1 when its folder is not known) as `base`'s copy, else in the
+// cache; it is put back when the write fails, and the copy goes either way. Throws
+// EWriteError when not every byte could be written, EFCreateError when no copy could
+// be made.
+void WriteInPlace(const SystemString& fileName, int dir, const std::string& base, int fd,
+                  const struct stat& status, ByteSource& source);
 
 } // namespace fileio

@@ -1,14 +1,15 @@
 #include "newfile.h"
 
-#include "exceptions.h"
-
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/random.h>
 
 namespace fileio {
+
+namespace {
 
 std::string RandomSuffix()
 {
@@ -34,9 +35,41 @@ std::string RandomSuffix()
 
 std::string TemporaryNameFor(const std::string& base)
 {
-    std::string name = ".";
-    name.append(base, 0, 200);
-    name += '.';
+    return RandomName(".", base, ".");
+}
+
+// The open file `fd` under `name` in the folder: through its /proc link, or where there
+// is no /proc, by AT_EMPTY_PATH (which needs CAP_DAC_READ_SEARCH).
+int LinkOpenFile(int fd, int dirFd, const std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno == ENOENT && ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return errno;
+}
+
+// A temporary name for the unnamed file.
+int NameUnnamed(NewFile& file, int dirFd, const std::string& base)
+{
+    int error = EEXIST;
+    for (int attempt = 0; attempt < RandomNameAttempts && error == EEXIST; ++attempt) {
+        std::string name = TemporaryNameFor(base);
+        error = LinkOpenFile(file.fd.Get(), dirFd, name);
+        if (error == 0)
+            file.name = TemporaryName(dirFd, std::move(name));
+    }
+    return error;
+}
+
+} // namespace
+
+std::string RandomName(std::string_view before, std::string_view base, std::string_view after)
+{
+    std::string name(before);
+    name.append(base.substr(0, 200));
+    name.append(after);
     name += RandomSuffix();
     return name;
 }
@@ -51,7 +84,7 @@ NewFile CreateNewFile(int dirFd, const std::string& base, mode_t mode)
     if (file.error != EOPNOTSUPP && file.error != EISDIR && file.error != EINVAL)
         return file;
 
-    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < RandomNameAttempts; ++attempt) {
         std::string name = TemporaryNameFor(base);
         const int fd =
             ::openat(dirFd, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -68,20 +101,24 @@ NewFile CreateNewFile(int dirFd, const std::string& base, mode_t mode)
     return file;
 }
 
-TemporaryName LinkUnnamed(const SystemString& fileName, int fd, int dirFd, const std::string& base)
+int Publish(NewFile& file, int dirFd, const std::string& base, const std::string& name,
+            bool replace)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    int error = EEXIST;
-    for (int attempt = 0; attempt < TemporaryNameAttempts && error == EEXIST; ++attempt) {
-        std::string name = TemporaryNameFor(base);
-        int result = ::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (result != 0 && errno == ENOENT) // no /proc: this way needs more privilege
-            result = ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH);
-        if (result == 0)
-            return TemporaryName(dirFd, std::move(name));
-        error = errno;
+    if (file.name.Name().empty()) {
+        if (!replace) {
+            const int error = LinkOpenFile(file.fd.Get(), dirFd, name);
+            return error;
+        }
+        if (const int error = NameUnnamed(file, dirFd, base); error != 0)
+            return error;
     }
-    throw EFCreateError(fileName, SysErrorMessage(error));
+    const int result = replace ? ::renameat(dirFd, file.name.Name().c_str(), dirFd, name.c_str())
+                               : ::renameat2(dirFd, file.name.Name().c_str(), dirFd, name.c_str(),
+                                             RENAME_NOREPLACE);
+    if (result != 0)
+        return errno;
+    file.name.Keep();
+    return 0;
 }
 
 } // namespace fileio

@@ -1,11 +1,13 @@
 #pragma once
 
-// A new file made beside the one it is to replace, and its temporary name.
+// A new file made in a folder, unnamed until its content is whole, and how it gets a
+// name there.
 
-#include "ansistring.h"
 #include "posixio.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace fileio {
 
@@ -33,8 +35,6 @@ public:
 
     const std::string& Name() const { return name_; }
     void Keep() { name_.clear(); }
-
-private:
     void Remove()
     {
         if (!name_.empty())
@@ -42,31 +42,33 @@ private:
         name_.clear();
     }
 
+private:
     int dirFd_ = -1;
     std::string name_;
 };
 
-// Six random letters and digits, for names nobody else uses.
-std::string RandomSuffix();
+// `before` + `base` (its first 200 bytes, so that any file system takes the name) +
+// `after` + six random letters and digits: a name nobody else uses.
+std::string RandomName(std::string_view before, std::string_view base, std::string_view after);
 
-// ".<base>.XXXXXX", short enough for any file system's name limit.
-std::string TemporaryNameFor(const std::string& base);
-
-inline constexpr int TemporaryNameAttempts = 100;
+inline constexpr int RandomNameAttempts = 100;
 
 struct NewFile
 {
     FileDescriptor fd;
-    TemporaryName name; // empty for an unnamed O_TMPFILE
+    TemporaryName name; // empty while the file is unnamed (O_TMPFILE)
     int error = 0;
 };
 
-// A fresh file in the folder, open for reading and writing, unnamed where the file
-// system can, else under a temporary name. The mode is `mode` less the umask, 0666 as
-// for any new file unless told.
+// A fresh file in the folder, open for reading and writing: unnamed where the file
+// system can (nothing is left of it when the program is killed), else under a hidden
+// temporary name ".<base>.XXXXXX". The mode is `mode` less the umask.
 NewFile CreateNewFile(int dirFd, const std::string& base, mode_t mode = 0666);
 
-// Gives the unnamed file a temporary name in the folder.
-TemporaryName LinkUnnamed(const SystemString& fileName, int fd, int dirFd, const std::string& base);
+// Gives the new file `name` in the folder: replacing what the name holds, or never
+// (EEXIST then). An unnamed file is named through a temporary name only when it is to
+// replace, for the moment before the rename. 0, or the error number.
+int Publish(NewFile& file, int dirFd, const std::string& base, const std::string& name,
+            bool replace);
 
 } // namespace fileio

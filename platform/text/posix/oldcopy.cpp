@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
-#include <stdio.h>
-#include <vector>
+#include <sys/xattr.h>
 
 namespace fileio {
 
@@ -16,9 +15,11 @@ namespace {
 
 constexpr const char* CopyEnding = ".ovrestal-old-";
 
-// The user's cache folder for this program, made private where it is missing.
-std::string CacheFolder()
+// The user's cache folder for this program (with its trailing slash), made private
+// where it is missing; `error` says why it cannot be made.
+std::string CacheFolder(int& error)
 {
+    error = 0;
     std::string cache;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
         cache = xdg;
@@ -28,55 +29,35 @@ std::string CacheFolder()
             const passwd* user = ::getpwuid(::geteuid());
             home = user ? user->pw_dir : nullptr;
         }
-        if (!home)
-            return {};
+        if (!home) {
+            error = ENOENT;
+            return "~/.cache/ovrestal/";
+        }
         cache = std::string(home) + "/.cache";
     }
-    ::mkdir(cache.c_str(), 0700);
+    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
+        error = errno;
     cache += "/ovrestal";
-    ::mkdir(cache.c_str(), 0700);
-    return cache;
+    if (error == 0 && ::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
+        error = errno;
+    return cache + '/';
 }
 
-// The copy, made unnamed (or hidden) and written whole before it gets its name, so that
-// a copy under that name always holds the whole old content.
+// The copy in one folder, made unnamed (or hidden) and written whole before it gets
+// its name, so that a copy under that name always holds the whole old content.
 struct Attempt
 {
     FileDescriptor dir;
     FileDescriptor copy;
     std::string name;
     int error = 0;
-    bool writeFailed = false;
 };
 
-bool Publish(Attempt& attempt, NewFile& file, const std::string& base)
-{
-    const std::string self = "/proc/self/fd/" + std::to_string(file.fd.Get());
-    for (int tries = 0; tries < TemporaryNameAttempts; ++tries) {
-        std::string name = base.substr(0, 200) + CopyEnding + RandomSuffix();
-        const int result = file.name.Name().empty()
-                               ? ::linkat(AT_FDCWD, self.c_str(), attempt.dir.Get(), name.c_str(),
-                                          AT_SYMLINK_FOLLOW)
-                               : ::renameat2(attempt.dir.Get(), file.name.Name().c_str(),
-                                             attempt.dir.Get(), name.c_str(), RENAME_NOREPLACE);
-        if (result == 0) {
-            file.name.Keep();
-            attempt.name = std::move(name);
-            return true;
-        }
-        attempt.error = errno;
-        if (attempt.error != EEXIST)
-            return false;
-    }
-    return false;
-}
-
-Attempt CopyInto(const std::string& folder, const std::string& base, int fd,
+Attempt CopyInto(int dir, const std::string& base, const std::string& origin, int fd,
                  const struct stat& status)
 {
     Attempt attempt;
-    attempt.dir = FileDescriptor(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    attempt.dir = FileDescriptor(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!attempt.dir) {
         attempt.error = errno;
         return attempt;
@@ -86,49 +67,55 @@ Attempt CopyInto(const std::string& folder, const std::string& base, int fd,
         attempt.error = file.error;
         return attempt;
     }
+    // Where the file system keeps no user attributes the copy has its name alone.
+    ::fsetxattr(file.fd.Get(), OriginAttribute, origin.data(), origin.size(), 0);
     FileContent content(fd);
     std::size_t written = 0;
-    if (!WriteAll(file.fd.Get(), content, written) ||
-        written != static_cast<std::size_t>(status.st_size) || ::fsync(file.fd.Get()) != 0) {
-        attempt.writeFailed = true;
+    if (!WriteAll(file.fd.Get(), content, written) || ::fsync(file.fd.Get()) != 0) {
+        attempt.error = errno;
         return attempt;
     }
-    if (!Publish(attempt, file, base))
+    if (written != static_cast<std::size_t>(status.st_size)) {
+        attempt.error = EIO; // the file changed size while it was copied
         return attempt;
-    ::fsync(attempt.dir.Get());
-    attempt.copy = std::move(file.fd);
+    }
+    for (int tries = 0; tries < RandomNameAttempts; ++tries) {
+        std::string name = RandomName("", base, CopyEnding);
+        attempt.error = Publish(file, attempt.dir.Get(), base, name, false);
+        if (attempt.error == 0) {
+            attempt.name = std::move(name);
+            ::fsync(attempt.dir.Get());
+            attempt.copy = std::move(file.fd);
+            return attempt;
+        }
+        if (attempt.error != EEXIST)
+            break;
+    }
     return attempt;
-}
-
-std::string BaseName(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
 
-OldCopy OldCopy::Keep(const SystemString& fileName, const std::string& path, int fd,
+OldCopy OldCopy::Keep(const std::string& origin, int dir, const std::string& base, int fd,
                       const struct stat& status)
 {
     OldCopy kept;
     if (status.st_size == 0)
         return kept;
-    const std::string base = BaseName(path);
-    const std::string folder = path.substr(0, path.size() - base.size());
-    Attempt attempt = CopyInto(folder, base, fd, status);
+    Attempt attempt = CopyInto(dir, base, origin, fd, status);
     if (!attempt.copy) {
-        const std::string cache = CacheFolder();
-        if (!cache.empty()) {
-            Attempt inCache = CopyInto(cache + '/', base, fd, status);
-            if (inCache.copy || !attempt.writeFailed)
-                attempt = std::move(inCache);
+        // The error names the last place tried, the cache folder, as the user can mend it.
+        int error = 0;
+        const std::string cache = CacheFolder(error);
+        if (error == 0) {
+            const FileDescriptor cacheDir(::open(cache.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            attempt = cacheDir ? CopyInto(cacheDir.Get(), base, origin, fd, status)
+                               : Attempt{{}, {}, {}, errno};
+            error = attempt.error;
         }
-    }
-    if (!attempt.copy) {
-        if (attempt.writeFailed)
-            throw EWriteError();
-        throw EFCreateError(fileName, SysErrorMessage(attempt.error ? attempt.error : ENOENT));
+        if (!attempt.copy)
+            throw EFCreateError(cache + base.substr(0, 200) + CopyEnding + "XXXXXX",
+                                error ? error : EIO);
     }
     kept.dir_ = std::move(attempt.dir);
     kept.copy_ = std::move(attempt.copy);
@@ -136,18 +123,20 @@ OldCopy OldCopy::Keep(const SystemString& fileName, const std::string& path, int
     return kept;
 }
 
-bool OldCopy::PutBack(int fd)
+bool OldCopy::PutBack(int fd, std::size_t changed)
 {
-    std::size_t written = 0;
-    if (name_.empty()) {
-        if (::ftruncate(fd, 0) != 0 || ::fsync(fd) != 0)
-            return false;
-    } else {
-        FileContent content(copy_.Get());
-        if (::lseek(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, content, written) ||
-            ::ftruncate(fd, static_cast<off_t>(written)) != 0 || ::fsync(fd) != 0)
+    // Only what was overwritten is written again: a file system that writes every
+    // change to new blocks (btrfs) may have no room for more.
+    std::size_t size = 0;
+    if (!name_.empty()) {
+        FileContent content(copy_.Get(), changed);
+        size = content.FileSize();
+        std::size_t written = 0;
+        if (::lseek(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, content, written))
             return false;
     }
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0)
+        return false;
     Remove();
     return true;
 }

@@ -8,13 +8,14 @@
 
 namespace fileio {
 
-FileContent::FileContent(int fd) : fd_(fd)
+FileContent::FileContent(int fd, std::size_t most) : fd_(fd)
 {
     struct stat status
     {};
     if (::fstat(fd, &status) != 0)
-        throw EWriteError();
-    size_ = static_cast<std::size_t>(status.st_size);
+        throw EWriteError(errno);
+    fileSize_ = static_cast<std::size_t>(status.st_size);
+    size_ = std::min(fileSize_, most);
 }
 
 std::string_view FileContent::Next()
@@ -27,8 +28,8 @@ std::string_view FileContent::Next()
     do
         n = ::pread(fd_, buffer_.data(), buffer_.size(), offset_);
     while (n < 0 && errno == EINTR);
-    if (n <= 0)
-        throw EWriteError(); // cut short or unreadable: the copy would not be whole
+    if (n <= 0) // cut short or unreadable: the copy would not be whole
+        throw EWriteError(n < 0 ? errno : EIO);
     offset_ += n;
     return std::string_view(buffer_.data(), static_cast<std::size_t>(n));
 }
@@ -44,8 +45,10 @@ bool WriteAll(int fd, std::string_view bytes)
                 continue;
             return false;
         }
-        if (n == 0)
+        if (n == 0) {
+            errno = ENOSPC;
             return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -60,6 +63,14 @@ bool WriteAll(int fd, ByteSource& source, std::size_t& written)
         written += piece.size();
     }
     return true;
+}
+
+PathParts SplitPath(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {{}, path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
 } // namespace fileio

@@ -1,6 +1,7 @@
 #pragma once
 
-// What every file operation here shares: an owned file descriptor and whole writes.
+// What every file operation here shares: an owned file descriptor, whole writes, the
+// parts of a path.
 
 #include "fileio.h"
 
@@ -46,25 +47,42 @@ private:
     int fd_ = -1;
 };
 
-// The content of an open file from its start, as pieces to write elsewhere. Throws
-// EWriteError when a piece cannot be read.
+// The content of an open file from its start (its first `most` bytes at most), as
+// pieces to write elsewhere. Throws EWriteError when a piece cannot be read.
 class FileContent : public ByteSource
 {
 public:
-    explicit FileContent(int fd);
+    explicit FileContent(int fd, std::size_t most = static_cast<std::size_t>(-1));
     std::string_view Next() override;
     std::size_t Size() override { return size_; }
+    // The whole file's, whatever is given of it.
+    std::size_t FileSize() const { return fileSize_; }
 
 private:
     int fd_;
+    std::size_t fileSize_ = 0;
     std::size_t size_ = 0;
     off_t offset_ = 0;
     std::string buffer_;
 };
 
-// False when not every byte could be written.
+// False when not every byte could be written; errno says why.
 bool WriteAll(int fd, std::string_view bytes);
 // Every piece of the source; `written` counts the bytes that went out.
 bool WriteAll(int fd, ByteSource& source, std::size_t& written);
+
+// "/a/b/c" is "/a/b/" and "c"; "c" is "" and "c"; "/a/" is "/a/" and "".
+struct PathParts
+{
+    std::string folder; // with its trailing slash; empty for a bare name
+    std::string base;
+};
+PathParts SplitPath(const std::string& path);
+
+// The folder as a name to open: "." for the empty one.
+inline const char* FolderName(const std::string& folder)
+{
+    return folder.empty() ? "." : folder.c_str();
+}
 
 } // namespace fileio

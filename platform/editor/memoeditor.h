@@ -2,6 +2,7 @@
 
 #include "ansistring.h"
 #include "textstore.h"
+#include "undohistory.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -33,8 +34,8 @@ public:
     AnsiString Text() const { return store_.Text(); }
     const TextStore& Store() const { return store_; }
 
-    bool IsModified() const { return clean_ != done_; }
-    void SetModified(bool modified);
+    bool IsModified() const { return history_.IsModified(); }
+    void SetModified(bool modified) { history_.SetModified(modified); }
 
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wrap);
@@ -60,8 +61,8 @@ public:
     // Replaces [from, to) with the text, as one undoable step.
     void ReplaceText(std::size_t from, std::size_t to, const QString& text);
 
-    bool CanUndo() const { return done_ != 0; }
-    bool CanRedo() const { return done_ < edits_.size(); }
+    bool CanUndo() const { return history_.CanUndo(); }
+    bool CanRedo() const { return history_.CanRedo(); }
     void Undo();
     void Redo();
     void Cut();
@@ -131,19 +132,6 @@ private:
         std::unique_ptr<QTextLayout> layout;
         bool preedit = false; // holds the preedit text at the caret
     };
-    // One undoable change: [pos, pos + size of removed) became the inserted pieces.
-    struct Edit
-    {
-        enum Kind
-        {
-            Other,
-            Typing,    // a run of typed characters is undone at once,
-            DeleteBack // and so is a run of Backspace; each Delete is a step of its own
-        };
-        std::size_t pos = 0;
-        TextStore::Pieces removed, inserted;
-        Kind kind = Other;
-    };
 
     std::pair<std::size_t, std::size_t> LineSpan(std::size_t pos) const;
     std::size_t Boundary(std::size_t lineStart, std::size_t lineEnd, std::size_t k) const;
@@ -163,18 +151,14 @@ private:
     // The row's top in viewport coordinates, when it is on screen or just below it.
     bool RowTop(const Row& row, int& y) const;
 
-    std::size_t NextChar(std::size_t pos) const;
-    std::size_t PreviousChar(std::size_t pos) const;
-    std::size_t NextWord(std::size_t pos) const;
-    std::size_t PreviousWord(std::size_t pos) const;
-    std::size_t FixPosition(std::size_t pos) const;
-    int WordClass(std::size_t pos) const;
     bool MoveKey(QKeyEvent* event);
+    // The caret moved by the user: the last undo step is closed.
     void MoveCaret(std::size_t pos, bool select, bool keepX = false);
+    void PlaceCaret(std::size_t pos, bool select, bool keepX = false);
     int VisibleRows() const;
     void ScrollRows(int rows);
 
-    void Change(std::size_t from, std::size_t to, std::string_view bytes, Edit::Kind kind);
+    void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
     // A screen reader listens: changes and caret moves are told (each costs a count of
     // the line breaks before them).
@@ -196,10 +180,7 @@ private:
     qreal wantedX_ = -1;  // where up and down aim, once set
     bool wordWrap_ = true;
 
-    std::vector<Edit> edits_;
-    std::size_t done_ = 0;   // edits applied; the rest are for redo
-    std::size_t clean_ = 0;  // done_ when last unmodified, npos when never again
-    bool mergeable_ = false; // the next edit of the same kind joins the last
+    UndoHistory history_;
 
     QString preedit_;
     int preeditCursor_ = 0;

@@ -4,6 +4,7 @@
 #include "memoaccessible.h"
 #include "qtext.h"
 #include "textfile.h"
+#include "wordrules.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -72,9 +73,7 @@ MemoEditor::~MemoEditor() = default;
 void MemoEditor::SetText(AnsiString text)
 {
     store_.Assign(std::move(text));
-    edits_.clear();
-    done_ = clean_ = 0;
-    mergeable_ = false;
+    history_.Clear();
     caret_ = anchor_ = top_ = 0;
     wantedX_ = -1;
     preedit_.clear();
@@ -83,11 +82,6 @@ void MemoEditor::SetText(AnsiString text)
         QAccessibleTextUpdateEvent event(this, 0, QString(), QString());
         QAccessible::updateAccessibility(&event);
     }
-}
-
-void MemoEditor::SetModified(bool modified)
-{
-    clean_ = modified ? TextStore::npos : done_;
 }
 
 void MemoEditor::SetWordWrap(bool wrap)
@@ -113,18 +107,10 @@ AnsiString MemoEditor::SelectedText() const
     return store_.Text(from, to - from);
 }
 
-std::size_t MemoEditor::FixPosition(std::size_t pos) const
-{
-    pos = std::min(pos, store_.Size());
-    if (pos > 0 && pos < store_.Size() && store_.At(pos) == '\n')
-        --pos;
-    return pos;
-}
-
 void MemoEditor::SetSelection(std::size_t anchor, std::size_t caret)
 {
-    anchor_ = FixPosition(anchor);
-    MoveCaret(FixPosition(caret), true);
+    anchor_ = FixPosition(store_, anchor);
+    MoveCaret(FixPosition(store_, caret), true);
 }
 
 // --- lines, pieces and rows ---------------------------------------------------------
@@ -311,7 +297,7 @@ std::size_t MemoEditor::PositionInRow(const Row& row, qreal x) const
     const std::size_t end = RowEnd(row);
     const bool wraps = end < chunk.end || chunk.end < LineSpan(chunk.start).second;
     if (pos == end && wraps && pos > RowStart(row))
-        pos = PreviousChar(pos);
+        pos = PreviousChar(store_, pos);
     return pos;
 }
 
@@ -329,7 +315,7 @@ qreal MemoEditor::XOf(std::size_t pos) const
 
 QRect MemoEditor::CharacterRect(std::size_t pos) const
 {
-    pos = FixPosition(pos);
+    pos = FixPosition(store_, pos);
     const Row row = RowAt(pos);
     int y = 0;
     if (!RowTop(row, y))
@@ -361,7 +347,7 @@ std::size_t MemoEditor::PositionAt(QPoint point) const
 
 std::pair<std::size_t, std::size_t> MemoEditor::RowAround(std::size_t pos) const
 {
-    const Row row = RowAt(FixPosition(pos));
+    const Row row = RowAt(FixPosition(store_, pos));
     return {RowStart(row), RowEnd(row)};
 }
 
@@ -455,7 +441,7 @@ void MemoEditor::TextChanged()
     layouts_.clear();
     line_.first = TextStore::npos;
     top_ = std::min(top_, store_.Size());
-    top_ = RowStart(RowAt(FixPosition(top_)));
+    top_ = RowStart(RowAt(FixPosition(store_, top_)));
     viewport()->update();
 }
 
@@ -474,90 +460,25 @@ void MemoEditor::changeEvent(QEvent* event)
 
 // --- caret and keys --------------------------------------------------------------
 
-std::size_t MemoEditor::NextChar(std::size_t pos) const
-{
-    if (pos >= store_.Size())
-        return store_.Size();
-    return store_.At(pos) == '\r' ? pos + 2 : pos + 1;
-}
-
-std::size_t MemoEditor::PreviousChar(std::size_t pos) const
-{
-    if (pos == 0)
-        return 0;
-    return store_.At(pos - 1) == '\n' ? pos - 2 : pos - 1;
-}
-
-int MemoEditor::WordClass(std::size_t pos) const
-{
-    const unsigned char byte = static_cast<unsigned char>(store_.At(pos));
-    if (byte == '\r' || byte == '\n')
-        return 3;
-    if (QChar(Cp1251::ToUnicode(byte)).isSpace())
-        return 0;
-    // The marks that end a word, as in Qt's own editors; anything else is part of one.
-    static constexpr std::string_view Separators = ".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
-    return Separators.find(static_cast<char>(byte)) == std::string_view::npos ? 1 : 2;
-}
-
-std::size_t MemoEditor::NextWord(std::size_t pos) const
-{
-    const std::size_t size = store_.Size();
-    if (pos >= size)
-        return size;
-    const int kind = WordClass(pos);
-    if (kind == 3)
-        return NextChar(pos);
-    while (pos < size && kind != 0 && WordClass(pos) == kind)
-        ++pos;
-    while (pos < size && WordClass(pos) == 0)
-        ++pos;
-    return pos;
-}
-
-std::size_t MemoEditor::PreviousWord(std::size_t pos) const
-{
-    const std::size_t from = pos;
-    while (pos > 0 && WordClass(pos - 1) == 0)
-        --pos;
-    if (pos == 0)
-        return 0;
-    const int kind = WordClass(pos - 1);
-    if (kind == 3) // the start of a line is a stop of its own
-        return pos != from ? pos : PreviousChar(pos);
-    while (pos > 0 && WordClass(pos - 1) == kind)
-        --pos;
-    return pos;
-}
-
 std::pair<std::size_t, std::size_t> MemoEditor::WordAt(std::size_t pos) const
 {
-    // As a double-click in Qt's editors takes it: the word (or run of marks) that ends
-    // at or holds the character after `pos`; nothing on spaces after none.
     const auto [lineStart, lineEnd] = LineSpan(pos);
-    if (pos == lineEnd && (pos == lineStart || WordClass(pos - 1) != 1))
-        return {pos, pos};
-    std::size_t from = pos < lineEnd ? pos + 1 : pos;
-    while (from > lineStart && WordClass(from - 1) == 0)
-        --from;
-    const int kind = from > lineStart ? WordClass(from - 1) : 0;
-    while (from > lineStart && kind != 0 && WordClass(from - 1) == kind)
-        --from;
-    std::size_t to = from;
-    const int after = to < lineEnd ? WordClass(to) : 0;
-    while (to < lineEnd && after != 0 && WordClass(to) == after)
-        ++to;
-    return {from, to};
+    return ::WordAt(store_, pos, lineStart, lineEnd);
 }
 
 void MemoEditor::MoveCaret(std::size_t pos, bool select, bool keepX)
+{
+    history_.Seal();
+    PlaceCaret(pos, select, keepX);
+}
+
+void MemoEditor::PlaceCaret(std::size_t pos, bool select, bool keepX)
 {
     caret_ = pos;
     if (!select)
         anchor_ = pos;
     if (!keepX)
         wantedX_ = -1;
-    mergeable_ = false;
     ShowCaret();
     CaretMoved();
 }
@@ -641,16 +562,16 @@ bool MemoEditor::MoveKey(QKeyEvent* event)
     std::size_t pos = caret_;
     switch (found->kind) {
     case Right:
-        pos = !select && HasSelection() ? selTo : NextChar(caret_);
+        pos = !select && HasSelection() ? selTo : NextChar(store_, caret_);
         break;
     case Left:
-        pos = !select && HasSelection() ? selFrom : PreviousChar(caret_);
+        pos = !select && HasSelection() ? selFrom : PreviousChar(store_, caret_);
         break;
     case WordRight:
-        pos = NextWord(caret_);
+        pos = NextWord(store_, caret_);
         break;
     case WordLeft:
-        pos = PreviousWord(caret_);
+        pos = PreviousWord(store_, caret_);
         break;
     case Down:
     case Up:
@@ -679,7 +600,7 @@ bool MemoEditor::MoveKey(QKeyEvent* event)
         pos = RowEnd(row);
         const Chunk chunk = ChunkAt(row.chunk);
         const bool wraps = pos < chunk.end || chunk.end < LineSpan(chunk.start).second;
-        if (wraps && pos > RowStart(row) && WordClass(pos - 1) == 0)
+        if (wraps && pos > RowStart(row) && ClassOf(store_.At(pos - 1)) == CharClass::Space)
             --pos;
         break;
     }
@@ -759,28 +680,29 @@ void MemoEditor::keyPressEvent(QKeyEvent* event)
         if (HasSelection())
             DeleteSelection();
         else if (caret_ < store_.Size())
-            Change(caret_, NextChar(caret_), {}, Edit::Other);
+            Change(caret_, NextChar(store_, caret_), {}, UndoHistory::Kind::Other);
     } else if (event->matches(QKeySequence::Backspace) ||
                (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
         if (HasSelection())
             DeleteSelection();
         else if (caret_ > 0)
-            Change(PreviousChar(caret_), caret_, {}, Edit::DeleteBack);
+            Change(PreviousChar(store_, caret_), caret_, {}, UndoHistory::Kind::DeleteBack);
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        Change(from, HasSelection() ? to : NextWord(caret_), {}, Edit::Other);
+        Change(from, HasSelection() ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        Change(HasSelection() ? from : PreviousWord(caret_), to, {}, Edit::Other);
+        Change(HasSelection() ? from : PreviousWord(store_, caret_), to, {},
+               UndoHistory::Kind::Other);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (!WantReturns || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             event->ignore();
             return;
         }
-        Change(from, to, "\r\n", Edit::Other);
+        Change(from, to, "\r\n", UndoHistory::Kind::Other);
     } else if (event->key() == Qt::Key_Tab && WantTabs) {
-        Change(from, to, "\t", Edit::Typing);
+        Change(from, to, "\t", UndoHistory::Kind::Typing);
     } else if (IsTyped(event)) {
         const AnsiString bytes = ToAnsi(KeepToCodePage(event->text()));
-        Change(from, to, bytes, Edit::Typing);
+        Change(from, to, bytes, UndoHistory::Kind::Typing);
     } else {
         event->ignore();
         return;
@@ -808,31 +730,15 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     }
 }
 
-void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes, Edit::Kind kind)
+void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes,
+                        UndoHistory::Kind kind)
 {
     if (from == to && bytes.empty())
         return;
-    const TextStore::Pieces removed = store_.Slice(from, to - from);
     const TextStore::Pieces inserted = store_.Add(bytes);
-    Edit* last = done_ != 0 ? &edits_[done_ - 1] : nullptr;
-    const bool join = mergeable_ && last && last->kind == kind && kind != Edit::Other &&
-                      clean_ != done_ && done_ == edits_.size();
-    if (join && kind == Edit::Typing && from == to &&
-        last->pos + TextStore::SizeOf(last->inserted) == from) {
-        last->inserted.insert(last->inserted.end(), inserted.begin(), inserted.end());
-    } else if (join && kind == Edit::DeleteBack && last->inserted.empty() && to == last->pos) {
-        last->removed.insert(last->removed.begin(), removed.begin(), removed.end());
-        last->pos = from;
-    } else {
-        edits_.resize(done_);
-        if (clean_ != TextStore::npos && clean_ > done_)
-            clean_ = TextStore::npos;
-        edits_.push_back({from, removed, inserted, kind});
-        ++done_;
-    }
+    history_.Record(from, store_.Slice(from, to - from), inserted, kind);
     Apply(from, to - from, inserted);
-    MoveCaret(from + bytes.size(), false);
-    mergeable_ = true;
+    PlaceCaret(from + bytes.size(), false);
 }
 
 void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& text)
@@ -841,10 +747,10 @@ void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& te
         ToAnsi(KeepToCodePage(QString(text).replace(QChar::ParagraphSeparator, u'\n')));
     if (!FollowsReadingRules(bytes))
         bytes = ApplyReadingRules(bytes);
-    from = FixPosition(from);
-    to = FixPosition(to);
+    from = FixPosition(store_, from);
+    to = FixPosition(store_, to);
     const std::size_t start = std::min(from, to), end = std::max(from, to);
-    Change(start, end, bytes, Edit::Other);
+    Change(start, end, bytes, UndoHistory::Kind::Other);
 }
 
 void MemoEditor::InsertText(const QString& text)
@@ -856,7 +762,7 @@ void MemoEditor::Undo()
 {
     if (!CanUndo())
         return;
-    const Edit& edit = edits_[--done_];
+    const UndoHistory::Edit& edit = history_.Undo();
     Apply(edit.pos, TextStore::SizeOf(edit.inserted), edit.removed);
     // The caret goes after what comes back, as in Qt's own editors.
     MoveCaret(edit.pos + TextStore::SizeOf(edit.removed), false);
@@ -866,7 +772,7 @@ void MemoEditor::Redo()
 {
     if (!CanRedo())
         return;
-    const Edit& edit = edits_[done_++];
+    const UndoHistory::Edit& edit = history_.Redo();
     Apply(edit.pos, TextStore::SizeOf(edit.removed), edit.inserted);
     MoveCaret(edit.pos + TextStore::SizeOf(edit.inserted), false);
 }
@@ -874,7 +780,7 @@ void MemoEditor::Redo()
 void MemoEditor::DeleteSelection()
 {
     const auto [from, to] = SelectionRange();
-    Change(from, to, {}, Edit::Other);
+    Change(from, to, {}, UndoHistory::Kind::Other);
 }
 
 void MemoEditor::SelectAll()
@@ -1062,7 +968,7 @@ void MemoEditor::DragSelection()
     QObject* target = drag->target();
     const bool here = target == this || target == viewport();
     if (done == Qt::MoveAction && !here)
-        Change(from, to, {}, Edit::Other);
+        Change(from, to, {}, UndoHistory::Kind::Other);
 }
 
 void MemoEditor::wheelEvent(QWheelEvent* event)
@@ -1126,7 +1032,7 @@ void MemoEditor::dropEvent(QDropEvent* event)
             viewport()->update();
             return;
         }
-        Change(from, to, {}, Edit::Other);
+        Change(from, to, {}, UndoHistory::Kind::Other);
         if (pos > to)
             pos -= to - from;
     }
@@ -1202,8 +1108,9 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
         std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
         if (event->replacementLength() != 0) {
             const auto start = static_cast<std::ptrdiff_t>(caret_) + event->replacementStart();
-            from = FixPosition(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, start)));
-            to = FixPosition(from + static_cast<std::size_t>(event->replacementLength()));
+            from =
+                FixPosition(store_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, start)));
+            to = FixPosition(store_, from + static_cast<std::size_t>(event->replacementLength()));
         }
         preedit_.clear();
         ReplaceText(from, to, event->commitString());

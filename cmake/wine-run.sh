@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine, in a private prefix made once on first use.
+#   wine-run.sh PREFIX PROGRAM [ARGUMENT...]
+# The prefix is made quietly (no display needed, no Mono or Gecko asked for) under a lock,
+# so tests started at once share one. The program keeps the caller's display, if any;
+# its exit status is wine's.
+set -euo pipefail
+prefix=$(realpath -m "$1")
+shift
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+mkdir -p "$(dirname "$prefix")"
+(
+    flock 9
+    if [ ! -f "$prefix/.ready" ]; then
+        rm -rf "$prefix"
+        # Made without a display, so that no window of wine's own shows up.
+        env -u DISPLAY -u WAYLAND_DISPLAY WINEARCH=win64 wineboot -i >/dev/null 2>&1
+        wineserver -w
+        touch "$prefix/.ready"
+    fi
+) 9>"$prefix.lock"
+
+exec wine "$@"
