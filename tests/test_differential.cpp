@@ -721,8 +721,11 @@ void TestDifferential::seeds()
         report = divergence ? Report(seed, text, shortest, steps.size(), *divergence)
                             : QString("seed %1 diverges, but not when run again").arg(seed);
     }
-    if (StillDiverging.count(seed))
+    if (StillDiverging.count(seed)) {
+        if (!report.isEmpty())
+            qInfo("%s", qPrintable(report));
         QEXPECT_FAIL("", "the memo is being brought in line", Continue);
+    }
     QVERIFY2(report.isEmpty(), qPrintable(report));
 }
 
