@@ -451,6 +451,23 @@ std::optional<Divergence> Run(const QByteArray& text, const std::vector<Step>& s
     return std::nullopt;
 }
 
+// As the generator makes them: an input method's composition ends in a commit, a click
+// at most between (while it composes, the input method has the keys).
+bool Plausible(const std::vector<Step>& steps)
+{
+    const auto act = [&steps](std::size_t i) {
+        return i < steps.size() ? steps[i].act : Act::Commit;
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].act != Act::Preedit)
+            continue;
+        const std::size_t end = act(i + 1) == Act::Click ? i + 2 : i + 1;
+        if (act(end) != Act::Commit)
+            return false;
+    }
+    return true;
+}
+
 // Delta debugging (ddmin): a shortest sequence, no step of which can go, that still
 // diverges.
 std::vector<Step> Shrink(const QByteArray& text, std::vector<Step> steps)
@@ -467,6 +484,8 @@ std::vector<Step> Shrink(const QByteArray& text, std::vector<Step> steps)
             rest.insert(rest.end(),
                         steps.begin() + static_cast<std::ptrdiff_t>(std::min(size, start + chunk)),
                         steps.end());
+            if (!Plausible(rest))
+                continue;
             if (const auto found = Run(text, rest)) {
                 rest.resize(found->step + 1);
                 steps = std::move(rest);
@@ -534,13 +553,19 @@ public:
             if (LeftOut(step))
                 continue;
             steps.push_back(step);
-            // An input method composes, then commits, or is cut short by a click.
+            // An input method composes, maybe meets a click (which ends the composition
+            // unless it falls on it), and commits.
             if (step.act == Act::Preedit) {
-                Step end;
-                end.act = Pick(1) ? Act::Commit : Act::Click;
-                end.text = step.text + QString(QChar(u'\u0439'));
-                end.at = Point();
-                steps.push_back(end);
+                if (Pick(1)) {
+                    Step click;
+                    click.act = Act::Click;
+                    click.at = Point();
+                    steps.push_back(click);
+                }
+                Step commit;
+                commit.act = Act::Commit;
+                commit.text = step.text + QString(QChar(u'\u0439'));
+                steps.push_back(commit);
             }
         }
         return steps;
@@ -626,9 +651,9 @@ constexpr unsigned FirstSeed = 1, Seeds = 48;
 constexpr int StepsPerSeed = 60;
 
 // Seeds that still diverge, while the memo is brought in line.
-const std::set<unsigned> StillDiverging = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24,
-    25, 26, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48};
+const std::set<unsigned> StillDiverging = {3,  4,  6,  7,  8,  9,  10, 13, 14, 15, 16, 18,
+                                           19, 20, 23, 24, 25, 28, 29, 30, 31, 32, 33, 34,
+                                           35, 36, 37, 38, 39, 41, 42, 44, 45, 46, 47};
 
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
                std::size_t length, const Divergence& divergence)
@@ -681,6 +706,17 @@ void TestDifferential::regressions_data()
     QTest::newRow("typing over a selection, undone")
         << QByteArray("ab cd\r\nef") << QString("key Right; key Shift+Right; type ж; key Ctrl+Z");
     // Divergences once found, each kept as the sequence that showed it.
+    QTest::newRow("a composition replaces the selection")
+        << QByteArray("-\r\nword word  a \xA0 end.\r\n")
+        << QString("key Shift+Down; preedit жу; commit жуй");
+    QTest::newRow("a click off a composition ends it")
+        << QByteArray("ab cd\r\nef") << QString("key Right; preedit жу; click 200,80; commit жуй");
+    QTest::newRow("a click a line below, as far as the composition is long, falls on it")
+        << QByteArray("\r\n\t\r\n") << QString("key Right; preedit жу; click 50,62; commit жуй");
+    QTest::newRow("a double-click ends a composition, even on it")
+        << QByteArray("") << QString("preedit жу; double-click 86,89; commit жуй");
+    QTest::newRow("typing over the text a composition stands in")
+        << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }
 
 void TestDifferential::regressions()

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -722,6 +723,9 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
         oldText = Decode(pos, removed).remove(u'\r');
     }
     store_.Replace(pos, removed, pieces);
+    // The caret goes after the new text before anything is laid out again: a preedit is
+    // laid out where the caret is, which must be within the text.
+    caret_ = anchor_ = pos + TextStore::SizeOf(pieces);
     TextChanged();
     if (accessible) {
         const QString newText = Decode(pos, TextStore::SizeOf(pieces)).remove(u'\r');
@@ -877,6 +881,12 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
 
 void MemoEditor::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton) {
+        // A click on the composition is the input method's; elsewhere it ends it.
+        if (OnPreedit(event->position().toPoint()))
+            return;
+        CommitPreedit();
+    }
     const std::size_t pos = PositionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
         if (tripleClick_.isActive() &&
@@ -1047,6 +1057,7 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    CommitPreedit();
     const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
     anchor_ = from;
     MoveCaret(to, true);
@@ -1098,12 +1109,46 @@ void MemoEditor::timerEvent(QTimerEvent* event)
     }
 }
 
+bool MemoEditor::OnPreedit(QPoint point) const
+{
+    // As Qt's editors count it: characters from the caret, the composition's own in
+    // the caret's line.
+    const std::size_t pos = PositionAt(point);
+    if (preedit_.isEmpty() || pos < caret_)
+        return false;
+    if (pos == caret_)
+        return true;
+    if (pos <= LineSpan(caret_).second)
+        return false;
+    const std::size_t chars = pos - caret_ - (store_.CountLf(pos) - store_.CountLf(caret_));
+    return chars <= static_cast<std::size_t>(preedit_.size());
+}
+
+void MemoEditor::CommitPreedit()
+{
+    if (preedit_.isEmpty())
+        return;
+    // The input method commits what it has; what it leaves is dropped.
+    QGuiApplication::inputMethod()->commit();
+    if (!preedit_.isEmpty()) {
+        preedit_.clear();
+        preeditFormats_.clear();
+        TextChanged();
+    }
+}
+
 void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     if (ReadOnly) {
         event->ignore();
         return;
     }
+    // Input, committed or composed, takes the place of the selection.
+    const bool input = !event->commitString().isEmpty() || event->replacementLength() != 0 ||
+                       event->preeditString() != preedit_;
+    if (input && HasSelection() &&
+        (event->commitString().isEmpty() || event->replacementLength() != 0))
+        DeleteSelection();
     if (!event->commitString().isEmpty() || event->replacementLength() != 0) {
         std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
         if (event->replacementLength() != 0) {

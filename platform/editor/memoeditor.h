@@ -173,6 +173,9 @@ private:
     void SelectTo(QPoint point);
     QString Decode(std::size_t pos, std::size_t count) const;
     void InsertFromMimeData(const QMimeData* source);
+    // Whether a click at `point` falls on the input method's composition.
+    bool OnPreedit(QPoint point) const;
+    void CommitPreedit();
 
     TextStore store_;
     std::size_t caret_ = 0, anchor_ = 0;
