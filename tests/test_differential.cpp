@@ -651,9 +651,9 @@ constexpr unsigned FirstSeed = 1, Seeds = 48;
 constexpr int StepsPerSeed = 60;
 
 // Seeds that still diverge, while the memo is brought in line.
-const std::set<unsigned> StillDiverging = {3,  4,  6,  7,  8,  9,  10, 13, 14, 15, 16, 18,
-                                           19, 20, 23, 24, 25, 28, 29, 30, 31, 32, 33, 34,
-                                           35, 36, 37, 38, 39, 41, 42, 44, 45, 46, 47};
+const std::set<unsigned> StillDiverging = {4,  6,  7,  8,  9,  10, 13, 14, 15, 16,
+                                           18, 20, 23, 24, 25, 28, 30, 31, 32, 34,
+                                           35, 36, 37, 38, 39, 41, 42, 44, 45, 46};
 
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
                std::size_t length, const Divergence& divergence)
@@ -715,6 +715,17 @@ void TestDifferential::regressions_data()
         << QByteArray("\r\n\t\r\n") << QString("key Right; preedit жу; click 50,62; commit жуй");
     QTest::newRow("a double-click ends a composition, even on it")
         << QByteArray("") << QString("preedit жу; double-click 86,89; commit жуй");
+    QTest::newRow("shift+up on the first row selects to the start")
+        << QByteArray("ab cd\r\nef") << QString("key Right; key Right; key Shift+Up");
+    QTest::newRow("shift+down on the last row selects to the end")
+        << QByteArray("ab cd\r\nef") << QString("key Down; key Shift+Down");
+    QTest::newRow("down on the last row keeps the selection, typing replaces it")
+        << QByteArray("ab cd\r\nef") << QString("key Ctrl+A; key Down; type x");
+    QTest::newRow("up on the first row keeps the selection")
+        << QByteArray("ab cd\r\nef") << QString("key Shift+Right; key Up; type x");
+    QTest::newRow("select all leaves the view, undo with nothing to undo shows the caret")
+        << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11")
+        << QString("key Ctrl+A; key Ctrl+Z");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

@@ -586,6 +586,13 @@ bool MemoEditor::MoveKey(QKeyEvent* event)
         int moved = 0;
         while (moved < count && (down ? NextRow(row) : PreviousRow(row)))
             ++moved;
+        if (moved == 0 && count == 1) {
+            // On the first row (the last), Shift+Up (Shift+Down) selects to the start
+            // (the end) of the text; Up (Down) changes nothing, the selection neither.
+            if (select)
+                MoveCaret(down ? store_.Size() : 0, true);
+            return true;
+        }
         pos = moved == 0 ? caret_ : PositionInRow(row, wantedX_);
         if (count > 1)
             ScrollRows(down ? moved : -moved);
@@ -764,8 +771,10 @@ void MemoEditor::InsertText(const QString& text)
 
 void MemoEditor::Undo()
 {
-    if (!CanUndo())
+    if (!CanUndo()) {
+        ShowCaret(); // with nothing to take back, the caret is still brought into view
         return;
+    }
     const UndoHistory::Edit& edit = history_.Undo();
     Apply(edit.pos, TextStore::SizeOf(edit.inserted), edit.removed);
     // The caret goes after what comes back, as in Qt's own editors.
@@ -774,8 +783,10 @@ void MemoEditor::Undo()
 
 void MemoEditor::Redo()
 {
-    if (!CanRedo())
+    if (!CanRedo()) {
+        ShowCaret(); // with nothing to take back, the caret is still brought into view
         return;
+    }
     const UndoHistory::Edit& edit = history_.Redo();
     Apply(edit.pos, TextStore::SizeOf(edit.removed), edit.inserted);
     MoveCaret(edit.pos + TextStore::SizeOf(edit.inserted), false);
@@ -789,8 +800,13 @@ void MemoEditor::DeleteSelection()
 
 void MemoEditor::SelectAll()
 {
+    // The view stays where it is, as in Qt's own editors.
+    history_.Seal();
     anchor_ = 0;
-    MoveCaret(store_.Size(), true);
+    caret_ = store_.Size();
+    wantedX_ = -1;
+    RestartBlink();
+    CaretMoved();
     SetPrimarySelection();
 }
 
