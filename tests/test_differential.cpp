@@ -4,7 +4,7 @@
 // preedit must agree. A divergence is shrunk to a shortest sequence (delta debugging)
 // and printed with its seed as a row of the regression table below, ready to paste.
 //
-// Rerun one sequence:  OVRESTAL_STEPS='key Down; click 40,12' OVRESTAL_TEXT='ab\r\ncd'
+// Rerun one sequence:  OVRESTAL_STEPS='key Down; click 40,12' OVRESTAL_TEXT='"ab\r\ncd"'
 // More seeds:          OVRESTAL_SEEDS=1000-1199 build-dev/tests/test_differential seeds
 #include "memoeditor.h"
 #include "qtext.h"
@@ -91,6 +91,12 @@ const KeptDifference Kept[] = {
     {"a character outside the code page enters as \"?\"",
      "as in an ANSI edit control, so that what the editor shows is what a save writes",
      OutsideCodePage},
+    {"the scroll range counts every row from the start",
+     "Qt's editor lays out a line only once it shows it, and till then counts it as one row "
+     "however it wraps, so its scroll range and the row at the top after a jump depend on "
+     "what it has shown before; the memo counts the rows as they wrap. Qt's editor is made "
+     "to lay out every line after each step, as once it has shown them all",
+     nullptr},
     {"a no-break space (0xA0) is copied as itself",
      "Qt's editor copies it as a plain space; the memo keeps the byte, so that a copy and "
      "paste changes nothing. The copied texts are compared with U+00A0 read as a space, and "
@@ -209,6 +215,28 @@ QString Literal(const QByteArray& bytes)
     return out + "\"";
 }
 
+// A C++ string literal (or several in a row) read back: its escapes \\r, \\n, \\t, \\xNN.
+QByteArray Unescape(const QByteArray& literal)
+{
+    QByteArray out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        const char c = literal[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted) {
+        } else if (c != '\\' || i + 1 == literal.size()) {
+            out += c;
+        } else if (const char e = literal[++i]; e == 'x' && i + 2 < literal.size()) {
+            out += static_cast<char>(literal.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+    }
+    return out;
+}
+
 // --- the two editors --------------------------------------------------------------
 
 // Qt's editor, with what it shows at the top in the memo's terms.
@@ -236,6 +264,15 @@ public:
     }
 
     QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
+
+    // Every paragraph laid out, as when each has been shown once: till then Qt's layout
+    // counts one row for it.
+    void LayOutAll() const
+    {
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            layout->blockBoundingRect(block);
+    }
 };
 
 struct State
@@ -315,6 +352,7 @@ public:
         window_.activateWindow();
         if (!QTest::qWaitForWindowActive(&window_))
             qWarning("the window was not activated");
+        plain_->LayOutAll();
         // From here on no timer runs (a triple click is a click near a double-click's
         // place, whenever it comes), so that a run depends on its steps alone.
     }
@@ -412,6 +450,8 @@ private:
         }
         }
         QCoreApplication::sendPostedEvents();
+        if (editor == plain_)
+            plain_->LayOutAll();
         const QMimeData* data = system->mimeData();
         clipboard = data && data->hasText() ? std::optional(data->text()) : std::nullopt;
     }
@@ -651,9 +691,8 @@ constexpr unsigned FirstSeed = 1, Seeds = 48;
 constexpr int StepsPerSeed = 60;
 
 // Seeds that still diverge, while the memo is brought in line.
-const std::set<unsigned> StillDiverging = {4,  6,  7,  8,  9,  10, 13, 14, 15, 16,
-                                           18, 20, 23, 24, 25, 28, 30, 31, 32, 34,
-                                           35, 36, 37, 38, 39, 41, 42, 44, 45, 46};
+const std::set<unsigned> StillDiverging = {6,  7,  8,  9,  13, 15, 18, 24, 28,
+                                           30, 31, 36, 37, 38, 39, 41, 45};
 
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
                std::size_t length, const Divergence& divergence)
@@ -699,8 +738,7 @@ void TestDifferential::regressions_data()
 
     if (qEnvironmentVariableIsSet("OVRESTAL_STEPS")) {
         QTest::newRow("from the environment")
-            << QByteArray(qgetenv("OVRESTAL_TEXT")).replace("\\r", "\r").replace("\\n", "\n")
-            << qEnvironmentVariable("OVRESTAL_STEPS");
+            << Unescape(qgetenv("OVRESTAL_TEXT")) << qEnvironmentVariable("OVRESTAL_STEPS");
         return;
     }
     QTest::newRow("typing over a selection, undone")
@@ -726,6 +764,17 @@ void TestDifferential::regressions_data()
     QTest::newRow("select all leaves the view, undo with nothing to undo shows the caret")
         << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11")
         << QString("key Ctrl+A; key Ctrl+Z");
+    QTest::newRow("page down from the start of a small text")
+        << QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj") << QString("key PgDown");
+    QTest::newRow("page keys keep the caret's place on screen")
+        << QByteArray(
+               "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl\r\nm\r\nn\r\no\r\np")
+        << QString("key Down; key Shift+PgDown; key PgDown; key PgUp; key Shift+PgUp");
+    QTest::newRow("the wheel stops where the end and the bottom margin fit")
+        << QByteArray("\r\nx1 a,b - x1\r\n\r\nend. end.\r\nx1\r\n\xF4\xEB\xE5\xEA\xF1 "
+                      "\xC4\xE0\xED\xED\xFB\xE5 - "
+                      "end.  a \xC4\xE0\xED\xED\xFB\xE5 a,b\r\non \t \xF4\xEB\xE5\xEA\xF1\r\n")
+        << QString("wheel -1; wheel -2; click 100,90; wheel 1");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

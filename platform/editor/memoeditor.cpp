@@ -352,44 +352,217 @@ std::pair<std::size_t, std::size_t> MemoEditor::RowAround(std::size_t pos) const
     return {RowStart(row), RowEnd(row)};
 }
 
+// The view scrolls as Qt's plain text editor scrolls it: by whole rows, the top margin
+// shown above the first row only, and no further down than the row from which the
+// rest of the text, the bottom margin and one pixel more fit on screen.
+
+std::size_t MemoEditor::MaxTop(int* fitting) const
+{
+    const qreal visible = viewport()->height() - Margin - 1;
+    Row row = RowAt(store_.Size());
+    Row top = row;
+    qreal y = Margin + LineOf(row).height();
+    int fit = y <= visible ? 1 : 0;
+    for (Row previous = row; y <= visible && PreviousRow(previous);) {
+        y += LineOf(previous).height();
+        if (y > visible)
+            break;
+        top = previous;
+        ++fit;
+    }
+    if (fitting)
+        *fitting = fit;
+    return RowStart(top);
+}
+
+void MemoEditor::SetTop(std::size_t rowStart)
+{
+    top_ = std::min(rowStart, MaxTop());
+    viewport()->update();
+}
+
+qreal MemoEditor::ScreenTop(const Row& target) const
+{
+    Row row = RowAt(top_);
+    qreal y = TopMargin();
+    if (RowStart(target) >= top_) {
+        while (!(row == target)) {
+            y += LineOf(row).height();
+            if (!NextRow(row))
+                break;
+        }
+    } else {
+        while (!(row == target) && PreviousRow(row))
+            y -= LineOf(row).height();
+    }
+    return y;
+}
+
+bool MemoEditor::InFirstLine(const Row& row) const
+{
+    return LineSpan(row.chunk).first == 0;
+}
+
 void MemoEditor::ShowPosition(std::size_t pos)
 {
     const Row target = RowAt(pos);
     const std::size_t start = RowStart(target);
-    int y = 0;
+    const qreal height = viewport()->height();
     if (start < top_) {
-        top_ = start;
-    } else if (!RowTop(target, y) || y + qCeil(LineOf(target).height()) > viewport()->height()) {
-        // The row becomes the last on screen (or the first, when it alone fills it).
+        SetTop(start);
+    } else if (ScreenTop(target) + LineOf(target).height() >= height) {
+        // The row becomes the last that fits on screen; above the first line, its
+        // margin has to fit too.
         Row row = target;
-        int above = viewport()->height() - qCeil(LineOf(target).height());
-        Row previous = row;
-        while (PreviousRow(previous)) {
-            const int height = qCeil(LineOf(previous).height());
-            const int margin = RowStart(previous) == 0 ? Margin : 0;
-            if (above - height < margin)
+        qreal below = LineOf(target).height();
+        for (Row previous = target; PreviousRow(previous);) {
+            const qreal above = below + LineOf(previous).height();
+            if (above + (InFirstLine(previous) ? Margin : 0) > height)
                 break;
-            above -= height;
+            below = above;
             row = previous;
         }
-        top_ = RowStart(row);
+        SetTop(RowStart(row));
     }
     viewport()->update();
 }
 
 void MemoEditor::ScrollRows(int rows)
 {
+    // As the wheel moves a scroll bar: a page at most.
+    int page = 0;
+    MaxTop(&page);
+    rows = std::clamp(rows, -std::max(page, 1), std::max(page, 1));
     Row row = RowAt(top_);
     for (; rows > 0 && NextRow(row); --rows) {
     }
     for (; rows < 0 && PreviousRow(row); ++rows) {
     }
-    // No further down than the last row at the bottom.
-    Row last = RowAt(store_.Size());
-    for (int shown = 1; shown < VisibleRows() && PreviousRow(last); ++shown) {
+    SetTop(RowStart(row));
+}
+
+void MemoEditor::MovePageDown(bool select)
+{
+    ShowPosition(caret_);
+    if (wantedX_ < 0)
+        wantedX_ = XOf(caret_);
+    const qreal height = viewport()->height();
+    const qreal lastY = pageY_ ? *pageY_ : ScreenTop(RowAt(caret_));
+    // The first row not shown whole becomes the top, looked for line by line: a line
+    // shown whole (the last with its bottom margin) is passed over; in a line cut off
+    // by the margin alone, its last row.
+    Row row = RowAt(top_);
+    qreal y = TopMargin();
+    bool atEnd = false;
+    std::optional<Row> newTop;
+    for (;;) {
+        const std::size_t line = LineSpan(row.chunk).first;
+        qreal bottom = y;
+        std::optional<Row> cut;
+        Row last = row;
+        bool more = false;
+        for (Row r = row;;) {
+            bottom += LineOf(r).height();
+            if (!cut && bottom > height)
+                cut = r;
+            last = r;
+            Row next = r;
+            more = NextRow(next);
+            if (!more || LineSpan(next.chunk).first != line) {
+                if (more)
+                    row = next;
+                break;
+            }
+            r = next;
+        }
+        if (bottom + (more ? 0 : Margin) > height) {
+            newTop = cut ? *cut : last;
+            break;
+        }
+        if (!more) {
+            atEnd = true;
+            break;
+        }
+        y = bottom;
     }
-    top_ = std::min(RowStart(row), std::max(top_, RowStart(last)));
-    viewport()->update();
+    if (newTop)
+        SetTop(RowStart(*newTop));
+    // The caret keeps its place on screen, row by row down; at the end, the last row.
+    Row caretRow = RowAt(caret_);
+    bool moved = false;
+    while (NextRow(caretRow)) {
+        moved = true;
+        if (!atEnd && ScreenTop(caretRow) >= lastY)
+            break;
+    }
+    if (moved)
+        MoveCaret(PositionInRow(caretRow, wantedX_), select, true);
+    else
+        ShowCaret();
+    pageY_ = lastY;
+}
+
+void MemoEditor::MovePageUp(bool select)
+{
+    ShowPosition(caret_);
+    if (wantedX_ < 0)
+        wantedX_ = XOf(caret_);
+    const qreal height = viewport()->height();
+    qreal lastY = pageY_ ? *pageY_ : ScreenTop(RowAt(caret_));
+    const qreal stored = lastY;
+    // Back a screen: the first row at or below the top of the screen before this one.
+    const Row topRow = RowAt(top_);
+    Row blockStart = RowAt(LineSpan(topRow.chunk).first);
+    qreal s = ScreenTop(blockStart);
+    while (s >= -height) {
+        if (blockStart.chunk == 0) {
+            if (top_ == 0)
+                lastY = 0;
+            break;
+        }
+        Row previous = blockStart;
+        PreviousRow(previous);
+        blockStart = RowAt(LineSpan(previous.chunk).first);
+        s = ScreenTop(blockStart);
+    }
+    const std::size_t line = LineSpan(blockStart.chunk).first;
+    Row row = blockStart;
+    Row lastOfBlock = row;
+    qreal y = s;
+    bool found = false;
+    for (;;) {
+        if (y >= -height) {
+            found = true;
+            break;
+        }
+        y += LineOf(row).height();
+        lastOfBlock = row;
+        Row next = row;
+        if (!NextRow(next) || LineSpan(next.chunk).first != line)
+            break;
+        row = next;
+    }
+    if (!found) {
+        Row next = lastOfBlock;
+        const bool hasNext = NextRow(next);
+        row = hasNext && LineSpan(next.chunk).first != LineSpan(topRow.chunk).first ? next
+                                                                                    : lastOfBlock;
+    }
+    SetTop(RowStart(row));
+    // The caret keeps its place on screen, row by row up; from the first screen, the
+    // first row.
+    Row caretRow = RowAt(caret_);
+    bool moved = false;
+    while (PreviousRow(caretRow)) {
+        moved = true;
+        if (ScreenTop(caretRow) <= lastY)
+            break;
+    }
+    if (moved)
+        MoveCaret(PositionInRow(caretRow, wantedX_), select, true);
+    else
+        ShowCaret();
+    pageY_ = stored;
 }
 
 // --- drawing ---------------------------------------------------------------------
@@ -442,7 +615,7 @@ void MemoEditor::TextChanged()
     layouts_.clear();
     line_.first = TextStore::npos;
     top_ = std::min(top_, store_.Size());
-    top_ = RowStart(RowAt(FixPosition(store_, top_)));
+    top_ = std::min(RowStart(RowAt(FixPosition(store_, top_))), MaxTop());
     viewport()->update();
 }
 
@@ -475,6 +648,8 @@ void MemoEditor::MoveCaret(std::size_t pos, bool select, bool keepX)
 
 void MemoEditor::PlaceCaret(std::size_t pos, bool select, bool keepX)
 {
+    if (pos != caret_)
+        pageY_.reset();
     caret_ = pos;
     if (!select)
         anchor_ = pos;
@@ -583,20 +758,24 @@ bool MemoEditor::MoveKey(QKeyEvent* event)
         Row row = RowAt(caret_);
         const bool down = found->kind == Down || found->kind == PageDown;
         const int count = found->kind == Down || found->kind == Up ? 1 : VisibleRows();
+        if (count > 1) {
+            if (down)
+                MovePageDown(select);
+            else
+                MovePageUp(select);
+            return true;
+        }
         int moved = 0;
         while (moved < count && (down ? NextRow(row) : PreviousRow(row)))
             ++moved;
-        if (moved == 0 && count == 1) {
+        if (moved == 0) {
             // On the first row (the last), Shift+Up (Shift+Down) selects to the start
             // (the end) of the text; Up (Down) changes nothing, the selection neither.
             if (select)
                 MoveCaret(down ? store_.Size() : 0, true);
             return true;
         }
-        pos = moved == 0 ? caret_ : PositionInRow(row, wantedX_);
-        if (count > 1)
-            ScrollRows(down ? moved : -moved);
-        MoveCaret(pos, select, true);
+        MoveCaret(PositionInRow(row, wantedX_), select, true);
         return true;
     }
     case Home:
@@ -733,6 +912,7 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     // The caret goes after the new text before anything is laid out again: a preedit is
     // laid out where the caret is, which must be within the text.
     caret_ = anchor_ = pos + TextStore::SizeOf(pieces);
+    pageY_.reset();
     TextChanged();
     if (accessible) {
         const QString newText = Decode(pos, TextStore::SizeOf(pieces)).remove(u'\r');

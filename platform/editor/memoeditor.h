@@ -156,6 +156,14 @@ private:
     void MoveCaret(std::size_t pos, bool select, bool keepX = false);
     void PlaceCaret(std::size_t pos, bool select, bool keepX = false);
     int VisibleRows() const;
+    // The start of the lowest row the view may begin at; how many rows fit above the end.
+    std::size_t MaxTop(int* fitting = nullptr) const;
+    void SetTop(std::size_t rowStart);
+    // The row's top in viewport coordinates, above the screen too.
+    qreal ScreenTop(const Row& row) const;
+    bool InFirstLine(const Row& row) const;
+    void MovePageDown(bool select);
+    void MovePageUp(bool select);
     void ScrollRows(int rows);
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
@@ -179,8 +187,9 @@ private:
 
     TextStore store_;
     std::size_t caret_ = 0, anchor_ = 0;
-    std::size_t top_ = 0; // the start of the row at the top of the screen
-    qreal wantedX_ = -1;  // where up and down aim, once set
+    std::size_t top_ = 0;        // the start of the row at the top of the screen
+    qreal wantedX_ = -1;         // where up and down aim, once set
+    std::optional<qreal> pageY_; // where on screen page keys keep the caret, once set
     bool wordWrap_ = true;
 
     UndoHistory history_;
