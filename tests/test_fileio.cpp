@@ -19,15 +19,19 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <optional>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -37,6 +41,11 @@ bool noTmpfile = false;
 // Set while a test pretends that the file system cannot reserve room (fallocate), as
 // some cannot, so that a full disk is met half way through a write in place.
 bool noFallocate = false;
+// Set when the suite has a mount namespace of its own, to mount file systems in.
+bool privateMounts = false;
+// Run once, when the save first looks up a folder by itself (after it opened the name
+// as the kernel does): another program changing the name at that moment.
+void (*onFolderLookup)() = nullptr;
 
 } // namespace
 
@@ -55,6 +64,8 @@ extern "C" int openat(int dirFd, const char* path, int flags, ...)
         errno = EOPNOTSUPP;
         return -1;
     }
+    if (onFolderLookup && (flags & (O_PATH | O_DIRECTORY)) == (O_PATH | O_DIRECTORY))
+        std::exchange(onFolderLookup, nullptr)();
     return static_cast<int>(syscall(SYS_openat, dirFd, path, flags, mode));
 }
 
@@ -183,6 +194,24 @@ private slots:
     void writeInPlaceDiskFull_data();
     void writeInPlaceDiskFull();
     void killedWhileWritingInPlace();
+
+    void plantedLinks_data();
+    void plantedLinks();
+    void nameSwappedDuringSave_data();
+    void nameSwappedDuringSave();
+    void locks_data();
+    void locks();
+    void ownLocksSeenByOthers();
+    void inodeFlags_data();
+    void inodeFlags();
+    void caseInsensitiveNames_data();
+    void caseInsensitiveNames();
+    void copyFailures_data();
+    void copyFailures();
+    void copyNamesItsOrigin_data();
+    void copyNamesItsOrigin();
+    void inPlaceDiskFullOnBtrfs_data();
+    void inPlaceDiskFullOnBtrfs();
 
 private:
     // What other users' saves need: their cache folders, the texts they save.
@@ -926,6 +955,560 @@ void TestFileIo::killedWhileWritingInPlace()
         QFile::remove(Path(copy));
 }
 
+namespace {
+
+const OtherUser Alice{2001, 2001, {}, {}};
+const OtherUser Mallory{2002, 2002, {}, {}};
+const OtherUser Root{0, 0, {}, {}};
+
+bool OwnLink(const QString& link, uid_t uid)
+{
+    return ::lchown(QFile::encodeName(link).constData(), uid, uid) == 0;
+}
+
+} // namespace
+
+void TestFileIo::plantedLinks_data()
+{
+    // A link in a sticky folder others may write (as /tmp) to a file in Alice's folder:
+    // followed or refused exactly as the kernel follows or refuses it for the saver.
+    QTest::addColumn<QString>("owner"); // of the link: "other", "saver", "folder owner"
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<char>("protection"); // fs.protected_symlinks
+    QTest::addColumn<OtherUser>("saver");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link to Alice's file")
+        << "other" << false << '1' << Alice << false;
+    QTest::newRow("another user's link to root's file, root saves")
+        << "other" << false << '1' << Root << false;
+    QTest::newRow("another user's dangling link") << "other" << true << '1' << Alice << false;
+    QTest::newRow("Alice's own link") << "saver" << false << '1' << Alice << true;
+    QTest::newRow("Alice's own dangling link") << "saver" << true << '1' << Alice << true;
+    QTest::newRow("the folder owner's link") << "folder owner" << false << '1' << Alice << true;
+    QTest::newRow("another user's link, protection off")
+        << "other" << false << '0' << Alice << true;
+    QTest::newRow("another user's dangling link, protection off")
+        << "other" << true << '0' << Alice << true;
+}
+
+void TestFileIo::plantedLinks()
+{
+    QFETCH(QString, owner);
+    QFETCH(bool, dangling);
+    QFETCH(char, protection);
+    QFETCH(OtherUser, saver);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to make files of other users");
+    const ProtectedSymlinks setting(protection);
+    if (!setting.Active())
+        QSKIP("fs.protected_symlinks cannot be set here");
+    QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0711), 0);
+    QVERIFY(QDir(dir_->path()).mkpath("docs"));
+    QVERIFY(QDir(dir_->path()).mkpath("tmp"));
+    const QString target = Path(dangling ? "docs/new.daxo" : "docs/secret.daxo");
+    if (!dangling) {
+        WriteBytes(target, "secret text");
+        QVERIFY(Own(target, saver.uid, saver.gid, 0600));
+    }
+    QVERIFY(Own(Path("docs"), saver.uid, saver.gid, 0700));
+    QVERIFY(Own(Path("tmp"), 0, 0, 01777));
+    const QString link = Path("tmp/shared.daxo");
+    QVERIFY(QFile::link(target, link));
+    const uid_t linkOwner = owner == "saver" ? saver.uid : owner == "other" ? Mallory.uid : 0;
+    QVERIFY(OwnLink(link, linkOwner));
+    WriteBytes(Aside("new"), "new text");
+    QCOMPARE(::chmod(QFile::encodeName(aside_->path()).constData(), 0755), 0);
+
+    const QByteArray said = WriteAs(saver, link, Aside("new"));
+
+    QCOMPARE(LinkText(link), QFile::encodeName(target));
+    QCOMPARE(Listing(Path("tmp")), QStringList{"shared.daxo"});
+    if (followed) {
+        QCOMPARE(said, QByteArray("saved"));
+        QCOMPARE(ReadBytes(target), QByteArray("new text"));
+        QCOMPARE(Status(target).st_uid, saver.uid);
+        return;
+    }
+    QCOMPARE(said, "Cannot create file \"" + QFile::encodeName(link) + "\". Permission denied");
+    QCOMPARE(Listing(Path("docs")), dangling ? QStringList() : QStringList{"secret.daxo"});
+    if (!dangling)
+        QCOMPARE(ReadBytes(target), QByteArray("secret text"));
+}
+
+namespace {
+
+QString swapFolder;
+uid_t swapLinkOwner = 0;
+QByteArray swapTarget;
+
+// Another program renames the file away (if there is one) and plants a link under its
+// name.
+void SwapNameForLink()
+{
+    const QByteArray name = QFile::encodeName(swapFolder + "/doc.daxo");
+    const QByteArray moved = QFile::encodeName(swapFolder + "/moved.daxo");
+    ::rename(name.constData(), moved.constData());
+    if (::symlink(swapTarget.constData(), name.constData()) == 0)
+        ::lchown(name.constData(), swapLinkOwner, swapLinkOwner);
+}
+
+} // namespace
+
+void TestFileIo::nameSwappedDuringSave_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("exists");     // else the name is new, and a dangling link is planted
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::newRow("folder others may write") << 0777 << true << QString();
+    QTest::newRow("sticky folder, protected links") << 01777 << true << QString();
+    QTest::newRow("new name, folder others may write") << 0777 << false << QString();
+    QTest::newRow("new name, sticky folder, protected links")
+        << 01777 << false << "Cannot create file \"%1\". Permission denied";
+}
+
+void TestFileIo::nameSwappedDuringSave()
+{
+    // Swapped after the save opened the name: the file it opened gets the text, never
+    // the file the new link leads to. A new name is created only through a link the
+    // kernel would follow.
+    QFETCH(int, folderMode);
+    QFETCH(bool, exists);
+    QFETCH(QString, message);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to plant another user's link");
+    const ProtectedSymlinks setting('1');
+    if (!setting.Active())
+        QSKIP("fs.protected_symlinks cannot be set here");
+    QVERIFY(QDir(dir_->path()).mkpath("shared"));
+    QVERIFY(QDir(dir_->path()).mkpath("elsewhere"));
+    QCOMPARE(::chmod(QFile::encodeName(Path("shared")).constData(), mode_t(folderMode)), 0);
+    if (exists)
+        WriteBytes(Path("shared/doc.daxo"), "old text");
+    WriteBytes(Path("elsewhere/target.daxo"), "target text");
+    const ino_t inode = Status(Path("shared/doc.daxo")).st_ino;
+    swapFolder = Path("shared");
+    swapLinkOwner = Mallory.uid;
+    swapTarget = exists ? "../elsewhere/target.daxo" : "../elsewhere/new.daxo";
+    onFolderLookup = SwapNameForLink;
+    const QString name = Path("shared/doc.daxo");
+    try {
+        WriteFileContent(Std(name), "new text");
+        QVERIFY(message.isEmpty());
+    } catch (const EFCreateError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message.arg(name));
+    }
+    QVERIFY(!onFolderLookup);
+    QCOMPARE(ReadBytes(Path("elsewhere/target.daxo")), QByteArray("target text"));
+    QCOMPARE(LinkText(name), swapTarget);
+    if (exists) {
+        QCOMPARE(ReadBytes(Path("shared/moved.daxo")), QByteArray("new text"));
+        QCOMPARE(Status(Path("shared/moved.daxo")).st_ino, inode);
+        QCOMPARE(Listing(Path("shared")), QStringList({"doc.daxo", "moved.daxo"}));
+        return;
+    }
+    QCOMPARE(Listing(Path("shared")), QStringList({"doc.daxo"}));
+    QCOMPARE(Listing(Path("elsewhere")), message.isEmpty()
+                                             ? QStringList({"new.daxo", "target.daxo"})
+                                             : QStringList({"target.daxo"}));
+}
+
+void TestFileIo::locks_data()
+{
+    QTest::addColumn<LockKind>("kind");
+    QTest::addColumn<bool>("exclusive");
+    QTest::addColumn<bool>("save"); // else read
+    QTest::addColumn<bool>("refused");
+    const std::pair<LockKind, const char*> kinds[] = {{LockKind::Flock, "flock"},
+                                                      {LockKind::Posix, "fcntl"},
+                                                      {LockKind::Lockf, "lockf"},
+                                                      {LockKind::Ofd, "OFD"}};
+    for (const auto& [kind, name] : kinds)
+        for (const bool exclusive : {false, true}) {
+            if (kind == LockKind::Lockf && !exclusive)
+                continue; // lockf takes exclusive locks only
+            const char* how = exclusive ? "exclusive" : "shared";
+            QTest::addRow("%s %s lock, read", name, how) << kind << exclusive << false << exclusive;
+            QTest::addRow("%s %s lock, save", name, how) << kind << exclusive << true << true;
+        }
+}
+
+void TestFileIo::locks()
+{
+    // Another program's lock of any kind: a reader's lets us read, not save; a writer's
+    // lets us do neither. The file stays as it was.
+    QFETCH(LockKind, kind);
+    QFETCH(bool, exclusive);
+    QFETCH(bool, save);
+    QFETCH(bool, refused);
+    const QString file = Path("file.daxo");
+    WriteBytes(file, "old text");
+    LockHolder lock(file, exclusive, kind);
+    QVERIFY(lock.WaitUntilHeld());
+    const std::string verb = save ? "create" : "open";
+    try {
+        if (save)
+            WriteFileContent(Std(file), "new text");
+        else
+            QCOMPARE(QBytes(ReadFileContent(Std(file), 100)), QByteArray("old text"));
+        QVERIFY(!refused);
+    } catch (const Exception& e) {
+        QVERIFY2(refused, e.what());
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QString("Cannot %1 file \"%2\". The file is locked by another program")
+                     .arg(QString::fromStdString(verb), file));
+        QCOMPARE(e.ErrorCode, EWOULDBLOCK);
+    }
+    QCOMPARE(ReadBytes(file), save && !refused ? QByteArray("new text") : QByteArray("old text"));
+    QCOMPARE(Listing(dir_->path()), QStringList{"file.daxo"});
+}
+
+namespace {
+
+// Looks, as the save begins to write, at the locks others see on the file.
+class LockLook : public ByteSource
+{
+public:
+    explicit LockLook(const QString& path) : path_(QFile::encodeName(path)) {}
+    std::string_view Next() override
+    {
+        if (std::exchange(looked_, true))
+            return {};
+        const int fd = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
+        flockRefused = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        struct flock range
+        {};
+        range.l_type = F_RDLCK;
+        range.l_whence = SEEK_SET;
+        recordSeen = ::fcntl(fd, F_GETLK, &range) == 0 && range.l_type == F_WRLCK;
+        ::close(fd);
+        return "new text";
+    }
+    std::size_t Size() override { return 8; }
+
+    bool flockRefused = false;
+    bool recordSeen = false;
+
+private:
+    QByteArray path_;
+    bool looked_ = false;
+};
+
+} // namespace
+
+void TestFileIo::ownLocksSeenByOthers()
+{
+    // While the save writes, a program taking flock and one asking for record locks
+    // (fcntl, lockf) both find the file locked.
+    const QString file = Path("file.daxo");
+    WriteBytes(file, "old text");
+    LockLook look(file);
+    WriteFileContent(Std(file), look);
+    QVERIFY(look.flockRefused);
+    QVERIFY(look.recordSeen);
+    QCOMPARE(ReadBytes(file), QByteArray("new text"));
+}
+
+namespace {
+
+// A file system of the type for a test, or a skip with the reason there is none.
+#define MOUNT_OR_SKIP(variable, type, megabytes)                                                   \
+    if (!privateMounts)                                                                            \
+        QSKIP("no mount namespace of its own (needs root)");                                       \
+    const LoopFileSystem variable(type, megabytes);                                                \
+    if (!variable.Mounted())                                                                       \
+        QSKIP(qPrintable(variable.Reason()));
+
+// The inode flags (chattr), or -1 where the file system has none.
+int InodeFlags(const QString& path)
+{
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    int flags = 0;
+    return ::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 ? flags : -1;
+}
+
+bool SetInodeFlags(const QString& path, int flags)
+{
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    int now = 0;
+    if (::ioctl(fd.Get(), FS_IOC_GETFLAGS, &now) != 0)
+        return false;
+    now |= flags;
+    return ::ioctl(fd.Get(), FS_IOC_SETFLAGS, &now) == 0;
+}
+
+} // namespace
+
+void TestFileIo::inodeFlags_data()
+{
+    // The flags, the file system ("" for the test's own folder), flags of the folder, and
+    // who saves (the owner, else root). The new file carries the old one's flags.
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("fileSystem");
+    QTest::addColumn<int>("folderFlags");
+    QTest::addColumn<bool>("byOwner");
+    QTest::newRow("+d no dump") << int(FS_NODUMP_FL) << "" << 0 << false;
+    QTest::newRow("+A no atime") << int(FS_NOATIME_FL) << "" << 0 << false;
+    QTest::newRow("+S synchronous") << int(FS_SYNC_FL) << "" << 0 << false;
+    QTest::newRow("+dAS, by the owner")
+        << int(FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL) << "" << 0 << true;
+    QTest::newRow("+C no copy on write, btrfs") << int(FS_NOCOW_FL) << "btrfs" << 0 << false;
+    QTest::newRow("+c compression, btrfs") << int(FS_COMPR_FL) << "btrfs" << 0 << false;
+    QTest::newRow("+m no compression, btrfs") << int(FS_NOCOMP_FL) << "btrfs" << 0 << false;
+    QTest::newRow("none, in a +C folder, btrfs") << 0 << "btrfs" << int(FS_NOCOW_FL) << false;
+    QTest::newRow("none, in a +c folder, btrfs") << 0 << "btrfs" << int(FS_COMPR_FL) << false;
+}
+
+void TestFileIo::inodeFlags()
+{
+    QFETCH(int, flags);
+    QFETCH(QString, fileSystem);
+    QFETCH(int, folderFlags);
+    QFETCH(bool, byOwner);
+    std::optional<LoopFileSystem> mounted;
+    QString folder = Path("folder");
+    if (!fileSystem.isEmpty()) {
+        if (!privateMounts)
+            QSKIP("no mount namespace of its own (needs root)");
+        mounted.emplace(fileSystem, 128);
+        if (!mounted->Mounted())
+            QSKIP(qPrintable(mounted->Reason()));
+        folder = mounted->Path() + "/folder";
+    }
+    QVERIFY(QDir().mkpath(folder));
+    if (folderFlags != 0)
+        QVERIFY(SetInodeFlags(folder, folderFlags));
+    const QString file = folder + "/file.daxo";
+    {
+        const Descriptor made(
+            ::open(QFile::encodeName(file).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        QVERIFY(made.Get() >= 0);
+        if (folderFlags != 0) { // made before the folder had them, as an older file is
+            int none = 0;
+            QCOMPARE(::ioctl(made.Get(), FS_IOC_SETFLAGS, &none), 0);
+        }
+    }
+    if (flags != 0 && !SetInodeFlags(file, flags))
+        QSKIP(qPrintable(QString("this file system takes no such flag (%1)")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    WriteBytes(file, "old text");
+    const int before = InodeFlags(file);
+    QVERIFY(before != -1);
+    const ino_t inode = Status(file).st_ino;
+    WriteBytes(Aside("new"), "new text");
+    QCOMPARE(::chmod(QFile::encodeName(aside_->path()).constData(), 0755), 0);
+    if (byOwner) {
+        QVERIFY(Own(file, Alice.uid, Alice.gid, 0644));
+        QVERIFY(Own(folder, Alice.uid, Alice.gid, 0755));
+        QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0711), 0);
+        QCOMPARE(WriteAs(Alice, file, Aside("new")), QByteArray("saved"));
+    } else {
+        WriteFileContent(Std(file), "new text");
+    }
+    QCOMPARE(ReadBytes(file), QByteArray("new text"));
+    QCOMPARE(InodeFlags(file), before);
+    QVERIFY(Status(file).st_ino != inode); // replaced, not written in place
+    QCOMPARE(Listing(folder), QStringList{"file.daxo"});
+}
+
+void TestFileIo::caseInsensitiveNames_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("same spelling") << "e.daxo"
+                                   << "e.daxo";
+    QTest::newRow("Latin") << "e.daxo"
+                           << "E.DAXO";
+    QTest::newRow("Cyrillic") << "Файл Ёлки.daxo"
+                              << "фАЙЛ ёЛКИ.Daxo";
+}
+
+void TestFileIo::caseInsensitiveNames()
+{
+    // exFAT finds a file under any case of its name: a save keeps the spelling it had.
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    MOUNT_OR_SKIP(exfat, "exfat", 64);
+    const QString file = exfat.Path() + '/' + stored;
+    WriteBytes(file, "old text");
+    WriteFileContent(Std(exfat.Path() + '/' + typed), "new text");
+    QCOMPARE(Listing(exfat.Path()), QStringList{stored});
+    QCOMPARE(ReadBytes(file), QByteArray("new text"));
+}
+
+void TestFileIo::copyFailures_data()
+{
+    // Where the copy of the old text cannot be made: the error names the copy's place
+    // (%1: the cache folder) and the real reason; the file keeps its old text.
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cache folder unwritable")
+        << "unwritable"
+        << "Cannot create file \"%1/ovrestal/file.daxo.ovrestal-old-XXXXXX\". "
+           "Permission denied";
+    QTest::newRow("cache folder is a file")
+        << "a file"
+        << "Cannot create file \"%1/ovrestal/file.daxo.ovrestal-old-XXXXXX\". "
+           "Not a directory";
+    QTest::newRow("cache full") << "full"
+                                << "Cannot create file "
+                                   "\"%1/ovrestal/file.daxo.ovrestal-old-XXXXXX\". File too large";
+}
+
+void TestFileIo::copyFailures()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    QVERIFY(QDir(dir_->path()).mkpath("folder"));
+    const QString file = Path("folder/file.daxo");
+    WriteBytes(file, Pattern(100000));
+    const ino_t inode = Status(file).st_ino;
+    QCOMPARE(::chmod(QFile::encodeName(Path("folder")).constData(), 0555), 0);
+    const QString cache = Aside("cache");
+    if (situation == "a file") {
+        WriteBytes(cache, "not a folder");
+    } else {
+        QVERIFY(QDir().mkpath(cache + "/ovrestal"));
+        if (situation == "unwritable")
+            QCOMPARE(::chmod(QFile::encodeName(cache + "/ovrestal").constData(), 0500), 0);
+    }
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    try {
+        const DacCapabilitiesDropped noOverride;
+        std::optional<FileSizeLimit> full;
+        if (situation == "full")
+            full.emplace(50000);
+        WriteFileContent(Std(file), "new text");
+        QFAIL("write did not fail");
+    } catch (const EFCreateError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message.arg(cache));
+    }
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_->path()));
+    ::chmod(QFile::encodeName(cache + "/ovrestal").constData(), 0700);
+    QCOMPARE(ReadBytes(file), Pattern(100000));
+    QCOMPARE(Status(file).st_ino, inode);
+    QCOMPARE(Listing(Path("folder")), QStringList{"file.daxo"});
+    if (situation != "a file")
+        QCOMPARE(Listing(cache + "/ovrestal"), QStringList());
+}
+
+namespace {
+
+// Looks, as a write in place begins, at the copy of the old text and where it says it
+// came from.
+class CopyLook : public ByteSource
+{
+public:
+    explicit CopyLook(const QString& folder) : folder_(folder) {}
+    std::string_view Next() override
+    {
+        if (std::exchange(looked_, true))
+            return {};
+        for (const QString& name : Listing(folder_).filter(".ovrestal-old-")) {
+            copies += name;
+            char value[4096];
+            const ssize_t n = ::getxattr(QFile::encodeName(folder_ + '/' + name).constData(),
+                                         "user.ovrestal.origin", value, sizeof value);
+            origin = n < 0 ? QByteArray("none: ") + std::strerror(errno) : QByteArray(value, n);
+        }
+        return "new text";
+    }
+    std::size_t Size() override { return 8; }
+
+    QStringList copies;
+    QByteArray origin;
+
+private:
+    QString folder_;
+    bool looked_ = false;
+};
+
+} // namespace
+
+void TestFileIo::copyNamesItsOrigin_data()
+{
+    QTest::addColumn<bool>("inCache");
+    QTest::newRow("copy beside the file") << false;
+    QTest::newRow("copy in the cache") << true;
+}
+
+void TestFileIo::copyNamesItsOrigin()
+{
+    // The copy of a write in place says in user.ovrestal.origin which file it is of.
+    QFETCH(bool, inCache);
+    QVERIFY(QDir(dir_->path()).mkpath("folder"));
+    const QString file = Path("folder/file.daxo");
+    WriteBytes(file, "old text");
+    QCOMPARE(::link(QFile::encodeName(file).constData(),
+                    QFile::encodeName(Path("folder/second name")).constData()),
+             0);
+    std::optional<DacCapabilitiesDropped> noOverride;
+    if (inCache) {
+        QCOMPARE(::chmod(QFile::encodeName(Path("folder")).constData(), 0555), 0);
+        noOverride.emplace();
+    }
+    CopyLook look(inCache ? cache_->filePath("ovrestal") : Path("folder"));
+    WriteFileContent(Std(file), look);
+    noOverride.reset();
+    QCOMPARE(look.copies.size(), 1);
+    QVERIFY(look.copies[0].startsWith("file.daxo.ovrestal-old-"));
+    QCOMPARE(look.origin, QFile::encodeName(file));
+    QCOMPARE(ReadBytes(file), QByteArray("new text"));
+    QCOMPARE(Listing(Path("folder")), QStringList({"file.daxo", "second name"}));
+}
+
+void TestFileIo::inPlaceDiskFullOnBtrfs_data()
+{
+    // How much room is left on the disk once the file is there: none at all, or some,
+    // less than the new text needs (btrfs writes every change to new blocks).
+    QTest::addColumn<int>("roomMiB");
+    QTest::newRow("no room") << 0;
+    QTest::newRow("8 MiB of room") << 8;
+}
+
+void TestFileIo::inPlaceDiskFullOnBtrfs()
+{
+    // A write in place on a full btrfs fails: the file keeps its old text, and the copy
+    // of it (in the cache, the folder being closed) is removed, as the README promises.
+    QFETCH(int, roomMiB);
+    MOUNT_OR_SKIP(btrfs, "btrfs", 256);
+    const QString folder = btrfs.Path() + "/folder";
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/file.daxo";
+    const QByteArray old = Pattern(40 << 20);
+    WriteBytes(file, old);
+    const ino_t inode = Status(file).st_ino;
+    {
+        // The rest of the disk filled, then `roomMiB` given back.
+        const QString filler = btrfs.Path() + "/filler";
+        const Descriptor fd(
+            ::open(QFile::encodeName(filler).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+        const QByteArray block(1 << 20, 'f');
+        off_t size = 0;
+        while (::write(fd.Get(), block.constData(), std::size_t(block.size())) == block.size())
+            size += block.size();
+        QCOMPARE(::fsync(fd.Get()), 0);
+        QCOMPARE(::ftruncate(fd.Get(), std::max<off_t>(0, size - (off_t(roomMiB) << 20))), 0);
+        QCOMPARE(::fsync(fd.Get()), 0);
+        QCOMPARE(::syncfs(fd.Get()), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            const DacCapabilitiesDropped noOverride;
+            WriteFileContent(Std(file), Std(Pattern((40 << 20) + 4096).toLower()));
+            QFAIL("write did not fail");
+        } catch (const EWriteError& e) {
+            QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));
+            QCOMPARE(e.ErrorCode, ENOSPC);
+        }
+        QCOMPARE(Listing(cache_->filePath("ovrestal")), QStringList());
+        QVERIFY(ReadBytes(file) == old);
+        QCOMPARE(Status(file).st_ino, inode);
+    }
+    QCOMPARE(Listing(folder), QStringList{"file.daxo"});
+}
+
 // The bytes in pieces of 64 KiB with a pause before each, as the editor encodes its
 // text a piece at a time: a kill meets the write half way more often.
 class SlowPieces : public ByteSource
@@ -970,6 +1553,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && argv[1] == WriteFlag)
         return WriteAsChild(argv[2], argv[3]);
+    // What the suite mounts (file systems these folders lack) is its own and goes with it.
+    privateMounts = PrivateMounts();
     QCoreApplication application(argc, argv);
     TestFileIo test;
     return QTest::qExec(&test, argc, argv);

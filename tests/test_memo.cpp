@@ -1,8 +1,11 @@
 // The editor as a user and a screen reader meet it: keys, mouse, undo, the context
 // menu, the clipboard, input methods, wrapping, long lines and its colours.
+#include "keycommands.h"
 #include "memoeditor.h"
 #include "qtext.h"
 #include "testsupport.h"
+#include "textlayout.h"
+#include "wordrules.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,9 +15,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStyleHints>
+#include <array>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <random>
 
 class TestMemo : public QObject
 {
@@ -23,6 +28,8 @@ class TestMemo : public QObject
 private slots:
     void keys_data();
     void keys();
+    void keyCommands_data();
+    void keyCommands();
     void pageKeysMoveByScreens();
     void undoAndRedo();
     void contextMenu_data();
@@ -39,6 +46,7 @@ private slots:
     void screenReaderEdits();
     void wrapsAtTheWidth();
     void longLine();
+    void layoutFollowsEdits();
     void largeText();
     void colours();
 };
@@ -243,6 +251,57 @@ void TestMemo::keys()
     QCOMPARE(EditorText(), after);
     QCOMPARE(Selection(), selection);
     QCOMPARE(Accessible()->cursorPosition(), selection.section("..", -1).toInt());
+}
+
+void TestMemo::keyCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wantTabs");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("select");
+
+    const auto row = [](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                        const QString& text, bool tabs, Command command, bool select) {
+        QTest::newRow(name) << int(key) << int(modifiers) << text << tabs << int(command) << select;
+    };
+    const auto ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    row("right", Qt::Key_Right, {}, {}, false, Command::Right, false);
+    row("shift+right selects", Qt::Key_Right, shift, {}, false, Command::Right, true);
+    row("ctrl+shift+left", Qt::Key_Left, ctrl | shift, {}, false, Command::WordLeft, true);
+    row("page down", Qt::Key_PageDown, {}, {}, false, Command::PageDown, false);
+    row("home: the row", Qt::Key_Home, {}, {}, false, Command::RowStart, false);
+    row("ctrl+end", Qt::Key_End, ctrl, {}, false, Command::TextEnd, false);
+    row("ctrl+z", Qt::Key_Z, ctrl, {}, false, Command::Undo, false);
+    row("ctrl+shift+z", Qt::Key_Z, ctrl | shift, {}, false, Command::Redo, false);
+    row("ctrl+y", Qt::Key_Y, ctrl, {}, false, Command::Redo, false);
+    row("ctrl+a", Qt::Key_A, ctrl, {}, false, Command::SelectAll, false);
+    row("shift+delete cuts", Qt::Key_Delete, shift, {}, false, Command::Cut, false);
+    row("shift+backspace", Qt::Key_Backspace, shift, {}, false, Command::Backspace, false);
+    row("ctrl+backspace", Qt::Key_Backspace, ctrl, {}, false, Command::DeleteWordLeft, false);
+    row("return", Qt::Key_Return, {}, "\r", false, Command::Return, false);
+    row("enter on the keypad", Qt::Key_Enter, Qt::KeypadModifier, "\r", false, Command::Return,
+        false);
+    row("ctrl+return is not the editor's", Qt::Key_Return, ctrl, {}, false, Command::None, false);
+    row("tab when tabs are taken", Qt::Key_Tab, {}, "\t", true, Command::Tab, false);
+    row("tab otherwise", Qt::Key_Tab, {}, "\t", false, Command::None, false);
+    row("a letter types", Qt::Key_A, {}, "a", false, Command::Type, false);
+    row("a Cyrillic letter types", Qt::Key_unknown, {}, QString(QChar(0x0436)), false,
+        Command::Type, false);
+    row("ctrl+letter does not", Qt::Key_Q, ctrl, "q", false, Command::None, false);
+}
+
+void TestMemo::keyCommands()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(bool, wantTabs);
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    const KeyCommand command = CommandOf(&event, wantTabs);
+    QTEST(int(command.command), "command");
+    QTEST(command.select, "select");
 }
 
 void TestMemo::pageKeysMoveByScreens()
@@ -674,6 +733,79 @@ void TestMemo::wrapsAtTheWidth()
         QVERIFY(right.x() < width);
     }
     QVERIFY(rows > 5);
+}
+
+void TestMemo::layoutFollowsEdits()
+{
+    // A layout kept across random edits (its pieces laid out again only where an edit
+    // reached) against one made afresh after each: the same lines, pieces, rows and
+    // texts. Long lines of words are cut in pieces, so pieces near an edit are tried.
+    std::mt19937 random(17);
+    const auto pick = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound)(random);
+    };
+    std::string text;
+    for (int line = 0; line < 6; ++line) {
+        for (std::size_t words = pick(line % 2 ? 3000 : 6); words > 0; --words)
+            text += "word" + std::to_string(pick(99)) + (pick(20) ? " " : "");
+        text += "\r\n";
+    }
+    TextStore store;
+    store.Assign(text);
+    const auto setUp = [](TextLayout& layout) {
+        layout.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        layout.SetWidth(300);
+    };
+    TextLayout kept(store);
+    setUp(kept);
+    const TextLayout::LaidPtr held = kept.Layout(kept.ChunkAt(0));
+    const QString heldText = held->layout.text();
+    const auto near = [&](std::size_t pos) {
+        return FixPosition(store, pos < 4500 ? pick(pos + 4500) : pos - 4500 + pick(9000));
+    };
+    for (int step = 0; step < 300; ++step) {
+        // As the editor edits (never between a CR and its LF), often just before where
+        // a long line is cut, after the pieces around are laid out.
+        std::size_t pos = pick(store.Size());
+        if (step % 2) {
+            const std::size_t lineStart = kept.LineSpan(pos).first;
+            pos = lineStart + (pos - lineStart) / 4096 * 4096 - pick(140);
+        }
+        pos = FixPosition(store, pos);
+        for (int warm = 0; warm < 20; ++warm)
+            kept.Layout(kept.ChunkAt(near(pos)));
+        const std::size_t end =
+            FixPosition(store, pos + pick(std::min<std::size_t>(store.Size() - pos, 40)));
+        std::string bytes;
+        for (std::size_t n = pick(3); n > 0; --n)
+            bytes += std::array<const char*, 4>{"x", " ", "\r\n", "\xE6"}[pick(3)];
+        const bool breaks = store.Text(pos, end - pos).find('\r') != std::string::npos ||
+                            bytes.find('\r') != std::string::npos;
+        store.Replace(pos, end - pos, store.Add(bytes));
+        kept.Replaced(pos, end - pos, bytes.size(), breaks);
+
+        TextLayout fresh(store);
+        setUp(fresh);
+        for (int probe = 0; probe < 30; ++probe) {
+            const std::size_t at = probe < 20 ? near(pos) : FixPosition(store, pick(store.Size()));
+            QCOMPARE(kept.LineSpan(at), fresh.LineSpan(at));
+            const TextLayout::Chunk chunk = kept.ChunkAt(at);
+            QCOMPARE(chunk.start, fresh.ChunkAt(at).start);
+            QCOMPARE(chunk.end, fresh.ChunkAt(at).end);
+            QCOMPARE(kept.Layout(chunk)->layout.text(),
+                     FromStore(store, chunk.start, chunk.end - chunk.start));
+            QCOMPARE(kept.Layout(chunk)->layout.lineCount(),
+                     fresh.Layout(chunk)->layout.lineCount());
+            const TextLayout::Row row = kept.RowAt(at);
+            QVERIFY(row == fresh.RowAt(at));
+            QCOMPARE(kept.RowStart(row), fresh.RowStart(row));
+            QCOMPARE(kept.RowEnd(row), fresh.RowEnd(row));
+        }
+    }
+    // A piece held stays whole while the cache lets it go.
+    kept.Reset();
+    QCOMPARE(held->layout.text(), heldText);
+    QVERIFY(held->layout.lineCount() > 0);
 }
 
 void TestMemo::longLine()

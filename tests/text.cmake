@@ -7,6 +7,11 @@ add_library(ovrestal_testfiles STATIC ${CMAKE_CURRENT_LIST_DIR}/support/testfile
                                       ${CMAKE_CURRENT_LIST_DIR}/support/privileges.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/support/attributes.cpp)
 set_target_properties(ovrestal_testfiles PROPERTIES AUTOMOC ON)
+# Another program holding a lock of a given kind (flock, record, OFD).
+add_executable(ovrestal_holdlock ${CMAKE_CURRENT_LIST_DIR}/support/holdlock.cpp)
+target_compile_definitions(ovrestal_testfiles PRIVATE
+                           OVRESTAL_HOLDLOCK="$<TARGET_FILE:ovrestal_holdlock>")
+add_dependencies(ovrestal_testfiles ovrestal_holdlock)
 target_include_directories(ovrestal_testfiles PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
 target_link_libraries(ovrestal_testfiles PUBLIC Qt6::Test)
 

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "ansistring.h"
+#include "keycommands.h"
+#include "textlayout.h"
 #include "textstore.h"
 #include "undohistory.h"
 
 #include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QBasicTimer>
-#include <QTextLayout>
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -77,18 +76,18 @@ public:
     // position when it is a line end), and the position nearest a point.
     QRect CharacterRect(std::size_t pos) const;
     std::size_t PositionAt(QPoint point) const;
-    // The start of the row at the top of the screen.
-    std::size_t FirstRowShown() const { return top_; }
     // Scrolls the least that shows the row holding `pos`.
     void ShowPosition(std::size_t pos);
+    // The start of the row at the top of the screen.
+    std::size_t FirstRowShown() const { return top_; }
+    // What an input method composes at the caret, shown but not yet text.
+    const QString& Preedit() const { return layout_.Preedit(); }
     // The word (or run of marks) a double-click at `pos` takes; empty on spaces with
     // no word before them.
     std::pair<std::size_t, std::size_t> WordAt(std::size_t pos) const;
     // The rows laid out on screen as [start, end) positions; a screen reader's lines.
     std::pair<std::size_t, std::size_t> RowAround(std::size_t pos) const;
 
-    // What an input method composes at the caret, shown but not yet text.
-    const QString& Preedit() const { return preedit_; }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -114,89 +113,55 @@ protected:
     void scrollContentsBy(int, int) override {}
 
 private:
-    // A stretch of one line laid out as one paragraph: a whole line, or a piece of a
-    // long one.
-    struct Chunk
-    {
-        std::size_t start = 0, end = 0;
-    };
-    // One row on screen: a line of a chunk's layout.
-    struct Row
-    {
-        std::size_t chunk = 0; // the chunk's start
-        int line = 0;
-        bool operator==(const Row&) const = default;
-    };
-    struct Laid
-    {
-        std::unique_ptr<QTextLayout> layout;
-        bool preedit = false; // holds the preedit text at the caret
-    };
+    using Row = TextLayout::Row;
 
-    std::pair<std::size_t, std::size_t> LineSpan(std::size_t pos) const;
-    std::size_t Boundary(std::size_t lineStart, std::size_t lineEnd, std::size_t k) const;
-    Chunk ChunkAt(std::size_t pos) const;
-    const Laid& Layout(const Chunk& chunk) const;
-    int ToLayout(const Chunk& chunk, std::size_t pos) const;
-    std::size_t FromLayout(const Chunk& chunk, int index) const;
-    Row RowAt(std::size_t pos) const;
-    std::size_t RowStart(const Row& row) const;
-    std::size_t RowEnd(const Row& row) const;
-    bool NextRow(Row& row) const;
-    bool PreviousRow(Row& row) const;
-    QTextLine LineOf(const Row& row) const;
     int TopMargin() const;
     std::size_t PositionInRow(const Row& row, qreal x) const;
     qreal XOf(std::size_t pos) const;
     // The row's top in viewport coordinates, when it is on screen or just below it.
     bool RowTop(const Row& row, int& y) const;
 
-    bool MoveKey(QKeyEvent* event);
+    // Does what a key asks; false when the key is not the editor's.
+    bool Execute(const KeyCommand& key, const QString& text);
     // The caret moved by the user: the last undo step is closed.
     void MoveCaret(std::size_t pos, bool select, bool keepX = false);
     void PlaceCaret(std::size_t pos, bool select, bool keepX = false);
-    int VisibleRows() const;
+    void ScrollRows(int rows);
     // The start of the lowest row the view may begin at; how many rows fit above the end.
     std::size_t MaxTop(int* fitting = nullptr) const;
     void SetTop(std::size_t rowStart);
     // The row's top in viewport coordinates, above the screen too.
-    qreal ScreenTop(const Row& row) const;
+    int ScreenTop(const Row& row) const;
     bool InFirstLine(const Row& row) const;
-    void MovePageDown(bool select);
-    void MovePageUp(bool select);
-    void ScrollRows(int rows);
+    // Page Down (Up): a screen on, the caret keeping its place on screen.
+    void MovePage(bool down, bool select);
+    // Whether a click at `point` falls on the input method's composition.
+    bool OnPreedit(QPoint point) const;
+    void CommitPreedit();
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
-    // A screen reader listens: changes and caret moves are told (each costs a count of
-    // the line breaks before them).
-    static bool Observed() { return QAccessible::isActive(); }
-    void TextChanged();
-    void CaretMoved();
+    // Everything is laid out again (the font, the width or the wrapping changed).
+    void Relayout();
+    // The top of the screen kept on the start of a row.
+    void AlignTop();
     void ShowCaret();
     void RestartBlink();
     void SetPrimarySelection() const;
     void DragSelection();
     // The selection's moving end goes to the point (held within the screen).
     void SelectTo(QPoint point);
-    QString Decode(std::size_t pos, std::size_t count) const;
     void InsertFromMimeData(const QMimeData* source);
-    // Whether a click at `point` falls on the input method's composition.
-    bool OnPreedit(QPoint point) const;
-    void CommitPreedit();
 
     TextStore store_;
+    TextLayout layout_{store_};
     std::size_t caret_ = 0, anchor_ = 0;
-    std::size_t top_ = 0;        // the start of the row at the top of the screen
-    qreal wantedX_ = -1;         // where up and down aim, once set
-    std::optional<qreal> pageY_; // where on screen page keys keep the caret, once set
+    std::size_t top_ = 0;      // the start of the row at the top of the screen
+    qreal wantedX_ = -1;       // where up and down aim (from the text's left edge), once set
+    std::optional<int> pageY_; // where on screen page keys keep the caret, once set
     bool wordWrap_ = true;
 
     UndoHistory history_;
-
-    QString preedit_;
-    int preeditCursor_ = 0;
-    QList<QTextLayout::FormatRange> preeditFormats_;
 
     QBasicTimer blink_;
     bool caretShown_ = true;
@@ -209,7 +174,4 @@ private:
     QPoint selectAt_;
     int wheel_ = 0; // wheel turns not yet a whole row
     std::pair<std::size_t, std::size_t> wordsFrom_;
-
-    mutable std::unordered_map<std::size_t, Laid> layouts_;
-    mutable std::pair<std::size_t, std::size_t> line_{TextStore::npos, 0};
 };

@@ -24,6 +24,17 @@ AnsiString ToAnsi(const QString& text)
     return result;
 }
 
+QString FromStore(const TextStore& store, std::size_t pos, std::size_t count)
+{
+    QString text(static_cast<qsizetype>(count), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    store.ForEach(pos, count, [&out](std::string_view bytes) {
+        for (unsigned char byte : bytes)
+            *out++ = Cp1251::ToUnicode(byte);
+    });
+    return text;
+}
+
 QString FromSystem(const SystemString& text)
 {
     return QFile::decodeName(QByteArray::fromStdString(text));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ansistring.h"
+#include "textstore.h"
 
 #include <QString>
 
@@ -9,6 +10,9 @@
 // Windows-1251 text (captions, editor text) to and from what Qt shows.
 QString FromAnsi(const AnsiString& text);
 AnsiString ToAnsi(const QString& text);
+
+// The store's [pos, pos + count), each byte its character.
+QString FromStore(const TextStore& store, std::size_t pos, std::size_t count);
 
 // File names and messages, in the file system's encoding.
 QString FromSystem(const SystemString& text);

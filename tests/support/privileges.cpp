@@ -1,9 +1,15 @@
 #include "privileges.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <cerrno>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -24,9 +30,11 @@ DacCapabilitiesDropped::~DacCapabilitiesDropped()
         ::syscall(SYS_capset, &header_, saved_);
 }
 
-LockHolder::LockHolder(const QString& path, bool exclusive) : path_(path), exclusive_(exclusive)
+LockHolder::LockHolder(const QString& path, bool exclusive, LockKind kind)
 {
-    process_.start("flock", {exclusive ? "-x" : "-s", path, "cat"});
+    static const char* const Kinds[] = {"flock", "posix", "lockf", "ofd"};
+    process_.start(OVRESTAL_HOLDLOCK,
+                   {Kinds[static_cast<int>(kind)], exclusive ? "exclusive" : "shared", path});
 }
 
 LockHolder::~LockHolder()
@@ -40,24 +48,45 @@ LockHolder::~LockHolder()
 
 bool LockHolder::WaitUntilHeld()
 {
-    if (!process_.waitForStarted(5000))
-        return false;
-    QFile probe(path_);
-    if (!probe.open(QIODevice::ReadOnly))
-        return false;
-    const int fd = probe.handle();
-    bool held = false;
     QElapsedTimer timer;
     timer.start();
-    while (!held && timer.elapsed() < 10000) {
-        if (::flock(fd, (exclusive_ ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
-            ::flock(fd, LOCK_UN);
-            ::usleep(10000);
-        } else {
-            held = errno == EWOULDBLOCK;
-        }
-    }
-    return held;
+    while (!process_.canReadLine() && process_.state() != QProcess::NotRunning &&
+           timer.elapsed() < 10000)
+        process_.waitForReadyRead(100);
+    return process_.canReadLine() && process_.readLine() == "held\n";
+}
+
+namespace {
+
+constexpr const char* ProtectedSymlinksSetting = "/proc/sys/fs/protected_symlinks";
+
+bool WriteSetting(char value)
+{
+    QFile setting(ProtectedSymlinksSetting);
+    return setting.open(QIODevice::WriteOnly) && setting.write(&value, 1) == 1 && setting.flush();
+}
+
+} // namespace
+
+ProtectedSymlinks::ProtectedSymlinks(char value)
+    : lock_(::open("/tmp/ovrestal-protected-symlinks.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+{
+    // The setting is the whole machine's: suites running side by side take turns.
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0)
+        return;
+    QFile setting(ProtectedSymlinksSetting);
+    if (!setting.open(QIODevice::ReadOnly) || !setting.getChar(&saved_))
+        return;
+    setting.close();
+    active_ = WriteSetting(value);
+}
+
+ProtectedSymlinks::~ProtectedSymlinks()
+{
+    if (active_)
+        WriteSetting(saved_);
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
 FileSizeLimit::FileSizeLimit(rlim_t limit)
@@ -103,4 +132,82 @@ int RunAs(const OtherUser& user, const QString& program, const QStringList& argu
     if (output)
         *output = process.readAllStandardOutput();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+namespace {
+
+bool Succeeds(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return false;
+    }
+    if (output)
+        *output = process.readAll().trimmed();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool KernelHas(const QString& type)
+{
+    QFile known("/proc/filesystems");
+    return known.open(QIODevice::ReadOnly) &&
+           known.readAll().contains(QByteArray("\t") + type.toUtf8() + '\n');
+}
+
+} // namespace
+
+bool PrivateMounts()
+{
+    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+LoopFileSystem::LoopFileSystem(const QString& type, int megabytes)
+{
+    const bool fuse = type == "exfat" && !KernelHas(type);
+    const QString mkfs = "mkfs." + type;
+    if (::geteuid() != 0) {
+        reason_ = "needs root, to mount a file system";
+    } else if (QStandardPaths::findExecutable(mkfs, {"/usr/sbin", "/sbin", "/usr/bin"}).isEmpty()) {
+        reason_ = "no " + mkfs + " here";
+    } else if (fuse && (!QFileInfo::exists("/dev/fuse") ||
+                        QStandardPaths::findExecutable("mount.exfat-fuse",
+                                                       {"/usr/sbin", "/sbin", "/usr/bin"})
+                            .isEmpty())) {
+        reason_ = "the kernel has no " + type + ", and there is no FUSE driver for it";
+    } else if (!fuse && !KernelHas(type)) {
+        reason_ = "the kernel has no " + type;
+    }
+    if (!reason_.isEmpty())
+        return;
+    const QString image = folder_.path() + "/image";
+    QByteArray said;
+    if (!QDir(folder_.path()).mkdir("mount") ||
+        !Succeeds("truncate", {"-s", QString("%1M").arg(megabytes), image}) ||
+        !Succeeds(mkfs, {image}, &said)) {
+        reason_ = mkfs + " failed: " + QString::fromUtf8(said);
+        return;
+    }
+    QByteArray device;
+    if (!Succeeds("losetup", {"--find", "--show", image}, &device)) {
+        reason_ = "no loop device: " + QString::fromUtf8(device);
+        return;
+    }
+    device_ = QString::fromUtf8(device);
+    mounted_ = fuse ? Succeeds("mount.exfat-fuse", {device_, Path()}, &said)
+                    : Succeeds("mount", {"-t", type, device_, Path()}, &said);
+    if (!mounted_)
+        reason_ = "cannot mount " + type + ": " + QString::fromUtf8(said);
+}
+
+LoopFileSystem::~LoopFileSystem()
+{
+    if (mounted_)
+        Succeeds("umount", {Path()});
+    if (!device_.isEmpty())
+        Succeeds("losetup", {"-d", device_});
 }

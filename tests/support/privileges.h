@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <csignal>
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -28,12 +29,21 @@ private:
     bool active_ = false;
 };
 
-// Another program holding a lock on a file: flock(1) with cat, which runs until its
-// input is closed, so nothing of it outlives the holder.
+// Another program holding a lock on a file, of the kind programs take: flock, a POSIX
+// record lock (fcntl, or lockf as office suites take it) or an open-file-description
+// lock. It runs until its input is closed, so nothing of it outlives the holder.
+enum class LockKind
+{
+    Flock,
+    Posix,
+    Lockf,
+    Ofd
+};
+
 class LockHolder
 {
 public:
-    LockHolder(const QString& path, bool exclusive);
+    LockHolder(const QString& path, bool exclusive, LockKind kind = LockKind::Flock);
     ~LockHolder();
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
@@ -42,9 +52,25 @@ public:
     bool WaitUntilHeld();
 
 private:
-    QString path_;
-    bool exclusive_;
     QProcess process_;
+};
+
+// fs.protected_symlinks set to `value` for as long as this lives, then as it was.
+class ProtectedSymlinks
+{
+public:
+    explicit ProtectedSymlinks(char value);
+    ~ProtectedSymlinks();
+    ProtectedSymlinks(const ProtectedSymlinks&) = delete;
+    ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
+
+    // False where the setting cannot be changed (not root, or a container's /proc).
+    bool Active() const { return active_; }
+
+private:
+    int lock_ = -1;
+    char saved_ = 0;
+    bool active_ = false;
 };
 
 // A full disk, as far as this process can tell: writes past `limit` bytes fail with
@@ -80,3 +106,30 @@ struct OtherUser
 // it did not run or end in time. `output` gets what it wrote to its standard output.
 int RunAs(const OtherUser& user, const QString& program, const QStringList& arguments,
           const QProcessEnvironment& environment, QByteArray* output = nullptr);
+
+// A file system of the given type (btrfs, exfat, ext4) made on an image file and
+// mounted on a folder, for what the file systems at hand lack; unmounted and removed
+// when this goes. Needs root, the type's mkfs and the kernel's (or FUSE's) driver: where
+// one is missing, Reason() says which.
+class LoopFileSystem
+{
+public:
+    LoopFileSystem(const QString& type, int megabytes);
+    ~LoopFileSystem();
+    LoopFileSystem(const LoopFileSystem&) = delete;
+    LoopFileSystem& operator=(const LoopFileSystem&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    QString Reason() const { return reason_; }
+    QString Path() const { return folder_.path() + "/mount"; }
+
+private:
+    QTemporaryDir folder_;
+    QString device_;
+    QString reason_;
+    bool mounted_ = false;
+};
+
+// Puts this process (and the processes it starts) into a mount namespace of its own,
+// so that nothing it mounts outlives it or is seen by others. False where it cannot.
+bool PrivateMounts();

@@ -79,13 +79,14 @@ bool IsNoPermission(int error)
 // The new file beside the old one, carrying the old one's identity and inode flags.
 // None where a rename would change what the name stands for or who may use it: a file
 // with several names, a FIFO or device, a file whose place is not the one the kernel
-// opened (a /proc link, a name changed meanwhile), an identity that cannot be given
-// exactly, a folder that takes no new file while the old one may be written.
+// opened (a /proc link, a name changed meanwhile), an entry spelled otherwise in a
+// folder that ignores case, an identity that cannot be given exactly, a folder that
+// takes no new file while the old one may be written.
 std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const Place& place,
                                          const OldFile& old)
 {
-    if (old.fd &&
-        (!S_ISREG(old.status.st_mode) || old.status.st_nlink > 1 || !IsPlaceOf(place, old.status)))
+    if (old.fd && (!S_ISREG(old.status.st_mode) || old.status.st_nlink > 1 ||
+                   !IsPlaceOf(place, old.status) || SpelledOtherwise(place)))
         return std::nullopt;
     NewFile file = CreateNewFile(place.dir.Get(), place.base);
     if (!file.fd) {

@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 namespace fileio {
 
@@ -46,6 +50,31 @@ private:
     bool wasPending_ = false;
 };
 
+// True on a file system that writes every change to new blocks (btrfs, ZFS, bcachefs),
+// unless the file is marked to be overwritten where it lies (no copy on write).
+bool WritesToNewBlocks(int fd)
+{
+    constexpr unsigned long ZfsMagic = 0x2FC12FC1, BcachefsMagic = 0xCA451A4E;
+    struct statfs fileSystem
+    {};
+    if (::fstatfs(fd, &fileSystem) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    if (type != BTRFS_SUPER_MAGIC && type != ZfsMagic && type != BcachefsMagic)
+        return false;
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_NOCOW_FL) == 0;
+}
+
+// Room for `size` bytes, as far as the file system can tell.
+bool HasRoomFor(int fd, std::size_t size)
+{
+    struct statfs fileSystem
+    {};
+    return ::fstatfs(fd, &fileSystem) != 0 ||
+           static_cast<unsigned long long>(fileSystem.f_bavail) * fileSystem.f_bsize >= size;
+}
+
 // The content is overwritten first and cut afterwards, so blocks the file already has
 // are reused; the room is reserved first, so a disk that fills half way is seen before
 // anything is overwritten, where the file system can. `changed` counts the bytes that
@@ -54,6 +83,10 @@ int Overwrite(int fd, ByteSource& source, const struct stat& before, std::size_t
 {
     changed = 0;
     const std::size_t size = source.Size();
+    // Where the new text takes new blocks and they are not there, the old text would
+    // have no room to be put back either: nothing is written.
+    if (WritesToNewBlocks(fd) && !HasRoomFor(fd, size))
+        return ENOSPC;
     if (size > static_cast<std::size_t>(before.st_size) &&
         ::fallocate(fd, 0, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS)

@@ -28,4 +28,9 @@ Place Locate(const SystemString& fileName);
 // True when the entry is the file open as `fd`, whose status is `status`.
 bool IsPlaceOf(const Place& place, const struct stat& status);
 
+// True in a folder that ignores case (exFAT, FAT, NTFS, a case-folded folder) when the
+// entry is spelled otherwise than the name that found it: a rename would give the file
+// the name's spelling. Case is compared for Latin and Cyrillic letters.
+bool SpelledOtherwise(const Place& place);
+
 } // namespace fileio

@@ -44,12 +44,14 @@ bool TLabel::ReadProperty(std::string_view name, const QJsonValue& value, TReade
     else if (name == "AutoSize")
         autoSize_ = reader.Bool(value);
     else if (name == "FocusControl") {
-        // The label names that control, for screen readers too.
+        // The label names that control, for screen readers too: with the text it has
+        // now, the prompt, which a later caption (a message, say) does not change.
         reader.Reference(value, [this, &reader](TComponent* component) {
             auto* control = dynamic_cast<TWinControl*>(component);
             if (!control)
                 reader.Fail("FocusControl must name a control that takes the focus");
             label_->setBuddy(control->Widget());
+            control->Widget()->setAccessibleName(label_->text());
         });
     } else
         return TControl::ReadProperty(name, value, reader);

@@ -1,0 +1,130 @@
+// What the memo tells an input method, and the text it composes.
+#include "memoeditor.h"
+
+#include "qtext.h"
+#include "wordrules.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QTextCharFormat>
+#include <algorithm>
+
+bool MemoEditor::OnPreedit(QPoint point) const
+{
+    // As Qt's editors count it: characters from the caret, the composition's own in
+    // the caret's line.
+    const QString& preedit = layout_.Preedit();
+    const std::size_t pos = PositionAt(point);
+    if (preedit.isEmpty() || pos < caret_)
+        return false;
+    if (pos == caret_)
+        return true;
+    if (pos <= layout_.LineSpan(caret_).second)
+        return false;
+    const std::size_t chars = pos - caret_ - (store_.CountLf(pos) - store_.CountLf(caret_));
+    return chars <= static_cast<std::size_t>(preedit.size());
+}
+
+void MemoEditor::CommitPreedit()
+{
+    if (layout_.Preedit().isEmpty())
+        return;
+    // The input method commits what it has; what it leaves is dropped.
+    QGuiApplication::inputMethod()->commit();
+    if (!layout_.Preedit().isEmpty()) {
+        layout_.SetPreedit(caret_, {}, 0, {});
+        viewport()->update();
+    }
+}
+
+void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (ReadOnly) {
+        event->ignore();
+        return;
+    }
+    // Input, committed or composed, takes the place of the selection.
+    const bool input = !event->commitString().isEmpty() || event->replacementLength() != 0 ||
+                       event->preeditString() != layout_.Preedit();
+    if (input && HasSelection() &&
+        (event->commitString().isEmpty() || event->replacementLength() != 0))
+        DeleteSelection();
+    if (!event->commitString().isEmpty() || event->replacementLength() != 0) {
+        std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
+        if (event->replacementLength() != 0) {
+            const auto start = static_cast<std::ptrdiff_t>(caret_) + event->replacementStart();
+            from =
+                FixPosition(store_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, start)));
+            to = FixPosition(store_, from + static_cast<std::size_t>(event->replacementLength()));
+        }
+        layout_.SetPreedit(caret_, {}, 0, {});
+        ReplaceText(from, to, event->commitString());
+    }
+    // Formats are given in the preedit's own positions.
+    const QString preedit = event->preeditString();
+    int cursor = static_cast<int>(preedit.size());
+    QList<QTextLayout::FormatRange> formats;
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            cursor = attribute.start;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid()) {
+                QTextLayout::FormatRange range;
+                range.start = attribute.start;
+                range.length = attribute.length;
+                range.format = format;
+                formats.append(range);
+            }
+        }
+    }
+    if (!preedit.isEmpty() && formats.isEmpty()) {
+        QTextLayout::FormatRange range;
+        range.start = 0;
+        range.length = static_cast<int>(preedit.size());
+        range.format.setFontUnderline(true);
+        formats.append(range);
+    }
+    layout_.SetPreedit(caret_, preedit, cursor, formats);
+    viewport()->update();
+    ShowCaret();
+    event->accept();
+}
+
+QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const TextLayout::Chunk chunk = layout_.ChunkAt(caret_);
+    switch (query) {
+    case Qt::ImEnabled:
+        return !ReadOnly;
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhMultiLine);
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorRectangle: {
+        QRect rect = CharacterRect(caret_);
+        rect.setWidth(1);
+        return rect.translated(viewport()->pos());
+    }
+    case Qt::ImCursorPosition:
+        return static_cast<int>(caret_ - chunk.start);
+    case Qt::ImAnchorPosition:
+        return static_cast<int>(std::clamp(anchor_, chunk.start, chunk.end) - chunk.start);
+    case Qt::ImSurroundingText:
+        return FromStore(store_, chunk.start, chunk.end - chunk.start);
+    case Qt::ImCurrentSelection: {
+        const auto [from, to] = SelectionRange();
+        const std::size_t start = std::max(from, chunk.start), end = std::min(to, chunk.end);
+        return start < end ? FromStore(store_, start, end - start) : QString();
+    }
+    case Qt::ImTextBeforeCursor:
+        return FromStore(store_, chunk.start, caret_ - chunk.start);
+    case Qt::ImTextAfterCursor:
+        return FromStore(store_, caret_, chunk.end - caret_);
+    case Qt::ImAbsolutePosition:
+        return static_cast<qlonglong>(caret_);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}

@@ -1,0 +1,344 @@
+// The memo's view: where rows are on screen, what scrolls, and the painting.
+#include "memoeditor.h"
+
+#include "wordrules.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+// Around the text, as a plain text editor leaves it.
+constexpr int Margin = 4;
+
+} // namespace
+
+int MemoEditor::TopMargin() const
+{
+    return top_ == 0 ? Margin : 0;
+}
+
+bool MemoEditor::RowTop(const Row& target, int& y) const
+{
+    Row row = layout_.RowAt(top_);
+    y = TopMargin();
+    const int height = viewport()->height();
+    for (;;) {
+        if (row == target)
+            return true;
+        y += layout_.RowHeight(row);
+        if (y >= height || !layout_.NextRow(row))
+            return false;
+    }
+}
+
+qreal MemoEditor::XOf(std::size_t pos) const
+{
+    return Margin + layout_.XOf(pos);
+}
+
+QRect MemoEditor::CharacterRect(std::size_t pos) const
+{
+    pos = FixPosition(store_, pos);
+    const Row row = layout_.RowAt(pos);
+    int y = 0;
+    if (!RowTop(row, y))
+        return {};
+    const qreal x = XOf(pos);
+    qreal right = x + 1;
+    if (pos < store_.Size() && store_.At(pos) != '\r')
+        right = XOf(pos + 1) > x ? XOf(pos + 1) : x + QFontMetrics(font()).averageCharWidth();
+    return QRect(QPoint(qFloor(x), y), QPoint(qCeil(right) - 1, y + layout_.RowHeight(row) - 1));
+}
+
+std::size_t MemoEditor::PositionInRow(const Row& row, qreal x) const
+{
+    return layout_.PositionInRow(row, x - Margin);
+}
+
+std::size_t MemoEditor::PositionAt(QPoint point) const
+{
+    // Above the text is its start, below it its end, as in Qt's own editors.
+    if (point.y() < TopMargin())
+        return 0;
+    Row row = layout_.RowAt(top_);
+    int y = TopMargin();
+    for (;;) {
+        const int bottom = y + layout_.RowHeight(row);
+        if (point.y() < bottom)
+            return PositionInRow(row, point.x());
+        if (!layout_.NextRow(row))
+            return store_.Size();
+        y = bottom;
+    }
+}
+
+std::pair<std::size_t, std::size_t> MemoEditor::RowAround(std::size_t pos) const
+{
+    const Row row = layout_.RowAt(FixPosition(store_, pos));
+    return {layout_.RowStart(row), layout_.RowEnd(row)};
+}
+
+// The view scrolls as Qt's plain text editor scrolls it: by whole rows, the top margin
+// shown above the first row only, and no further down than the row from which the
+// rest of the text, the bottom margin and one pixel more fit on screen.
+
+std::size_t MemoEditor::MaxTop(int* fitting) const
+{
+    const int visible = viewport()->height() - Margin - 1;
+    const Row last = layout_.RowAt(store_.Size());
+    Row top = last;
+    int y = Margin + layout_.RowHeight(last);
+    int fit = y <= visible ? 1 : 0;
+    for (Row previous = last; y <= visible && layout_.PreviousRow(previous);) {
+        y += layout_.RowHeight(previous);
+        if (y > visible)
+            break;
+        top = previous;
+        ++fit;
+    }
+    if (fitting)
+        *fitting = fit;
+    return layout_.RowStart(top);
+}
+
+void MemoEditor::SetTop(std::size_t rowStart)
+{
+    top_ = std::min(rowStart, MaxTop());
+    viewport()->update();
+}
+
+int MemoEditor::ScreenTop(const Row& target) const
+{
+    Row row = layout_.RowAt(top_);
+    int y = TopMargin();
+    if (layout_.RowStart(target) >= top_) {
+        while (!(row == target)) {
+            y += layout_.RowHeight(row);
+            if (!layout_.NextRow(row))
+                break;
+        }
+    } else {
+        while (!(row == target) && layout_.PreviousRow(row))
+            y -= layout_.RowHeight(row);
+    }
+    return y;
+}
+
+bool MemoEditor::InFirstLine(const Row& row) const
+{
+    return layout_.LineSpan(row.chunk).first == 0;
+}
+
+void MemoEditor::ShowPosition(std::size_t pos)
+{
+    const Row target = layout_.RowAt(pos);
+    const std::size_t start = layout_.RowStart(target);
+    const int height = viewport()->height();
+    if (start < top_) {
+        SetTop(start);
+    } else if (ScreenTop(target) + layout_.RowHeight(target) >= height) {
+        // The row becomes the last that fits on screen; above the first line, its
+        // margin has to fit too.
+        Row row = target;
+        int below = layout_.RowHeight(target);
+        for (Row previous = target; layout_.PreviousRow(previous);) {
+            const int above = below + layout_.RowHeight(previous);
+            if (above + (InFirstLine(previous) ? Margin : 0) > height)
+                break;
+            below = above;
+            row = previous;
+        }
+        SetTop(layout_.RowStart(row));
+    }
+    viewport()->update();
+}
+
+void MemoEditor::ScrollRows(int rows)
+{
+    // As the wheel moves a scroll bar: a screen at most.
+    int page = 0;
+    MaxTop(&page);
+    page = std::max(page, 1);
+    rows = std::clamp(rows, -page, page);
+    Row row = layout_.RowAt(top_);
+    for (; rows > 0 && layout_.NextRow(row); --rows) {
+    }
+    for (; rows < 0 && layout_.PreviousRow(row); ++rows) {
+    }
+    SetTop(layout_.RowStart(row));
+}
+
+void MemoEditor::MovePage(bool down, bool select)
+{
+    ShowPosition(caret_);
+    if (wantedX_ < 0)
+        wantedX_ = layout_.XOf(caret_);
+    const int height = viewport()->height();
+    const int caretY = pageY_ ? *pageY_ : ScreenTop(layout_.RowAt(caret_));
+    int lastY = caretY;
+    bool toEnd = false;
+    const auto lineOf = [this](const Row& row) { return layout_.LineSpan(row.chunk).first; };
+    if (down) {
+        // The first row not shown whole becomes the top, looked for line by line: a
+        // line shown whole (the last with its bottom margin) is passed over; of a line
+        // cut off by the margin alone, its last row.
+        Row row = layout_.RowAt(top_);
+        int y = TopMargin();
+        for (;;) {
+            const std::size_t line = lineOf(row);
+            int bottom = y;
+            std::optional<Row> cut;
+            Row last = row;
+            bool more = false;
+            for (Row r = row;;) {
+                bottom += layout_.RowHeight(r);
+                if (!cut && bottom > height)
+                    cut = r;
+                last = r;
+                Row next = r;
+                more = layout_.NextRow(next);
+                if (!more || lineOf(next) != line) {
+                    if (more)
+                        row = next;
+                    break;
+                }
+                r = next;
+            }
+            if (bottom + (more ? 0 : Margin) > height) {
+                SetTop(layout_.RowStart(cut ? *cut : last));
+                break;
+            }
+            if (!more) {
+                toEnd = true; // the rest is on screen: the caret goes to the last row
+                break;
+            }
+            y = bottom;
+        }
+    } else {
+        // Back a screen: from the line reaching above the screen before this one, its
+        // first row at or below that screen's top.
+        const Row topRow = layout_.RowAt(top_);
+        Row start = layout_.RowAt(lineOf(topRow));
+        int y = ScreenTop(start);
+        while (y >= -height) {
+            if (start.chunk == 0) {
+                if (top_ == 0)
+                    lastY = 0; // on the first screen already: to the first row
+                break;
+            }
+            Row previous = start;
+            layout_.PreviousRow(previous);
+            start = layout_.RowAt(lineOf(previous));
+            y = ScreenTop(start);
+        }
+        const std::size_t line = lineOf(start);
+        Row row = start;
+        bool found = false;
+        for (;;) {
+            if (y >= -height) {
+                found = true;
+                break;
+            }
+            y += layout_.RowHeight(row);
+            Row next = row;
+            if (!layout_.NextRow(next) || lineOf(next) != line)
+                break;
+            row = next;
+        }
+        if (!found) {
+            Row next = row;
+            if (layout_.NextRow(next) && lineOf(next) != lineOf(topRow))
+                row = next;
+        }
+        SetTop(layout_.RowStart(row));
+    }
+    // The caret follows row by row, at least one, till it is back at its place on
+    // screen.
+    Row row = layout_.RowAt(caret_);
+    bool moved = false;
+    while (down ? layout_.NextRow(row) : layout_.PreviousRow(row)) {
+        moved = true;
+        const int y = ScreenTop(row);
+        if (!toEnd && (down ? y >= lastY : y <= lastY))
+            break;
+    }
+    if (moved)
+        MoveCaret(layout_.PositionInRow(row, wantedX_), select, true);
+    else
+        ShowCaret();
+    pageY_ = caretY;
+}
+
+void MemoEditor::AlignTop()
+{
+    top_ = std::min(top_, store_.Size());
+    top_ = std::min(layout_.RowStart(layout_.RowAt(FixPosition(store_, top_))), MaxTop());
+    viewport()->update();
+}
+
+void MemoEditor::Relayout()
+{
+    layout_.Reset();
+    AlignTop();
+}
+
+void MemoEditor::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    painter.setPen(colours.color(QPalette::Text));
+    const QRect clip = viewport()->rect();
+    const auto [selFrom, selTo] = SelectionRange();
+    const bool showCaret = hasFocus() && caretShown_ && !ReadOnly;
+    const std::size_t caretChunk = layout_.ChunkAt(caret_).start;
+
+    Row row = layout_.RowAt(top_);
+    qreal y = TopMargin() - layout_.RowY(row);
+    while (y < clip.height()) {
+        const TextLayout::Chunk chunk = layout_.ChunkAt(row.chunk);
+        const TextLayout::LaidPtr laid = layout_.Layout(chunk);
+        const QPointF origin(Margin, y);
+        QList<QTextLayout::FormatRange> selections;
+        if (selFrom < chunk.end && selTo > chunk.start) {
+            QTextLayout::FormatRange range;
+            const int from = layout_.ToLayout(chunk, std::max(selFrom, chunk.start));
+            range.start = from;
+            range.length = layout_.ToLayout(chunk, std::min(selTo, chunk.end)) - from;
+            range.format.setBackground(colours.brush(QPalette::Highlight));
+            range.format.setForeground(colours.brush(QPalette::HighlightedText));
+            selections.append(range);
+        }
+        laid->layout.draw(&painter, origin, selections, clip);
+        if (dropAt_ && layout_.ChunkAt(*dropAt_).start == chunk.start)
+            laid->layout.drawCursor(&painter, origin, layout_.ToLayout(chunk, *dropAt_), 1);
+        if (showCaret && chunk.start == caretChunk) {
+            int index = layout_.ToLayout(chunk, caret_);
+            if (laid->preedit)
+                index += layout_.PreeditCursor();
+            laid->layout.drawCursor(&painter, origin, index, 1);
+        }
+        y += laid->layout.boundingRect().height();
+        Row next{chunk.start, laid->layout.lineCount() - 1};
+        if (!layout_.NextRow(next))
+            break;
+        row = next;
+    }
+}
+
+void MemoEditor::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    layout_.SetWidth(viewport()->width() - 2 * Margin);
+    AlignTop();
+}
+
+void MemoEditor::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        layout_.SetFont(font());
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        Relayout();
+}

@@ -1,0 +1,213 @@
+// Saving a file, in five steps: resolve the name, open the old file shared with nobody,
+// choose between a replace and a write in place, write, publish.
+#include "exceptions.h"
+#include "fileio.h"
+#include "inplace.h"
+#include "widepath.h"
+#include "winio.h"
+
+#include <optional>
+#include <vector>
+
+using namespace fileio;
+
+namespace {
+
+constexpr std::wstring_view NewEnding = L".ovrestal-new-";
+
+std::wstring Resolve(const SystemString& fileName)
+{
+    std::optional<std::wstring> path = SystemPath(fileName);
+    if (!path)
+        throw EFCreateError(fileName, SysErrorMessage(ERROR_NO_UNICODE_TRANSLATION));
+    // A name that ends in a separator names a folder, never a file.
+    if (path->empty() || path->back() == L'\\' || path->back() == L'/')
+        throw EFCreateError(
+            fileName, SysErrorMessage(path->empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME));
+    return *path;
+}
+
+struct OldFile
+{
+    Handle handle; // invalid: there is no old file
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool isLink = false;
+};
+
+// Opening the old file for reading and writing asks its own rights and its read-only
+// attribute (a replace would slip past both), and sharing nothing keeps every other
+// program out of it until the save is done: one that holds it is refused here.
+OldFile OpenOld(const SystemString& fileName, const std::wstring& path)
+{
+    // The read-only attribute refuses a write even to who may change it (as wine running
+    // as root would let the open through).
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw EFCreateError(fileName, SysErrorMessage(ERROR_ACCESS_DENIED));
+    OldFile old;
+    old.handle = Handle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!old.handle) {
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND)
+            throw EFCreateError(fileName, LastErrorText());
+        return old;
+    }
+    old.isLink =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (::GetFileType(old.handle.Get()) == FILE_TYPE_DISK &&
+        !::GetFileInformationByHandle(old.handle.Get(), &old.info))
+        throw EFCreateError(fileName, LastErrorText());
+    return old;
+}
+
+// Deleted when its last handle closes, also when the program is killed, until published.
+bool MarkForDeletion(HANDLE file, bool remove)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+}
+
+// The new file beside the old one. None where a replace would change what the name stands
+// for: a file with several names, a device, a link (the link stays, its target is
+// written), a folder that takes no new file while the old one may be written.
+std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const std::wstring& path,
+                                         const OldFile& old)
+{
+    if (old.handle && (::GetFileType(old.handle.Get()) != FILE_TYPE_DISK ||
+                       old.info.nNumberOfLinks > 1 || old.isLink))
+        return std::nullopt;
+    const std::wstring folder = FolderOf(path);
+    NewFile file;
+    for (int tries = 0; tries < TemporaryNameAttempts; ++tries) {
+        file.path =
+            folder + path.substr(folder.size(), 200) + std::wstring(NewEnding) + RandomSuffix();
+        file.handle = Handle(::CreateFileW(file.path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                           0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.handle || ::GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (!file.handle) {
+        const DWORD error = ::GetLastError();
+        if (old.handle && error == ERROR_ACCESS_DENIED)
+            return std::nullopt;
+        throw EFCreateError(fileName, SysErrorMessage(static_cast<int>(error)));
+    }
+    MarkForDeletion(file.handle.Get(), true);
+    return file;
+}
+
+void Write(HANDLE file, ByteSource& source)
+{
+    std::size_t written = 0;
+    if (!WriteAll(file, source, written) || !::FlushFileBuffers(file))
+        throw EWriteError();
+}
+
+// The old file's attributes and creation time, as ReplaceFileW gives them (set here too,
+// for file systems whose replace does not).
+void GiveAttributes(HANDLE file, const BY_HANDLE_FILE_INFORMATION& old)
+{
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE;
+    FILE_BASIC_INFO basic{};
+    basic.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
+    basic.CreationTime.HighPart = static_cast<LONG>(old.ftCreationTime.dwHighDateTime);
+    basic.FileAttributes = old.dwFileAttributes & Kept;
+    if (basic.FileAttributes == 0)
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+// A file given its final name through its handle.
+bool RenameTo(HANDLE file, const std::wstring& path)
+{
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + path.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(path.size() * sizeof(wchar_t));
+    path.copy(rename->FileName, path.size());
+    return ::SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                        static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// The new file under the old one's name. Where there was none, it is renamed; else it
+// replaces the old file with ReplaceFileW, which keeps the old file's ACL, attributes,
+// streams and creation time. False where the replace is refused: nothing has changed then.
+bool Publish(const SystemString& fileName, const std::wstring& path, OldFile& old, NewFile& file)
+{
+    if (!MarkForDeletion(file.handle.Get(), false))
+        throw EFCreateError(fileName, LastErrorText());
+    if (!old.handle) {
+        if (!RenameTo(file.handle.Get(), path))
+            throw EFCreateError(fileName, LastErrorText());
+        file.keep = true;
+        return true;
+    }
+    GiveAttributes(file.handle.Get(), old.info);
+    file.handle.Close();
+    old.handle.Close();
+    if (::ReplaceFileW(path.c_str(), file.path.c_str(), nullptr, 0, nullptr, nullptr)) {
+        file.keep = true;
+        return true;
+    }
+    // The old file is gone and the new one kept its name: it takes the old name as it can.
+    if (::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+        if (!::MoveFileExW(file.path.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+            throw EFCreateError(fileName, LastErrorText());
+        file.keep = true;
+        return true;
+    }
+    return false;
+}
+
+// The text written to the new file goes in place from there, once the old file is open
+// again as it was for the replace.
+void WriteInPlaceFrom(const SystemString& fileName, const std::wstring& path, NewFile& file)
+{
+    const Handle written(::CreateFileW(file.path.c_str(), GENERIC_READ | DELETE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!written)
+        throw EWriteError();
+    file.keep = true; // deleted as `written` closes
+    const OldFile old = OpenOld(fileName, path);
+    if (!old.handle)
+        throw EFCreateError(fileName, SysErrorMessage(ERROR_FILE_NOT_FOUND));
+    FileContent content(written.Get());
+    WriteInPlace(path, old.handle.Get(), content);
+}
+
+} // namespace
+
+void WriteFileContent(const SystemString& fileName, ByteSource& source)
+{
+    const std::wstring path = Resolve(fileName);
+    OldFile old = OpenOld(fileName, path);
+    std::optional<NewFile> replacement = ChooseReplacement(fileName, path, old);
+    if (!replacement) {
+        WriteInPlace(path, old.handle.Get(), source);
+        return;
+    }
+    Write(replacement->handle.Get(), source);
+    if (!Publish(fileName, path, old, *replacement))
+        WriteInPlaceFrom(fileName, path, *replacement);
+}
+
+void WriteFileContent(const SystemString& fileName, std::string_view bytes)
+{
+    class OnePiece : public ByteSource
+    {
+    public:
+        explicit OnePiece(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+        std::string_view Next() override { return std::exchange(bytes_, {}); }
+        std::size_t Size() override { return size_; }
+
+    private:
+        std::string_view bytes_;
+        std::size_t size_;
+    } source(bytes);
+    WriteFileContent(fileName, source);
+}
