@@ -1,6 +1,6 @@
 #include "dialogs.h"
 
-#include "formresource.h"
+#include "exceptions.h"
 #include "qtext.h"
 
 #include <QApplication>
@@ -9,10 +9,10 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
-#include <QJsonValue>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -103,16 +103,6 @@ QString NearestFolder(const QFileInfo& file)
 
 } // namespace
 
-bool TOpenDialog::Execute()
-{
-    return Run(Purpose::Open);
-}
-
-bool TSaveDialog::Execute()
-{
-    return Run(Purpose::Save);
-}
-
 bool TOpenDialog::Run(Purpose purpose)
 {
     const QFileInfo current(FromSystem(FileName));
@@ -153,36 +143,23 @@ bool TOpenDialog::Run(Purpose purpose)
         chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     if (chosen.isEmpty())
         return false;
-    FileName = ToSystem(chosen);
+    // Qt holds names as text, so bytes that are not UTF-8 come back changed. The
+    // proposal taken as shown keeps its bytes; any other such name is refused, never
+    // read or written under another name.
+    const bool proposalKept = chosen == current.absoluteFilePath() && !FileName.empty() &&
+                              ToSystem(FromSystem(FileName)) != FileName;
+    if (!proposalKept) {
+        const SystemString name = ToSystem(chosen);
+        if (chosen.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(chosen) &&
+            !QFileInfo(chosen).isSymLink()) {
+            if (purpose == Purpose::Save)
+                throw EFCreateError(name, EILSEQ);
+            throw EFOpenError(name, EILSEQ);
+        }
+        FileName = name;
+    }
     FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (FilterIndex == 0)
         FilterIndex = 1;
-    return true;
-}
-
-bool TOpenDialog::ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader)
-{
-    if (name == "Filter")
-        Filter = reader.Text(value);
-    else if (name == "FilterIndex")
-        FilterIndex = reader.Int(value);
-    else if (name == "Title")
-        Title = reader.Text(value);
-    else if (name == "InitialDir")
-        InitialDir = reader.SystemText(value);
-    else if (name == "DefaultExt")
-        DefaultExt = reader.Text(value);
-    else if (name == "Options") {
-        Options.clear();
-        for (const AnsiString& option : reader.Set(value)) {
-            static constexpr std::string_view names[] = {"ofOverwritePrompt", "ofHideReadOnly",
-                                                         "ofFileMustExist", "ofEnableSizing"};
-            const auto* found = std::find(std::begin(names), std::end(names), option);
-            if (found == std::end(names))
-                reader.Fail("unknown option \"" + option + "\"");
-            Options.insert(static_cast<TOpenOption>(found - std::begin(names)));
-        }
-    } else
-        return TComponent::ReadProperty(name, value, reader);
     return true;
 }
