@@ -250,17 +250,16 @@ public:
         return static_cast<std::size_t>(position + document()->findBlock(position).blockNumber());
     }
 
+    // Qt's editor scrolls by rows: the scroll bar's value is the row at the top, counted
+    // from the first.
     std::size_t FirstRowShown() const
     {
         const QTextBlock block = firstVisibleBlock();
-        const qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+        const int row = verticalScrollBar()->value() - block.firstLineNumber();
         const QTextLayout* layout = block.layout();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            if (top + line.y() + line.height() > 0.5)
-                return ByteOf(block.position() + line.textStart());
-        }
-        return ByteOf(block.position());
+        if (row <= 0 || row >= layout->lineCount())
+            return ByteOf(block.position());
+        return ByteOf(block.position() + layout->lineAt(row).textStart());
     }
 
     QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
@@ -691,8 +690,7 @@ constexpr unsigned FirstSeed = 1, Seeds = 48;
 constexpr int StepsPerSeed = 60;
 
 // Seeds that still diverge, while the memo is brought in line.
-const std::set<unsigned> StillDiverging = {6,  7,  8,  9,  13, 15, 18, 24, 28,
-                                           30, 31, 36, 37, 38, 39, 41, 45};
+const std::set<unsigned> StillDiverging = {7, 8, 9, 18, 28, 31, 36, 37, 38, 39, 41};
 
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
                std::size_t length, const Divergence& divergence)
