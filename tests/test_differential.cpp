@@ -773,6 +773,9 @@ void TestDifferential::regressions_data()
                       "\xC4\xE0\xED\xED\xFB\xE5 - "
                       "end.  a \xC4\xE0\xED\xED\xFB\xE5 a,b\r\non \t \xF4\xEB\xE5\xEA\xF1\r\n")
         << QString("wheel -1; wheel -2; click 100,90; wheel 1");
+    QTest::newRow("an editing key that changes nothing still shows the caret")
+        << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11")
+        << QString("wheel -1; key Backspace; wheel -1; key Ctrl+Backspace; wheel -1; key Ctrl+V");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

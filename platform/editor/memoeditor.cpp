@@ -204,6 +204,10 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     default:
         return false;
     }
+    // An editing key brings the caret into view, whether or not it changed anything,
+    // as in Qt's own editors (Copy and Select All leave the view).
+    if (command != Command::Copy && command != Command::SelectAll)
+        ShowCaret();
     return true;
 }
 
@@ -255,10 +259,8 @@ void MemoEditor::InsertText(const QString& text)
 
 void MemoEditor::Undo()
 {
-    if (!CanUndo()) {
-        ShowCaret(); // with nothing to take back, the caret is still brought into view
+    if (!CanUndo())
         return;
-    }
     const UndoHistory::Edit& edit = history_.Undo();
     Apply(edit.pos, TextStore::SizeOf(edit.inserted), edit.removed);
     // The caret goes after what comes back, as in Qt's own editors.
@@ -267,10 +269,8 @@ void MemoEditor::Undo()
 
 void MemoEditor::Redo()
 {
-    if (!CanRedo()) {
-        ShowCaret(); // with nothing to take back, the caret is still brought into view
+    if (!CanRedo())
         return;
-    }
     const UndoHistory::Edit& edit = history_.Redo();
     Apply(edit.pos, TextStore::SizeOf(edit.removed), edit.inserted);
     MoveCaret(edit.pos + TextStore::SizeOf(edit.inserted), false);
