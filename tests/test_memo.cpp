@@ -1,5 +1,6 @@
 // The editor as a user and a screen reader meet it: keys, mouse, undo, the context
 // menu, the clipboard, input methods, wrapping, long lines and its colours.
+#include "keycommands.h"
 #include "memoeditor.h"
 #include "qtext.h"
 #include "testsupport.h"
@@ -27,6 +28,8 @@ class TestMemo : public QObject
 private slots:
     void keys_data();
     void keys();
+    void keyCommands_data();
+    void keyCommands();
     void pageKeysMoveByScreens();
     void undoAndRedo();
     void contextMenu_data();
@@ -252,6 +255,57 @@ void TestMemo::keys()
     QCOMPARE(Accessible()->cursorPosition(), selection.section("..", -1).toInt());
 }
 
+void TestMemo::keyCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wantTabs");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("select");
+
+    const auto row = [](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                        const QString& text, bool tabs, Command command, bool select) {
+        QTest::newRow(name) << int(key) << int(modifiers) << text << tabs << int(command) << select;
+    };
+    const auto ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    row("right", Qt::Key_Right, {}, {}, false, Command::Right, false);
+    row("shift+right selects", Qt::Key_Right, shift, {}, false, Command::Right, true);
+    row("ctrl+shift+left", Qt::Key_Left, ctrl | shift, {}, false, Command::WordLeft, true);
+    row("page down", Qt::Key_PageDown, {}, {}, false, Command::PageDown, false);
+    row("home: the row", Qt::Key_Home, {}, {}, false, Command::RowStart, false);
+    row("ctrl+end", Qt::Key_End, ctrl, {}, false, Command::TextEnd, false);
+    row("ctrl+z", Qt::Key_Z, ctrl, {}, false, Command::Undo, false);
+    row("ctrl+shift+z", Qt::Key_Z, ctrl | shift, {}, false, Command::Redo, false);
+    row("ctrl+y", Qt::Key_Y, ctrl, {}, false, Command::Redo, false);
+    row("ctrl+a", Qt::Key_A, ctrl, {}, false, Command::SelectAll, false);
+    row("shift+delete cuts", Qt::Key_Delete, shift, {}, false, Command::Cut, false);
+    row("shift+backspace", Qt::Key_Backspace, shift, {}, false, Command::Backspace, false);
+    row("ctrl+backspace", Qt::Key_Backspace, ctrl, {}, false, Command::DeleteWordLeft, false);
+    row("return", Qt::Key_Return, {}, "\r", false, Command::Return, false);
+    row("enter on the keypad", Qt::Key_Enter, Qt::KeypadModifier, "\r", false, Command::Return,
+        false);
+    row("ctrl+return is not the editor's", Qt::Key_Return, ctrl, {}, false, Command::None, false);
+    row("tab when tabs are taken", Qt::Key_Tab, {}, "\t", true, Command::Tab, false);
+    row("tab otherwise", Qt::Key_Tab, {}, "\t", false, Command::None, false);
+    row("a letter types", Qt::Key_A, {}, "a", false, Command::Type, false);
+    row("a Cyrillic letter types", Qt::Key_unknown, {}, QString(QChar(0x0436)), false,
+        Command::Type, false);
+    row("ctrl+letter does not", Qt::Key_Q, ctrl, "q", false, Command::None, false);
+}
+
+void TestMemo::keyCommands()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(bool, wantTabs);
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    const KeyCommand command = CommandOf(&event, wantTabs);
+    QTEST(int(command.command), "command");
+    QTEST(command.select, "select");
+}
+
 void TestMemo::pageKeysMoveByScreens()
 {
     ShownForm form;
@@ -267,7 +321,8 @@ void TestMemo::pageKeysMoveByScreens()
     QVERIFY(editor->viewport()->rect().contains(CentreOf(Accessible()->cursorPosition())));
     QVERIFY(!editor->viewport()->rect().contains(CentreOf(0)));
     QTest::keyClick(editor, Qt::Key_PageDown, Qt::ShiftModifier);
-    QCOMPARE(rowOfCaret(), 2 * page);
+    // The caret keeps its place on screen; the first screen has the top margin above it.
+    QVERIFY(rowOfCaret() > page && rowOfCaret() <= 2 * page);
     QVERIFY(editor->HasSelection());
     QTest::keyClick(editor, Qt::Key_PageUp);
     QTest::keyClick(editor, Qt::Key_PageUp);
@@ -459,13 +514,18 @@ void TestMemo::wheelScrolls()
     QCOMPARE(lineAtTop(), 0);
     turn(-1);
     QCOMPARE(lineAtTop(), QApplication::wheelScrollLines());
-    // Down to the end, not beyond: the last line shows at the bottom.
+    // Down to the end, not beyond: the last line shows at the bottom. A turn scrolls a
+    // screen at most, as a scroll bar does.
     turn(-100);
+    QVERIFY(lineAtTop() < 10);
+    for (int i = 0; i < 40; ++i)
+        turn(-1);
     const int last = Accessible()->characterCount() - 1;
     QVERIFY(viewport->rect().contains(CentreOf(last)));
     QVERIFY(lineAtTop() > 90);
     QCOMPARE(Accessible()->cursorPosition(), 0); // the caret stays where it was
-    turn(100);
+    for (int i = 0; i < 40; ++i)
+        turn(1);
     QCOMPARE(lineAtTop(), 0);
 }
 

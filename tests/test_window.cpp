@@ -408,6 +408,10 @@ void TestWindow::accessibleNames()
     QCOMPARE(name(form->Label1), QString("Введите новые данные о флексе:"));
     QCOMPARE(name(form->Memo1), QString("Введите новые данные о флексе:"));
     QCOMPARE(name(Form1), QString("Ovrestal"));
+    // The label then says the work is done; the editor is still named by the prompt.
+    QVERIFY(RunCommand(form->Button2, CancelFileDialog()).dialogShown);
+    QCOMPARE(name(form->Label1), CompletedText);
+    QCOMPARE(name(form->Memo1), QString("Введите новые данные о флексе:"));
 }
 
 void TestWindow::accessibleWindow()

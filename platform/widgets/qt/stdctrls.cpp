@@ -62,7 +62,10 @@ void TLabel::FitToText()
 
 void TLabel::SetFocusControl(TWinControl* control)
 {
+    // The label names that control, for screen readers too: with the text it has now,
+    // the prompt, which a later caption (a message, say) does not change.
     LabelOf(this)->setBuddy(WidgetOf(control));
+    WidgetOf(control)->setAccessibleName(LabelOf(this)->text());
 }
 
 namespace {
