@@ -8,6 +8,7 @@
 #include "application.h"
 #include "benchutil.h"
 #include "memoeditor.h"
+#include "qtpeer.h"
 
 #include <QApplication>
 #include <QTest>
@@ -138,7 +139,7 @@ double SciteSample(const std::string& file, const std::string& home, long* peakK
 // Keystrokes on the real form's memo, each timed until it is painted.
 Summary Keys(int count, const std::function<void()>& key)
 {
-    QWidget* memo = Form1->Memo1->Editor();
+    QWidget* memo = EditorOf(Form1->Memo1);
     std::vector<double> times;
     for (int i = 0; i < count; ++i)
         times.push_back(TimeMs([&] {
@@ -164,7 +165,7 @@ void Load(const std::string& path)
     Form1->Memo1->Lines->LoadFromFile(path);
     Form1->Memo1->SetFocus();
     QCoreApplication::processEvents();
-    Form1->Memo1->Editor()->repaint();
+    EditorOf(Form1->Memo1)->repaint();
 }
 
 } // namespace
@@ -256,7 +257,7 @@ int main()
     Application->CreateForm(Form1);
     Form1->Show();
     QCoreApplication::processEvents();
-    MemoEditor* memo = Form1->Memo1->Editor();
+    MemoEditor* memo = EditorOf(Form1->Memo1);
     const int keys = 41;
     std::printf("\n## Keystrokes, each until painted (%d keys)\n\n", keys);
     std::printf("| case | median | worst | budget |\n|---|---|---|---|\n");

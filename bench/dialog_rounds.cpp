@@ -9,6 +9,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "benchutil.h"
+#include "qtpeer.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -54,7 +55,7 @@ Round Drive(TButton* button, const QString& typed, int rows)
         QTest::keyClick(edit, Qt::Key_Return);
     });
     poll.start();
-    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(button), Qt::LeftButton);
     round.done = bench::NowMs() - start;
     return round;
 }
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
         return 1;
     int status = 1;
     QTimer::singleShot(0, [&] {
-        if (QTest::qWaitForWindowExposed(Form1->Widget())) {
+        if (QTest::qWaitForWindowExposed(WidgetOf(Form1))) {
             Form1->OpenDialog1->FileName = listed;
             const Round open = Drive(Form1->Button1, QString::fromLocal8Bit(argv[3]), rows);
             const bool opened = Form1->OpenDialog1->FileName == argv[3];

@@ -588,7 +588,7 @@ void TestFaults::awkwardNames()
     QCOMPARE(QByteArray::fromStdString(form->OpenDialog1->FileName), QFile::encodeName(path));
 
     // The change-data command proposes the name; Return takes it as it stands.
-    QTest::keyClicks(form->Memo1->Editor(), "new ");
+    QTest::keyClicks(EditorOf(form->Memo1), "new ");
     QString proposed;
     const CommandOutcome saved = RunCommand(form->Button2, TakeProposal(proposed));
     QVERIFY(saved.dialogShown);
@@ -652,7 +652,7 @@ void TestFaults::undecodableNames()
     if (how == "command line") {
         OpenStartFile(*Form1, name.toStdString());
         QCOMPARE(EditorText(), QByteArray("old text"));
-        QTest::keyClicks(form->Memo1->Editor(), "new ");
+        QTest::keyClicks(EditorOf(form->Memo1), "new ");
         QString proposed;
         outcome = RunCommand(form->Button2, TakeProposal(proposed));
         QCOMPARE(proposed, QFileInfo(shown).fileName());
@@ -720,7 +720,7 @@ void TestFaults::longestPath()
     QCOMPARE(LastOpened(), longest);
 
     // Saved back under the same name.
-    QTest::keyClicks(form->Memo1->Editor(), "still ");
+    QTest::keyClicks(EditorOf(form->Memo1), "still ");
     QString proposed;
     const CommandOutcome saved = RunCommand(form->Button2, TakeProposal(proposed));
     QVERIFY2(!saved.boxShown, qPrintable(saved.box.text));

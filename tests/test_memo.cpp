@@ -1,5 +1,6 @@
 // The editor as a user and a screen reader meet it: keys, mouse, undo, the context
 // menu, the clipboard, input methods, wrapping, long lines and its colours.
+#include "keycommands.h"
 #include "memoeditor.h"
 #include "qtext.h"
 #include "testsupport.h"
@@ -27,6 +28,8 @@ class TestMemo : public QObject
 private slots:
     void keys_data();
     void keys();
+    void keyCommands_data();
+    void keyCommands();
     void pageKeysMoveByScreens();
     void undoAndRedo();
     void contextMenu_data();
@@ -61,7 +64,7 @@ QByteArray NumberedLines(int count)
 
 QAccessibleTextInterface* Accessible()
 {
-    return QAccessible::queryAccessibleInterface(Form1->Memo1->Editor())->textInterface();
+    return QAccessible::queryAccessibleInterface(EditorOf(Form1->Memo1))->textInterface();
 }
 
 // A form whose memo holds `text` and has the focus, the caret at character `caret`.
@@ -69,14 +72,14 @@ void Prepare(const ShownForm& form, const QByteArray& text, int caret = 0)
 {
     form->Memo1->Lines->Text = text.toStdString();
     form->Memo1->SetFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form->Memo1->Widget());
+    QTRY_COMPARE(QApplication::focusWidget(), WidgetOf(form->Memo1));
     Accessible()->setCursorPosition(caret);
 }
 
 // The selection as "anchor..caret" in characters, or "caret" alone.
 QString Selection()
 {
-    MemoEditor* editor = Form1->Memo1->Editor();
+    MemoEditor* editor = EditorOf(Form1->Memo1);
     const auto charOf = [editor](std::size_t pos) {
         return QString::number(pos - editor->Store().CountLf(pos));
     };
@@ -88,22 +91,24 @@ QString Selection()
 QPoint CentreOf(int character)
 {
     const QRect rect = Accessible()->characterRect(character);
-    return Form1->Memo1->Editor()->viewport()->mapFromGlobal(rect.center());
+    return EditorOf(Form1->Memo1)->viewport()->mapFromGlobal(rect.center());
 }
 
 // Points in the memo where a click puts the caret before, after a character.
 QPoint Before(int character)
 {
     const QRect rect = Accessible()->characterRect(character);
-    return Form1->Memo1->Editor()->viewport()->mapFromGlobal(
-        rect.center().x() > rect.left() ? QPoint(rect.left() + 1, rect.center().y())
-                                        : rect.center());
+    return EditorOf(Form1->Memo1)
+        ->viewport()
+        ->mapFromGlobal(rect.center().x() > rect.left() ? QPoint(rect.left() + 1, rect.center().y())
+                                                        : rect.center());
 }
 QPoint After(int character)
 {
     const QRect rect = Accessible()->characterRect(character);
-    return Form1->Memo1->Editor()->viewport()->mapFromGlobal(
-        QPoint(rect.right(), rect.center().y()));
+    return EditorOf(Form1->Memo1)
+        ->viewport()
+        ->mapFromGlobal(QPoint(rect.right(), rect.center().y()));
 }
 
 // What screen readers are told while it lives: accessibility is on, as when one runs,
@@ -244,10 +249,61 @@ void TestMemo::keys()
     ShownForm form;
     Prepare(form, text, caret);
     for (const Key& key : keys)
-        QTest::keyClick(form->Memo1->Editor(), key.key, key.modifiers);
+        QTest::keyClick(EditorOf(form->Memo1), key.key, key.modifiers);
     QCOMPARE(EditorText(), after);
     QCOMPARE(Selection(), selection);
     QCOMPARE(Accessible()->cursorPosition(), selection.section("..", -1).toInt());
+}
+
+void TestMemo::keyCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wantTabs");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("select");
+
+    const auto row = [](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                        const QString& text, bool tabs, Command command, bool select) {
+        QTest::newRow(name) << int(key) << int(modifiers) << text << tabs << int(command) << select;
+    };
+    const auto ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    row("right", Qt::Key_Right, {}, {}, false, Command::Right, false);
+    row("shift+right selects", Qt::Key_Right, shift, {}, false, Command::Right, true);
+    row("ctrl+shift+left", Qt::Key_Left, ctrl | shift, {}, false, Command::WordLeft, true);
+    row("page down", Qt::Key_PageDown, {}, {}, false, Command::PageDown, false);
+    row("home: the row", Qt::Key_Home, {}, {}, false, Command::RowStart, false);
+    row("ctrl+end", Qt::Key_End, ctrl, {}, false, Command::TextEnd, false);
+    row("ctrl+z", Qt::Key_Z, ctrl, {}, false, Command::Undo, false);
+    row("ctrl+shift+z", Qt::Key_Z, ctrl | shift, {}, false, Command::Redo, false);
+    row("ctrl+y", Qt::Key_Y, ctrl, {}, false, Command::Redo, false);
+    row("ctrl+a", Qt::Key_A, ctrl, {}, false, Command::SelectAll, false);
+    row("shift+delete cuts", Qt::Key_Delete, shift, {}, false, Command::Cut, false);
+    row("shift+backspace", Qt::Key_Backspace, shift, {}, false, Command::Backspace, false);
+    row("ctrl+backspace", Qt::Key_Backspace, ctrl, {}, false, Command::DeleteWordLeft, false);
+    row("return", Qt::Key_Return, {}, "\r", false, Command::Return, false);
+    row("enter on the keypad", Qt::Key_Enter, Qt::KeypadModifier, "\r", false, Command::Return,
+        false);
+    row("ctrl+return is not the editor's", Qt::Key_Return, ctrl, {}, false, Command::None, false);
+    row("tab when tabs are taken", Qt::Key_Tab, {}, "\t", true, Command::Tab, false);
+    row("tab otherwise", Qt::Key_Tab, {}, "\t", false, Command::None, false);
+    row("a letter types", Qt::Key_A, {}, "a", false, Command::Type, false);
+    row("a Cyrillic letter types", Qt::Key_unknown, {}, QString(QChar(0x0436)), false,
+        Command::Type, false);
+    row("ctrl+letter does not", Qt::Key_Q, ctrl, "q", false, Command::None, false);
+}
+
+void TestMemo::keyCommands()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(bool, wantTabs);
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    const KeyCommand command = CommandOf(&event, wantTabs);
+    QTEST(int(command.command), "command");
+    QTEST(command.select, "select");
 }
 
 void TestMemo::pageKeysMoveByScreens()
@@ -255,7 +311,7 @@ void TestMemo::pageKeysMoveByScreens()
     ShownForm form;
     const QByteArray text = NumberedLines(100);
     Prepare(form, text);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     const auto rowOfCaret = [&] { return editor->Store().CountLf(editor->Caret()); };
 
     QTest::keyClick(editor, Qt::Key_PageDown);
@@ -277,7 +333,7 @@ void TestMemo::undoAndRedo()
 {
     ShownForm form;
     Prepare(form, "start", 5);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QVERIFY(!editor->CanUndo());
     QTest::keyClicks(editor, " one");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -334,7 +390,7 @@ void TestMemo::contextMenu()
 
     ShownForm form;
     Prepare(form, "one tw", 6);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QTest::keyClicks(editor, "o");
     if (selected)
         Accessible()->setSelection(0, 0, 3);
@@ -386,7 +442,7 @@ void TestMemo::mouseSelection()
 {
     ShownForm form;
     Prepare(form, "first word\r\nsecond line");
-    QWidget* viewport = form->Memo1->Editor()->viewport();
+    QWidget* viewport = EditorOf(form->Memo1)->viewport();
 
     // Below the text is its end, above it its start.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 2));
@@ -412,7 +468,7 @@ void TestMemo::mouseSelection()
     // A double-click takes the word.
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, CentreOf(13));
     QCOMPARE(Selection(), "11..17");
-    QCOMPARE(form->Memo1->Editor()->SelectedText(), AnsiString("second"));
+    QCOMPARE(EditorOf(form->Memo1)->SelectedText(), AnsiString("second"));
 }
 
 void TestMemo::doubleClick_data()
@@ -434,7 +490,7 @@ void TestMemo::doubleClick()
 
     ShownForm form;
     Prepare(form, "  one  two.");
-    QTest::mouseDClick(form->Memo1->Editor()->viewport(), Qt::LeftButton, {}, Before(at));
+    QTest::mouseDClick(EditorOf(form->Memo1)->viewport(), Qt::LeftButton, {}, Before(at));
     QCOMPARE(Selection(), selection);
 }
 
@@ -443,7 +499,7 @@ void TestMemo::wheelScrolls()
     ShownForm form;
     const QByteArray text = NumberedLines(100);
     Prepare(form, text.chopped(2));
-    QWidget* viewport = form->Memo1->Editor()->viewport();
+    QWidget* viewport = EditorOf(form->Memo1)->viewport();
     const auto lineAtTop = [&] {
         const int at = Accessible()->offsetAtPoint(viewport->mapToGlobal(QPoint(10, 3)));
         return Accessible()->text(0, at).count(u'\n');
@@ -472,7 +528,7 @@ void TestMemo::selectingPastTheEdgeScrolls()
     ShownForm form;
     const QByteArray text = NumberedLines(100);
     Prepare(form, text);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QWidget* viewport = editor->viewport();
     const auto caretLine = [editor] { return editor->Store().CountLf(editor->Caret()); };
 
@@ -495,7 +551,7 @@ void TestMemo::dropInsertsText()
 {
     ShownForm form;
     Prepare(form, "one two");
-    QWidget* viewport = form->Memo1->Editor()->viewport();
+    QWidget* viewport = EditorOf(form->Memo1)->viewport();
     QMimeData data;
     data.setText("ж日\n");
     const QPoint point = Before(4);
@@ -510,7 +566,7 @@ void TestMemo::dropInsertsText()
     QVERIFY(drop.isAccepted());
     QCOMPARE(EditorText(), QByteArray("one \xE6?\r\ntwo"));
     QCOMPARE(Selection(), "4..7");
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(EditorText(), QByteArray("one two"));
 }
 
@@ -519,8 +575,8 @@ void TestMemo::clipboardIsUtf8()
     ShownForm form;
     Prepare(form, "\xCF\xF0\xE8\xE2\xE5\xF2\xA0\r\n\xEC\xE8\xF0");
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     if (!copied || !copied->hasText())
         QSKIP("this platform's clipboard keeps no text");
@@ -530,8 +586,8 @@ void TestMemo::clipboardIsUtf8()
     auto* pasted = new QMimeData;
     pasted->setData("text/plain", QString("ёж\r\n日\rя\n").toUtf8());
     QGuiApplication::clipboard()->setMimeData(pasted);
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(EditorText(), QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\xA0\r\n\xEC\xE8\xF0"
                                       "\xB8\xE6\r\n?\r\n\xFF\r\n"));
 }
@@ -540,7 +596,7 @@ void TestMemo::inputMethod()
 {
     ShownForm form;
     Prepare(form, "ab", 1);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));
     QCOMPARE(editor->inputMethodQuery(Qt::ImSurroundingText).toString(), QString("ab"));
     QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
@@ -579,7 +635,7 @@ void TestMemo::screenReaderReadsRowsAndCaret()
     const QByteArray first = "\xEE\xE4\xE8\xED \xE4\xE2\xE0 \xF2\xF0\xE8 four five six seven eight "
                              "nine ten eleven twelve thirteen fourteen";
     Prepare(form, first + "\r\nlast");
-    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(form->Memo1->Editor());
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(EditorOf(form->Memo1));
     QCOMPARE(memo->role(), QAccessible::EditableText);
     QVERIFY(memo->state().multiLine && memo->state().editable && memo->state().focused);
     QVERIFY(memo->editableTextInterface());
@@ -612,19 +668,19 @@ void TestMemo::screenReaderReadsRowsAndCaret()
     {
         const ScreenReader reader;
         QVERIFY(reader.On());
-        QTest::keyClick(form->Memo1->Editor(), Qt::Key_Down);
+        QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Down);
         QCOMPARE(text->cursorPosition(), secondRow);
-        QTest::keyClick(form->Memo1->Editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(EditorOf(form->Memo1), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(text->cursorPosition(), first.size() + 5);
-        QTest::keyClick(form->Memo1->Editor(), Qt::Key_Backspace);
-        QTest::keyClicks(form->Memo1->Editor(), "t");
+        QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Backspace);
+        QTest::keyClicks(EditorOf(form->Memo1), "t");
         const int end = static_cast<int>(first.size()) + 5;
         QCOMPARE(ScreenReader::carets, QList<int>({secondRow, end, end - 1, end}));
         QCOMPARE(ScreenReader::changes, QStringList({QString("%1: t -> ").arg(end - 1),
                                                      QString("%1:  -> t").arg(end - 1)}));
     }
     // On an empty last line, that line is empty.
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Return);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Return);
     QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),
              QString());
     QCOMPARE(start, first.size() + 6);
@@ -642,7 +698,7 @@ void TestMemo::screenReaderEdits()
     ShownForm form;
     Prepare(form, "ab\r\ncd");
     QAccessibleEditableTextInterface* edit =
-        QAccessible::queryAccessibleInterface(form->Memo1->Editor())->editableTextInterface();
+        QAccessible::queryAccessibleInterface(EditorOf(form->Memo1))->editableTextInterface();
     edit->insertText(3, "ж日\n");
     QCOMPARE(EditorText(), QByteArray("ab\r\n\xE6?\r\ncd"));
     edit->deleteText(1, 4);
@@ -651,7 +707,7 @@ void TestMemo::screenReaderEdits()
     QCOMPARE(EditorText(), QByteArray("xy\r\ncd"));
     QVERIFY(form->Memo1->Modified);
     Accessible()->setSelection(0, 1, 4);
-    QCOMPARE(form->Memo1->Editor()->SelectedText(), AnsiString("y\r\nc"));
+    QCOMPARE(EditorOf(form->Memo1)->SelectedText(), AnsiString("y\r\nc"));
 }
 
 void TestMemo::wrapsAtTheWidth()
@@ -662,14 +718,14 @@ void TestMemo::wrapsAtTheWidth()
         words += "word" + QByteArray::number(i) + ' ';
     Prepare(form, words);
     QAccessibleTextInterface* text = Accessible();
-    const int width = form->Memo1->Editor()->viewport()->width();
+    const int width = EditorOf(form->Memo1)->viewport()->width();
     int rows = 0, start = 0, end = 0;
     for (int at = 0; at < text->characterCount(); at = end, ++rows) {
         const QString row = text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
         // Rows break between words, and each fits the memo.
         QVERIFY2(row.endsWith(' ') || end == text->characterCount(), qPrintable(row));
         const QRect last = text->characterRect(end - 1);
-        const QPoint right = form->Memo1->Editor()->viewport()->mapFromGlobal(last.topLeft());
+        const QPoint right = EditorOf(form->Memo1)->viewport()->mapFromGlobal(last.topLeft());
         QVERIFY(right.x() < width);
     }
     QVERIFY(rows > 5);
@@ -757,7 +813,7 @@ void TestMemo::longLine()
     for (int i = 0; line.size() < 30000; ++i)
         line += QByteArray::number(i) + ' ';
     Prepare(form, line + "\r\nlast");
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QAccessibleTextInterface* text = Accessible();
 
     int start = 0, end = 0, rows = 0;
@@ -806,7 +862,7 @@ void TestMemo::largeText()
     ShownForm form;
     const QByteArray text = NumberedLines(200000);
     Prepare(form, text);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(editor, "end");
     QTest::keyClick(editor, Qt::Key_Up);
@@ -830,8 +886,8 @@ void TestMemo::colours()
     dark.setColor(QPalette::Text, QColor(230, 230, 230));
     dark.setColor(QPalette::Highlight, QColor(40, 80, 160));
     dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
-    form->Memo1->Editor()->setPalette(dark);
-    const QImage shot = form->Memo1->Editor()->viewport()->grab().toImage();
+    EditorOf(form->Memo1)->setPalette(dark);
+    const QImage shot = EditorOf(form->Memo1)->viewport()->grab().toImage();
     QSet<QRgb> colours;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)

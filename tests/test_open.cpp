@@ -193,7 +193,7 @@ void TestOpen::sameFileTwiceLeavesTheEditor()
     QCOMPARE(EditorText(), QByteArray("one\r\ntwo\r\nthree\r\n"));
 
     // Something to undo, the text as before, the cursor somewhere inside.
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(editor)->textInterface();
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_X);

@@ -252,3 +252,48 @@ QAccessibleInterface* MemoAccessibleFactory(const QString& className, QObject* o
         return new MemoAccessible(static_cast<MemoEditor*>(object));
     return nullptr;
 }
+
+void TellCaretMoved(MemoEditor* editor)
+{
+    if (!QAccessible::isActive())
+        return;
+    const TextStore& store = editor->Store();
+    const auto charOf = [&store](std::size_t pos) {
+        return static_cast<int>(pos - store.CountLf(pos));
+    };
+    if (editor->HasSelection()) {
+        const auto [from, to] = editor->SelectionRange();
+        QAccessibleTextSelectionEvent selection(editor, charOf(from), charOf(to));
+        selection.setCursorPosition(charOf(editor->Caret()));
+        QAccessible::updateAccessibility(&selection);
+    }
+    QAccessibleTextCursorEvent cursor(editor, charOf(editor->Caret()));
+    QAccessible::updateAccessibility(&cursor);
+}
+
+TextChangeNote NoteTextChange(const MemoEditor& editor, std::size_t pos, std::size_t removed)
+{
+    if (!QAccessible::isActive())
+        return {};
+    const TextStore& store = editor.Store();
+    return {true, static_cast<int>(pos - store.CountLf(pos)),
+            FromStore(store, pos, removed).remove(u'\r')};
+}
+
+void TellTextChanged(MemoEditor* editor, const TextChangeNote& note, std::size_t pos,
+                     std::size_t inserted)
+{
+    if (!note.told)
+        return;
+    const QString newText = FromStore(editor->Store(), pos, inserted).remove(u'\r');
+    QAccessibleTextUpdateEvent event(editor, note.charPos, note.oldText, newText);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TellTextReplaced(MemoEditor* editor)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextUpdateEvent event(editor, 0, QString(), QString());
+    QAccessible::updateAccessibility(&event);
+}

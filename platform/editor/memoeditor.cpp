@@ -1,41 +1,20 @@
 #include "memoeditor.h"
 
-#include "codepage.h"
+#include "caretmotion.h"
+#include "keycommands.h"
 #include "memoaccessible.h"
 #include "qtext.h"
 #include "textfile.h"
 #include "wordrules.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QClipboard>
-#include <QDrag>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
 #include <QStyleHints>
 #include <algorithm>
-
-namespace {
-
-// A key that types its text: a printable character (surrogate pairs too), without
-// Ctrl or Alt.
-bool IsTyped(const QKeyEvent* event)
-{
-    const QString text = event->text();
-    if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    char32_t code = text.at(0).unicode();
-    if (text.at(0).isHighSurrogate() && text.size() > 1)
-        code = QChar::surrogateToUcs4(text.at(0), text.at(1));
-    return QChar::isPrint(code) || QChar::category(code) == QChar::Other_Format ||
-           QChar::category(code) == QChar::Other_PrivateUse;
-}
-
-} // namespace
 
 MemoEditor::MemoEditor(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -70,10 +49,7 @@ void MemoEditor::SetText(AnsiString text)
     wantedX_ = -1;
     layout_.SetPreedit(0, {}, 0, {});
     Relayout();
-    if (Observed()) {
-        QAccessibleTextUpdateEvent event(this, 0, QString(), QString());
-        QAccessible::updateAccessibility(&event);
-    }
+    TellTextReplaced(this);
 }
 
 void MemoEditor::SetWordWrap(bool wrap)
@@ -117,144 +93,13 @@ void MemoEditor::PlaceCaret(std::size_t pos, bool select, bool keepX)
     if (!keepX)
         wantedX_ = -1;
     ShowCaret();
-    CaretMoved();
+    TellCaretMoved(this);
 }
 
 void MemoEditor::ShowCaret()
 {
     ShowPosition(caret_);
     RestartBlink();
-}
-
-void MemoEditor::CaretMoved()
-{
-    if (!Observed())
-        return;
-    const auto charOf = [this](std::size_t pos) {
-        return static_cast<int>(pos - store_.CountLf(pos));
-    };
-    if (HasSelection()) {
-        const auto [from, to] = SelectionRange();
-        QAccessibleTextSelectionEvent selection(this, charOf(from), charOf(to));
-        selection.setCursorPosition(charOf(caret_));
-        QAccessible::updateAccessibility(&selection);
-    }
-    QAccessibleTextCursorEvent cursor(this, charOf(caret_));
-    QAccessible::updateAccessibility(&cursor);
-}
-
-bool MemoEditor::MoveKey(QKeyEvent* event)
-{
-    struct Move
-    {
-        QKeySequence::StandardKey move, select;
-        int kind;
-    };
-    enum
-    {
-        Right,
-        Left,
-        WordRight,
-        WordLeft,
-        Down,
-        Up,
-        PageDown,
-        PageUp,
-        Home,
-        End,
-        LineHome,
-        LineEnd,
-        TextHome,
-        TextEnd
-    };
-    static const Move moves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Right},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Left},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, WordRight},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, WordLeft},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Down},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Up},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, PageDown},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, PageUp},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Home},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, End},
-        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock, LineHome},
-        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock, LineEnd},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, TextHome},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, TextEnd},
-    };
-    const Move* found = nullptr;
-    bool select = false;
-    for (const Move& move : moves) {
-        if (event->matches(move.move) || event->matches(move.select)) {
-            found = &move;
-            select = event->matches(move.select);
-            break;
-        }
-    }
-    if (!found)
-        return false;
-
-    const auto [selFrom, selTo] = SelectionRange();
-    std::size_t pos = caret_;
-    switch (found->kind) {
-    case Right:
-        pos = !select && HasSelection() ? selTo : NextChar(store_, caret_);
-        break;
-    case Left:
-        pos = !select && HasSelection() ? selFrom : PreviousChar(store_, caret_);
-        break;
-    case WordRight:
-        pos = NextWord(store_, caret_);
-        break;
-    case WordLeft:
-        pos = PreviousWord(store_, caret_);
-        break;
-    case Down:
-    case Up:
-    case PageDown:
-    case PageUp: {
-        if (wantedX_ < 0)
-            wantedX_ = XOf(caret_);
-        Row row = layout_.RowAt(caret_);
-        const bool down = found->kind == Down || found->kind == PageDown;
-        const int count = found->kind == Down || found->kind == Up ? 1 : VisibleRows();
-        int moved = 0;
-        while (moved < count && (down ? layout_.NextRow(row) : layout_.PreviousRow(row)))
-            ++moved;
-        pos = moved == 0 ? caret_ : PositionInRow(row, wantedX_);
-        if (count > 1)
-            ScrollRows(down ? moved : -moved);
-        MoveCaret(pos, select, true);
-        return true;
-    }
-    case Home:
-        pos = layout_.RowStart(layout_.RowAt(caret_));
-        break;
-    case End: {
-        // Before the space a row wraps at, so as to stay on it.
-        const Row row = layout_.RowAt(caret_);
-        pos = layout_.RowEnd(row);
-        if (layout_.Wraps(row) && pos > layout_.RowStart(row) &&
-            ClassOf(store_.At(pos - 1)) == CharClass::Space)
-            --pos;
-        break;
-    }
-    case LineHome:
-        pos = layout_.LineSpan(caret_).first;
-        break;
-    case LineEnd:
-        pos = layout_.LineSpan(caret_).second;
-        break;
-    case TextHome:
-        pos = 0;
-        break;
-    case TextEnd:
-        pos = store_.Size();
-        break;
-    }
-    MoveCaret(pos, select);
-    return true;
 }
 
 bool MemoEditor::event(QEvent* event)
@@ -270,20 +115,7 @@ bool MemoEditor::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         // The editor's own keys win over shortcuts of the window.
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool plainText = IsTyped(key);
-        static const QKeySequence::StandardKey own[] = {QKeySequence::Undo,
-                                                        QKeySequence::Redo,
-                                                        QKeySequence::Cut,
-                                                        QKeySequence::Copy,
-                                                        QKeySequence::Paste,
-                                                        QKeySequence::SelectAll,
-                                                        QKeySequence::Delete,
-                                                        QKeySequence::Backspace,
-                                                        QKeySequence::DeleteEndOfWord,
-                                                        QKeySequence::DeleteStartOfWord};
-        bool mine = plainText;
-        for (QKeySequence::StandardKey standard : own)
-            mine = mine || key->matches(standard);
+        const bool mine = WinsOverShortcuts(CommandOf(key, WantTabs).command);
         if (mine) {
             event->accept();
             return true;
@@ -294,69 +126,87 @@ bool MemoEditor::event(QEvent* event)
 
 void MemoEditor::keyPressEvent(QKeyEvent* event)
 {
-    const auto [from, to] = SelectionRange();
-    const bool editable = !ReadOnly;
-    if (MoveKey(event)) {
-    } else if (event->matches(QKeySequence::Copy)) {
-        Copy();
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-    } else if (!editable) {
+    if (Execute(CommandOf(event, WantTabs), event->text()))
+        event->accept();
+    else
         event->ignore();
-        return;
-    } else if (event->matches(QKeySequence::Undo)) {
+}
+
+bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
+{
+    const Command command = key.command;
+    if (command == Command::None || (ReadOnly && ChangesText(command)))
+        return false;
+    if (IsMove(command)) {
+        const CaretMove move = CaretAfter(command, key.select, {caret_, anchor_, wantedX_}, store_,
+                                          layout_, VisibleRows());
+        if (move.scrolled != 0)
+            ScrollRows(move.scrolled);
+        wantedX_ = move.to.wantedX;
+        MoveCaret(move.to.caret, key.select, true);
+        return true;
+    }
+    const auto [from, to] = SelectionRange();
+    switch (command) {
+    case Command::Copy:
+        Copy();
+        break;
+    case Command::SelectAll:
+        SelectAll();
+        break;
+    case Command::Undo:
         Undo();
-    } else if (event->matches(QKeySequence::Redo)) {
+        break;
+    case Command::Redo:
         Redo();
-    } else if (event->matches(QKeySequence::Cut)) {
+        break;
+    case Command::Cut:
         Cut();
-    } else if (event->matches(QKeySequence::Paste)) {
+        break;
+    case Command::Paste:
         Paste();
-    } else if (event->matches(QKeySequence::Delete)) {
+        break;
+    case Command::Delete:
         if (HasSelection())
             DeleteSelection();
         else if (caret_ < store_.Size())
             Change(caret_, NextChar(store_, caret_), {}, UndoHistory::Kind::Other);
-    } else if (event->matches(QKeySequence::Backspace) ||
-               (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
+        break;
+    case Command::Backspace:
         if (HasSelection())
             DeleteSelection();
         else if (caret_ > 0)
             Change(PreviousChar(store_, caret_), caret_, {}, UndoHistory::Kind::DeleteBack);
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        break;
+    case Command::DeleteWordRight:
         Change(from, HasSelection() ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        break;
+    case Command::DeleteWordLeft:
         Change(HasSelection() ? from : PreviousWord(store_, caret_), to, {},
                UndoHistory::Kind::Other);
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!WantReturns || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            event->ignore();
-            return;
-        }
+        break;
+    case Command::Return:
+        if (!WantReturns)
+            return false;
         Change(from, to, "\r\n", UndoHistory::Kind::Other);
-    } else if (event->key() == Qt::Key_Tab && WantTabs) {
+        break;
+    case Command::Tab:
         Change(from, to, "\t", UndoHistory::Kind::Typing);
-    } else if (IsTyped(event)) {
-        const AnsiString bytes = ToAnsi(KeepToCodePage(event->text()));
-        Change(from, to, bytes, UndoHistory::Kind::Typing);
-    } else {
-        event->ignore();
-        return;
+        break;
+    case Command::Type:
+        Change(from, to, ToAnsi(KeepToCodePage(text)), UndoHistory::Kind::Typing);
+        break;
+    default:
+        return false;
     }
-    event->accept();
+    return true;
 }
 
 // --- editing ---------------------------------------------------------------------
 
 void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces)
 {
-    const bool accessible = Observed();
-    int charPos = 0;
-    QString oldText;
-    if (accessible) {
-        charPos = static_cast<int>(pos - store_.CountLf(pos));
-        oldText = FromStore(store_, pos, removed).remove(u'\r');
-    }
+    const TextChangeNote note = NoteTextChange(*this, pos, removed);
     // A line break gone or come reaches beyond the line; CR and LF come in pairs.
     const auto breakIn = [this](std::size_t from, std::size_t count) {
         return count != 0 && store_.Find(from, '\r', count) != TextStore::npos;
@@ -366,11 +216,7 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
     AlignTop();
-    if (accessible) {
-        const QString newText = FromStore(store_, pos, TextStore::SizeOf(pieces)).remove(u'\r');
-        QAccessibleTextUpdateEvent event(this, charPos, oldText, newText);
-        QAccessible::updateAccessibility(&event);
-    }
+    TellTextChanged(this, note, pos, inserted);
 }
 
 void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes,
@@ -514,190 +360,6 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::unique_ptr<QMenu> menu = CreateContextMenu();
     menu->exec(event->globalPos());
-}
-
-// --- mouse -----------------------------------------------------------------------
-
-void MemoEditor::mousePressEvent(QMouseEvent* event)
-{
-    const std::size_t pos = PositionAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) {
-        if (tripleClick_.isActive() &&
-            (event->position().toPoint() - tripleClickPoint_).manhattanLength() <
-                QApplication::startDragDistance()) {
-            // A third click takes the whole line.
-            tripleClick_.stop();
-            const auto [start, end] = layout_.LineSpan(pos);
-            anchor_ = start;
-            MoveCaret(end < store_.Size() ? end + 2 : end, true);
-            SetPrimarySelection();
-            return;
-        }
-        selectingWords_ = false;
-        const auto [from, to] = SelectionRange();
-        if (!(event->modifiers() & Qt::ShiftModifier) && pos >= from && pos < to) {
-            // Pressed on the selection: it may be dragged away.
-            dragFrom_ = event->position().toPoint();
-            return;
-        }
-        MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
-    } else if (event->button() == Qt::MiddleButton && !ReadOnly) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection()) {
-            MoveCaret(pos, false);
-            InsertFromMimeData(clipboard->mimeData(QClipboard::Selection));
-        }
-    }
-}
-
-void MemoEditor::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    QPoint point = event->position().toPoint();
-    if (dragFrom_) {
-        if ((point - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
-            dragFrom_.reset();
-            DragSelection();
-        }
-        return;
-    }
-    // Held past an edge, the text scrolls on by itself, a row at a time.
-    selectAt_ = point;
-    const bool outside = point.y() < 0 || point.y() >= viewport()->height();
-    if (outside && !autoScroll_.isActive())
-        autoScroll_.start(50, this);
-    else if (!outside)
-        autoScroll_.stop();
-    SelectTo(point);
-}
-
-void MemoEditor::SelectTo(QPoint point)
-{
-    point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
-    const std::size_t pos = PositionAt(point);
-    if (selectingWords_) {
-        const auto [from, to] = WordAt(pos);
-        const auto [wordFrom, wordTo] = wordsFrom_;
-        anchor_ = pos < wordFrom ? wordTo : wordFrom;
-        MoveCaret(pos < wordFrom ? from : std::max(to, wordTo), true);
-    } else {
-        MoveCaret(pos, true);
-    }
-}
-
-void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
-{
-    autoScroll_.stop();
-    if (dragFrom_) {
-        // A click on the selection, not a drag: the caret goes there.
-        dragFrom_.reset();
-        MoveCaret(PositionAt(event->position().toPoint()), false);
-    }
-    if (event->button() == Qt::LeftButton)
-        SetPrimarySelection();
-}
-
-void MemoEditor::DragSelection()
-{
-    auto drag = std::make_unique<QDrag>(this);
-    auto data = std::make_unique<QMimeData>();
-    data->setText(FromAnsi(SelectedText()).remove(u'\r'));
-    drag->setMimeData(data.release());
-    const auto [from, to] = SelectionRange();
-    const Qt::DropActions actions = ReadOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
-    const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
-    // Moved elsewhere: it leaves here. (A move within the memo is the drop's to do.)
-    QObject* target = drag->target();
-    const bool here = target == this || target == viewport();
-    if (done == Qt::MoveAction && !here)
-        Change(from, to, {}, UndoHistory::Kind::Other);
-}
-
-void MemoEditor::wheelEvent(QWheelEvent* event)
-{
-    wheel_ += event->angleDelta().y();
-    const int rows = wheel_ / 120 * QApplication::wheelScrollLines();
-    wheel_ %= 120;
-    if (rows != 0)
-        ScrollRows(-rows);
-    event->accept();
-}
-
-void MemoEditor::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (ReadOnly || !event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-}
-
-void MemoEditor::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (ReadOnly || !event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    dropAt_ = PositionAt(event->position().toPoint());
-    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
-        const auto [from, to] = SelectionRange();
-        if (*dropAt_ > from && *dropAt_ < to) {
-            dropAt_.reset();
-            event->ignore();
-            viewport()->update();
-            return;
-        }
-    }
-    event->acceptProposedAction();
-    viewport()->update();
-}
-
-void MemoEditor::dragLeaveEvent(QDragLeaveEvent*)
-{
-    dropAt_.reset();
-    viewport()->update();
-}
-
-void MemoEditor::dropEvent(QDropEvent* event)
-{
-    dropAt_.reset();
-    if (ReadOnly || !event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    std::size_t pos = PositionAt(event->position().toPoint());
-    const QString text = event->mimeData()->text();
-    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
-        const auto [from, to] = SelectionRange();
-        if (pos >= from && pos <= to) {
-            event->ignore();
-            viewport()->update();
-            return;
-        }
-        Change(from, to, {}, UndoHistory::Kind::Other);
-        if (pos > to)
-            pos -= to - from;
-    }
-    const std::size_t end = store_.Size();
-    ReplaceText(pos, pos, text);
-    anchor_ = pos;
-    MoveCaret(pos + (store_.Size() - end), true);
-    event->acceptProposedAction();
-}
-
-void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
-    anchor_ = from;
-    MoveCaret(to, true);
-    selectingWords_ = true;
-    wordsFrom_ = {from, to};
-    tripleClickPoint_ = event->position().toPoint();
-    tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
-    SetPrimarySelection();
 }
 
 // --- focus, caret blink ---------------------------------------------

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ansistring.h"
+#include "keycommands.h"
 #include "textlayout.h"
 #include "textstore.h"
 #include "undohistory.h"
 
 #include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QBasicTimer>
 #include <cstddef>
 #include <memory>
@@ -117,7 +117,8 @@ private:
     // The row's top in viewport coordinates, when it is on screen or just below it.
     bool RowTop(const Row& row, int& y) const;
 
-    bool MoveKey(QKeyEvent* event);
+    // Does what a key asks; false when the key is not the editor's.
+    bool Execute(const KeyCommand& key, const QString& text);
     // The caret moved by the user: the last undo step is closed.
     void MoveCaret(std::size_t pos, bool select, bool keepX = false);
     void PlaceCaret(std::size_t pos, bool select, bool keepX = false);
@@ -126,14 +127,10 @@ private:
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
-    // A screen reader listens: changes and caret moves are told (each costs a count of
-    // the line breaks before them).
-    static bool Observed() { return QAccessible::isActive(); }
     // Everything is laid out again (the font, the width or the wrapping changed).
     void Relayout();
     // The top of the screen kept on the start of a row.
     void AlignTop();
-    void CaretMoved();
     void ShowCaret();
     void RestartBlink();
     void SetPrimarySelection() const;
@@ -146,7 +143,7 @@ private:
     TextLayout layout_{store_};
     std::size_t caret_ = 0, anchor_ = 0;
     std::size_t top_ = 0; // the start of the row at the top of the screen
-    qreal wantedX_ = -1;  // where up and down aim, once set
+    qreal wantedX_ = -1;  // where up and down aim (from the text's left edge), once set
     bool wordWrap_ = true;
 
     UndoHistory history_;

@@ -19,7 +19,7 @@ ShownForm::ShownForm()
     if (!Form1)
         qFatal("the form could not be built");
     Form1->Show();
-    if (!QTest::qWaitForWindowExposed(Form1->Widget()))
+    if (!QTest::qWaitForWindowExposed(WidgetOf(Form1)))
         qWarning("the window was not exposed");
 }
 
@@ -147,7 +147,7 @@ ModalScript::Step PressOk(MessageBoxSeen* seen)
 
 void Click(TControl* control)
 {
-    QTest::mouseClick(control->Widget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(control), Qt::LeftButton);
 }
 
 namespace {
@@ -203,14 +203,14 @@ QByteArray EditorText()
 
 QString ShownText()
 {
-    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(Form1->Memo1->Editor());
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(EditorOf(Form1->Memo1));
     QAccessibleTextInterface* text = editor->textInterface();
     return text->text(0, text->characterCount());
 }
 
 QString LabelText()
 {
-    return qobject_cast<QLabel*>(Form1->Label1->Widget())->text();
+    return qobject_cast<QLabel*>(WidgetOf(Form1->Label1))->text();
 }
 
 QString LastOpened()

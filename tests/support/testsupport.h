@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 #include "application.h"
+#include "qtpeer.h"
 #include "testfiles.h"
 
 #include <QFile>
@@ -69,7 +70,7 @@ public:
     ShownForm& operator=(const ShownForm&) = delete;
 
     TForm1* operator->() const { return Form1; }
-    QWidget* Window() const { return Form1->Widget(); }
+    QWidget* Window() const { return WidgetOf(Form1); }
 };
 
 // Answers the modal windows a command opens, in order: each step runs once a modal

@@ -1,7 +1,6 @@
 #include "dialogs.h"
 
 #include "exceptions.h"
-#include "formresource.h"
 #include "qtext.h"
 
 #include <QApplication>
@@ -10,7 +9,6 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
-#include <QJsonValue>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QSettings>
@@ -156,16 +154,6 @@ QString NearestFolder(const QFileInfo& file)
 
 } // namespace
 
-bool TOpenDialog::Execute()
-{
-    return Run(Purpose::Open);
-}
-
-bool TSaveDialog::Execute()
-{
-    return Run(Purpose::Save);
-}
-
 bool TOpenDialog::Run(Purpose purpose)
 {
     const QFileInfo current(FromSystem(FileName));
@@ -229,32 +217,5 @@ bool TOpenDialog::Run(Purpose purpose)
     FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (FilterIndex == 0)
         FilterIndex = 1;
-    return true;
-}
-
-bool TOpenDialog::ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader)
-{
-    if (name == "Filter")
-        Filter = reader.Text(value);
-    else if (name == "FilterIndex")
-        FilterIndex = reader.Int(value);
-    else if (name == "Title")
-        Title = reader.Text(value);
-    else if (name == "InitialDir")
-        InitialDir = reader.SystemText(value);
-    else if (name == "DefaultExt")
-        DefaultExt = reader.Text(value);
-    else if (name == "Options") {
-        Options.clear();
-        for (const AnsiString& option : reader.Set(value)) {
-            static constexpr std::string_view names[] = {"ofOverwritePrompt", "ofHideReadOnly",
-                                                         "ofFileMustExist", "ofEnableSizing"};
-            const auto* found = std::find(std::begin(names), std::end(names), option);
-            if (found == std::end(names))
-                reader.Fail("unknown option \"" + option + "\"");
-            Options.insert(static_cast<TOpenOption>(found - std::begin(names)));
-        }
-    } else
-        return TComponent::ReadProperty(name, value, reader);
     return true;
 }

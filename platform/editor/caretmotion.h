@@ -1,0 +1,25 @@
+#pragma once
+
+#include "keycommands.h"
+#include "textlayout.h"
+#include "textstore.h"
+
+#include <cstddef>
+
+// Where a move puts the caret, from where it is: nothing but the text and its rows.
+struct CaretPlace
+{
+    std::size_t caret = 0;
+    std::size_t anchor = 0;
+    qreal wantedX = -1; // where up and down aim (from the text's left edge), once set
+};
+
+struct CaretMove
+{
+    CaretPlace to;
+    int scrolled = 0; // rows the screen follows by (the page keys)
+};
+
+// `pageRows` is how many rows a page key moves; `select` keeps the anchor.
+CaretMove CaretAfter(Command move, bool select, const CaretPlace& from, const TextStore& store,
+                     const TextLayout& layout, int pageRows);

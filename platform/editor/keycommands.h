@@ -1,0 +1,55 @@
+#pragma once
+
+class QKeyEvent;
+
+// What a key asks of the editor: every key it knows maps to one of these.
+enum class Command
+{
+    None,
+    // Caret moves; each also selects with Shift.
+    Right,
+    Left,
+    WordRight,
+    WordLeft,
+    Down,
+    Up,
+    PageDown,
+    PageUp,
+    RowStart,
+    RowEnd,
+    LineStart,
+    LineEnd,
+    TextStart,
+    TextEnd,
+    // Neither move nor change the text.
+    Copy,
+    SelectAll,
+    // Change the text.
+    Undo,
+    Redo,
+    Cut,
+    Paste,
+    Delete,
+    Backspace,
+    DeleteWordRight,
+    DeleteWordLeft,
+    Return,
+    Tab,
+    Type // the key's text
+};
+
+struct KeyCommand
+{
+    Command command = Command::None;
+    bool select = false; // a move that selects
+};
+
+// The command of a key, in the platform's key bindings. Tab is one only when the
+// editor takes tabs.
+KeyCommand CommandOf(const QKeyEvent* event, bool wantTabs);
+
+bool IsMove(Command command);
+// Whether the command changes the text (and so has no effect when it is read-only).
+bool ChangesText(Command command);
+// The editor's own keys win over the window's shortcuts.
+bool WinsOverShortcuts(Command command);

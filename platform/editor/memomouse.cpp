@@ -1,0 +1,196 @@
+// The memo under the mouse: clicks, selecting by dragging, the wheel, and drag and drop.
+#include "memoeditor.h"
+
+#include "qtext.h"
+#include "wordrules.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <algorithm>
+
+void MemoEditor::mousePressEvent(QMouseEvent* event)
+{
+    const std::size_t pos = PositionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        if (tripleClick_.isActive() &&
+            (event->position().toPoint() - tripleClickPoint_).manhattanLength() <
+                QApplication::startDragDistance()) {
+            // A third click takes the whole line.
+            tripleClick_.stop();
+            const auto [start, end] = layout_.LineSpan(pos);
+            anchor_ = start;
+            MoveCaret(end < store_.Size() ? end + 2 : end, true);
+            SetPrimarySelection();
+            return;
+        }
+        selectingWords_ = false;
+        const auto [from, to] = SelectionRange();
+        if (!(event->modifiers() & Qt::ShiftModifier) && pos >= from && pos < to) {
+            // Pressed on the selection: it may be dragged away.
+            dragFrom_ = event->position().toPoint();
+            return;
+        }
+        MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
+    } else if (event->button() == Qt::MiddleButton && !ReadOnly) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) {
+            MoveCaret(pos, false);
+            InsertFromMimeData(clipboard->mimeData(QClipboard::Selection));
+        }
+    }
+}
+
+void MemoEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    QPoint point = event->position().toPoint();
+    if (dragFrom_) {
+        if ((point - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragFrom_.reset();
+            DragSelection();
+        }
+        return;
+    }
+    // Held past an edge, the text scrolls on by itself, a row at a time.
+    selectAt_ = point;
+    const bool outside = point.y() < 0 || point.y() >= viewport()->height();
+    if (outside && !autoScroll_.isActive())
+        autoScroll_.start(50, this);
+    else if (!outside)
+        autoScroll_.stop();
+    SelectTo(point);
+}
+
+void MemoEditor::SelectTo(QPoint point)
+{
+    point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
+    const std::size_t pos = PositionAt(point);
+    if (selectingWords_) {
+        const auto [from, to] = WordAt(pos);
+        const auto [wordFrom, wordTo] = wordsFrom_;
+        anchor_ = pos < wordFrom ? wordTo : wordFrom;
+        MoveCaret(pos < wordFrom ? from : std::max(to, wordTo), true);
+    } else {
+        MoveCaret(pos, true);
+    }
+}
+
+void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    autoScroll_.stop();
+    if (dragFrom_) {
+        // A click on the selection, not a drag: the caret goes there.
+        dragFrom_.reset();
+        MoveCaret(PositionAt(event->position().toPoint()), false);
+    }
+    if (event->button() == Qt::LeftButton)
+        SetPrimarySelection();
+}
+
+void MemoEditor::DragSelection()
+{
+    auto drag = std::make_unique<QDrag>(this);
+    auto data = std::make_unique<QMimeData>();
+    data->setText(FromAnsi(SelectedText()).remove(u'\r'));
+    drag->setMimeData(data.release());
+    const auto [from, to] = SelectionRange();
+    const Qt::DropActions actions = ReadOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
+    const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
+    // Moved elsewhere: it leaves here. (A move within the memo is the drop's to do.)
+    QObject* target = drag->target();
+    const bool here = target == this || target == viewport();
+    if (done == Qt::MoveAction && !here)
+        Change(from, to, {}, UndoHistory::Kind::Other);
+}
+
+void MemoEditor::wheelEvent(QWheelEvent* event)
+{
+    wheel_ += event->angleDelta().y();
+    const int rows = wheel_ / 120 * QApplication::wheelScrollLines();
+    wheel_ %= 120;
+    if (rows != 0)
+        ScrollRows(-rows);
+    event->accept();
+}
+
+void MemoEditor::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (ReadOnly || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MemoEditor::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (ReadOnly || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    dropAt_ = PositionAt(event->position().toPoint());
+    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
+        const auto [from, to] = SelectionRange();
+        if (*dropAt_ > from && *dropAt_ < to) {
+            dropAt_.reset();
+            event->ignore();
+            viewport()->update();
+            return;
+        }
+    }
+    event->acceptProposedAction();
+    viewport()->update();
+}
+
+void MemoEditor::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropAt_.reset();
+    viewport()->update();
+}
+
+void MemoEditor::dropEvent(QDropEvent* event)
+{
+    dropAt_.reset();
+    if (ReadOnly || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    std::size_t pos = PositionAt(event->position().toPoint());
+    const QString text = event->mimeData()->text();
+    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
+        const auto [from, to] = SelectionRange();
+        if (pos >= from && pos <= to) {
+            event->ignore();
+            viewport()->update();
+            return;
+        }
+        Change(from, to, {}, UndoHistory::Kind::Other);
+        if (pos > to)
+            pos -= to - from;
+    }
+    const std::size_t end = store_.Size();
+    ReplaceText(pos, pos, text);
+    anchor_ = pos;
+    MoveCaret(pos + (store_.Size() - end), true);
+    event->acceptProposedAction();
+}
+
+void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
+    anchor_ = from;
+    MoveCaret(to, true);
+    selectingWords_ = true;
+    wordsFrom_ = {from, to};
+    tripleClickPoint_ = event->position().toPoint();
+    tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+    SetPrimarySelection();
+}
