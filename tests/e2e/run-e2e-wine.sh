@@ -228,6 +228,7 @@ expect_control Edit "" "8 112 321 97"
 expect_control Button "Изменить данные" "64 240 129 25"
 label=$(field control Static "Введите новые данные о флексе:" 4)
 [[ $label == "16 56 "* ]] || fail "the label at \"$label\""
+read -r _ _ first_width _ <<<"$label"
 poll 10 eval '[[ $(focused_text) == "Button|&Close" ]]' || fail "focus on $(focused_text)"
 
 step "Tab goes through the controls in the stored order and back"
@@ -280,6 +281,9 @@ click_control Button "Изменить данные"
 dialog_ready "Save As" order.daxo
 poll 20 eval '[[ -n $(field control Static "Преобразования завершены!" 4) ]]' ||
     fail "the label does not show the completion message"
+read -r lx ly lw _ <<<"$(field control Static "Преобразования завершены!" 4)"
+[[ "$lx $ly" == "16 56" ]] && ((lw > 0 && lw != first_width)) ||
+    fail "the label is not sized to its new text: $lx $ly $lw (was $first_width wide)"
 screenshot save-dialog
 xdotool key Return
 poll 30 dialog_gone "Save As" || fail "the save dialog stayed"
