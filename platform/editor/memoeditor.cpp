@@ -81,12 +81,6 @@ std::pair<std::size_t, std::size_t> MemoEditor::WordAt(std::size_t pos) const
 
 void MemoEditor::MoveCaret(std::size_t pos, bool select, bool keepX)
 {
-    history_.Seal();
-    PlaceCaret(pos, select, keepX);
-}
-
-void MemoEditor::PlaceCaret(std::size_t pos, bool select, bool keepX)
-{
     if (pos != caret_)
         pageY_.reset();
     caret_ = pos;
@@ -175,13 +169,13 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
         if (HasSelection())
             DeleteSelection();
         else if (caret_ < store_.Size())
-            Change(caret_, NextChar(store_, caret_), {}, UndoHistory::Kind::Other);
+            DeleteChar(caret_, NextChar(store_, caret_));
         break;
     case Command::Backspace:
         if (HasSelection())
             DeleteSelection();
         else if (caret_ > 0)
-            Change(PreviousChar(store_, caret_), caret_, {}, UndoHistory::Kind::DeleteBack);
+            DeleteChar(PreviousChar(store_, caret_), caret_);
         break;
     case Command::DeleteWordRight:
         Change(from, HasSelection() ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
@@ -235,9 +229,15 @@ void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes
     if (from == to && bytes.empty())
         return;
     const TextStore::Pieces inserted = store_.Add(bytes);
-    history_.Record(from, store_.Slice(from, to - from), inserted, kind);
+    history_.Record(from, store_.Slice(from, to - from), inserted, kind, store_);
     Apply(from, to - from, inserted);
-    PlaceCaret(from + bytes.size(), false);
+    MoveCaret(from + bytes.size(), false);
+}
+
+void MemoEditor::DeleteChar(std::size_t from, std::size_t to)
+{
+    // A line break deleted is a step of its own.
+    Change(from, to, {}, to - from == 1 ? UndoHistory::Kind::Delete : UndoHistory::Kind::Other);
 }
 
 void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& text)
@@ -285,7 +285,6 @@ void MemoEditor::DeleteSelection()
 void MemoEditor::SelectAll()
 {
     // The view stays where it is, as in Qt's own editors.
-    history_.Seal();
     anchor_ = 0;
     caret_ = store_.Size();
     wantedX_ = -1;
