@@ -1183,8 +1183,11 @@ int main(int argc, char** argv)
 {
     const bool secondCopy = argc > 1 && argv[1] == SecondCopyFlag;
     std::optional<PrivateSettings> settings; // a second copy's come from the test that runs it
-    if (!secondCopy)
+    std::optional<ProgressLines> progress;   // a second copy's output is its report
+    if (!secondCopy) {
         settings.emplace();
+        progress.emplace();
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     Application->Initialize();

@@ -51,6 +51,7 @@ private slots:
     void cyrillicNameWithSpaces();
     void startFileName_data();
     void startFileName();
+    void dialogsKeepNothing();
 };
 
 void TestOpen::cancelAndTheDialog()
@@ -366,6 +367,8 @@ void TestOpen::startFileName_data()
     QTest::newRow("first of two") << QStringList{"Ovrestal", "/a.daxo", "/b.daxo"} << "/a.daxo";
     QTest::newRow("empty one skipped") << QStringList{"Ovrestal", "", "/b.daxo"} << "/b.daxo";
     QTest::newRow("Cyrillic, spaces") << QStringList{"Ovrestal", "/д а/ф.daxo"} << "/д а/ф.daxo";
+    QTest::newRow("after --") << QStringList{"Ovrestal", "--", "--help"} << here + "/--help";
+    QTest::newRow("a second -- is a name") << QStringList{"Ovrestal", "--", "--"} << here + "/--";
 }
 
 void TestOpen::startFileName()
@@ -376,6 +379,23 @@ void TestOpen::startFileName()
     for (const QString& argument : arguments)
         bytes.push_back(argument.toStdString());
     QCOMPARE(QString::fromStdString(StartFileName(bytes)), name);
+}
+
+// Nothing of the dialogs outlives the run: Qt's settings file (their history, folder and
+// view) is neither written nor read.
+void TestOpen::dialogsKeepNothing()
+{
+    const QDir config(QFile::decodeName(qgetenv("XDG_CONFIG_HOME")));
+    QVERIFY(config.exists());
+    QVERIFY(config.mkpath("."));
+    ShownForm form;
+    const QString path = Path("a.daxo");
+    WriteBytes(path, "text\r\n");
+    QVERIFY(Open(path).dialogShown);
+    QVERIFY(RunCommand(form->Button2, AcceptFileDialog(path)).dialogShown);
+    QVERIFY(RunCommand(form->Button1, CancelFileDialog()).dialogShown);
+    QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 OVRESTAL_TEST_MAIN(TestOpen)

@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 
 ShownForm::ShownForm()
 {
@@ -213,3 +217,21 @@ QString LastOpened()
 {
     return FromSystem(Form1->OpenDialog1->FileName);
 }
+
+ProgressLines::ProgressLines()
+    : ticker_([](std::stop_token stop) {
+          const auto start = std::chrono::steady_clock::now();
+          std::mutex mutex;
+          std::condition_variable_any wake;
+          std::unique_lock lock(mutex);
+          while (!wake.wait_for(lock, stop, std::chrono::seconds(20), [] { return false; }) &&
+                 !stop.stop_requested()) {
+              const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                  std::chrono::steady_clock::now() - start);
+              const char* test = QTest::currentTestFunction();
+              std::printf("PROGRESS: %lld s, in %s\n", static_cast<long long>(seconds.count()),
+                          test ? test : "no test");
+              std::fflush(stdout);
+          }
+      })
+{}

@@ -1,11 +1,14 @@
 #include "application.h"
 
+#include "commandline.h"
 #include "exceptions.h"
 #include "iconscale.h"
+#include "keptstyle.h"
 #include "messages.h"
 #include "qtext.h"
 #include "qtpeer.h"
 #include "startfile.h"
+#include "startmessages.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +16,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
 #include <csignal>
@@ -107,12 +111,23 @@ void TApplication::Initialize()
 
     if (!QApplication::instance()) {
         peer_->arguments = CommandLine(path);
+        // --help and --version are answered before Qt starts: no window, no display needed.
+        if (const CommandLineRequest request = RequestOf(peer_->arguments);
+            request != CommandLineRequest::Run) {
+            const std::string text =
+                request == CommandLineRequest::Help ? UsageText(title_) : VersionText(title_);
+            std::fputs(text.c_str(), stdout);
+            std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
+        }
         peer_->argv.clear();
         for (std::string& argument : peer_->arguments)
             peer_->argv.push_back(argument.data());
         peer_->argv.push_back(nullptr);
         peer_->argc = static_cast<int>(peer_->arguments.size());
-        peer_->qt = std::make_unique<GuardedApplication>(peer_->argc, peer_->argv.data());
+        {
+            const StartMessages messages(title_);
+            peer_->qt = std::make_unique<GuardedApplication>(peer_->argc, peer_->argv.data());
+        }
         // A program that ends through exit() while Qt runs (Qt does, when the display
         // goes away) frees its forms and Qt here, before the exit handlers that Qt
         // itself registered took what they still use.
@@ -120,6 +135,9 @@ void TApplication::Initialize()
         // Qt took its own options; what it left is the program's.
         startFile_ = StartFileName({peer_->argv.begin(), peer_->argv.begin() + peer_->argc});
     }
+    if (!dynamic_cast<KeptIconsStyle*>(QApplication::style()))
+        QApplication::setStyle(
+            new KeptIconsStyle(QStyleFactory::create(QApplication::style()->name())));
     // The desktop entry's name: the Wayland app id, which finds its icon and name.
     QGuiApplication::setDesktopFileName("org.ovrestal.Ovrestal");
     QApplication::setWindowIcon(ProgramIcon());

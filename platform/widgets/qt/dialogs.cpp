@@ -11,8 +11,11 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QSettings>
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -62,6 +65,13 @@ private:
 // Icons and types from a file's name alone. Qt's own provider reads a listed file to
 // guess its type, and custom folder icons from files in the folders; a FIFO or a file
 // such as /proc/kmsg would then block the program for good.
+//
+// The dialog asks for the icon and type of every entry it lists or completes, from the
+// listing thread as well as its own, and both answers are costly in Qt: a type from a
+// name matches every pattern of the MIME database, and a theme look-up tries every
+// folder of every icon theme on the search path. So each suffix's type, and each type's
+// icon, is found once and kept. (Names of one suffix share its type: a pattern on the
+// rest of a name, such as README*, is not told apart, which an icon need not be.)
 class NameOnlyIcons : public QFileIconProvider
 {
 public:
@@ -69,25 +79,66 @@ public:
 
     QIcon icon(const QFileInfo& info) const override
     {
-        if (info.isDir())
-            return QFileIconProvider::icon(Folder);
-        const QMimeType type = MimeType(info);
-        return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(),
-                                                                  QFileIconProvider::icon(File)));
+        const std::lock_guard lock(mutex_);
+        if (info.isDir()) {
+            if (folder_.isNull())
+                folder_ = QFileIconProvider::icon(Folder);
+            return folder_;
+        }
+        return TypeOf(info).icon;
     }
 
     QString type(const QFileInfo& info) const override
     {
-        return info.isDir() ? QFileIconProvider::type(info) : MimeType(info).comment();
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        const std::lock_guard lock(mutex_);
+        return TypeOf(info).comment;
     }
 
     using QFileIconProvider::icon;
 
 private:
-    static QMimeType MimeType(const QFileInfo& info)
+    struct Type
     {
-        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        QIcon icon;
+        QString comment;
+    };
+
+    // Under the lock.
+    const Type& TypeOf(const QFileInfo& info) const
+    {
+        const QString name = info.fileName();
+        const QString suffix = name.contains('.') ? info.completeSuffix() : name;
+        auto found = bySuffix_.find(suffix);
+        if (found == bySuffix_.end()) {
+            const QMimeType mime =
+                QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+            found = bySuffix_.emplace(suffix, &ByMime(mime)).first;
+        }
+        return *found->second;
     }
+
+    const Type& ByMime(const QMimeType& mime) const
+    {
+        auto found = byMime_.find(mime.name());
+        if (found == byMime_.end()) {
+            QIcon icon = QFileIconProvider::icon(File);
+            // An unknown type has no icon names; looking up an empty one finds nothing, at
+            // the same cost.
+            if (mime.isValid())
+                for (const QString& name : {mime.genericIconName(), mime.iconName()})
+                    if (!name.isEmpty())
+                        icon = QIcon::fromTheme(name, icon);
+            found = byMime_.emplace(mime.name(), Type{icon, mime.comment()}).first;
+        }
+        return found->second;
+    }
+
+    mutable std::mutex mutex_;
+    mutable QIcon folder_;
+    mutable std::map<QString, Type> byMime_;
+    mutable std::map<QString, const Type*> bySuffix_; // into byMime_, whose nodes stay put
 };
 
 // The nearest folder of the path that exists, so that a name in a folder that has gone
@@ -109,6 +160,11 @@ bool TOpenDialog::Run(Purpose purpose)
     const QString folder = current.isAbsolute() ? NearestFolder(current) : QString();
     const QString proposed =
         folder.isEmpty() ? current.fileName() : QDir(folder).relativeFilePath(current.filePath());
+    // As it closes, Qt's dialog writes its history, folder and view to Qt's settings file
+    // of this user, and reads them back as it opens. The program keeps nothing past a
+    // run, so those settings go where no file can be made (the folder is listed in the
+    // dialog's memory for the run all the same).
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null");
     NameOnlyIcons icons; // outlives the dialog, whose model asks it
     FileDialog dialog(QApplication::activeWindow(), proposed);
     dialog.setIconProvider(&icons);
