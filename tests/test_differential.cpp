@@ -690,7 +690,7 @@ constexpr unsigned FirstSeed = 1, Seeds = 48;
 constexpr int StepsPerSeed = 60;
 
 // Seeds that still diverge, while the memo is brought in line.
-const std::set<unsigned> StillDiverging = {8, 18};
+const std::set<unsigned> StillDiverging = {8};
 
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
                std::size_t length, const Divergence& divergence)
@@ -787,6 +787,13 @@ void TestDifferential::regressions_data()
         << QByteArray("ab") << QString("preedit жу; commit жуй; type b; key Ctrl+Z");
     QTest::newRow("typing over a selection, then on: one step")
         << QByteArray("ab cd") << QString("key Shift+Right; type x; type y; key Ctrl+Z");
+    QTest::newRow("double-click a word, then shift+click: by whole words")
+        << QByteArray("one two three four five\r\nsix seven")
+        << QString("double-click 40,8; shift-click 150,8; shift-click 30,20");
+    QTest::newRow("shift+click after a double-click, off any word: the selection stays")
+        << QByteArray("one two   three") << QString("double-click 10,8; shift-click 75,8");
+    QTest::newRow("a double-clicked word typed over no longer extends by words")
+        << QByteArray("one two three") << QString("double-click 30,8; type x; shift-click 80,8");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

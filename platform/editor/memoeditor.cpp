@@ -47,6 +47,7 @@ void MemoEditor::SetText(AnsiString text)
     history_.Clear();
     caret_ = anchor_ = top_ = 0;
     wantedX_ = -1;
+    selectingWords_ = false;
     layout_.SetPreedit(0, {}, 0, {});
     Relayout();
     TellTextReplaced(this);
@@ -219,6 +220,13 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
     pageY_.reset();
+    // The double-clicked word follows the text as a cursor on it would: what is removed
+    // takes its ends to the change, what is inserted there goes before them.
+    for (std::size_t* end : {&wordsFrom_.first, &wordsFrom_.second}) {
+        if (*end >= pos)
+            *end = std::max(*end, pos + removed) - removed + inserted;
+    }
+    selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
     AlignTop();
     TellTextChanged(this, note, pos, inserted);
 }

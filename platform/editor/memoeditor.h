@@ -151,6 +151,8 @@ private:
     void DragSelection();
     // The selection's moving end goes to the point (held within the screen).
     void SelectTo(QPoint point);
+    // The selection from the double-clicked word on, by words, to `pos` under x.
+    void ExtendByWords(std::size_t pos, qreal x);
     void InsertFromMimeData(const QMimeData* source);
 
     TextStore store_;
