@@ -689,6 +689,7 @@ void TestFileIo::writeDiskFull()
         QFAIL("write did not fail");
     } catch (const EWriteError& e) {
         QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));
+        QCOMPARE(e.ErrorCode, EFBIG); // the size limit's
     }
     QCOMPARE(OpenFdCount(), fds);
     QCOMPARE(Listing(dir_->path()), before);
@@ -1332,6 +1333,7 @@ void TestFileIo::inodeFlags()
     WriteBytes(file, "old text");
     const int before = InodeFlags(file);
     QVERIFY(before != -1);
+    QCOMPARE(before & flags, flags);
     const ino_t inode = Status(file).st_ino;
     WriteBytes(Aside("new"), "new text");
     QCOMPARE(::chmod(QFile::encodeName(aside_->path()).constData(), 0755), 0);
@@ -1420,6 +1422,8 @@ void TestFileIo::copyFailures()
         QFAIL("write did not fail");
     } catch (const EFCreateError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), message.arg(cache));
+        QCOMPARE(QString::fromUtf8(SysErrorMessage(e.ErrorCode)),
+                 message.section(". ", -1)); // the reason's own number
     }
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_->path()));
     ::chmod(QFile::encodeName(cache + "/ovrestal").constData(), 0700);

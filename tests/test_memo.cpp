@@ -321,7 +321,8 @@ void TestMemo::pageKeysMoveByScreens()
     QVERIFY(editor->viewport()->rect().contains(CentreOf(Accessible()->cursorPosition())));
     QVERIFY(!editor->viewport()->rect().contains(CentreOf(0)));
     QTest::keyClick(editor, Qt::Key_PageDown, Qt::ShiftModifier);
-    QCOMPARE(rowOfCaret(), 2 * page);
+    // The caret keeps its place on screen; the first screen has the top margin above it.
+    QVERIFY(rowOfCaret() > page && rowOfCaret() <= 2 * page);
     QVERIFY(editor->HasSelection());
     QTest::keyClick(editor, Qt::Key_PageUp);
     QTest::keyClick(editor, Qt::Key_PageUp);
@@ -513,13 +514,18 @@ void TestMemo::wheelScrolls()
     QCOMPARE(lineAtTop(), 0);
     turn(-1);
     QCOMPARE(lineAtTop(), QApplication::wheelScrollLines());
-    // Down to the end, not beyond: the last line shows at the bottom.
+    // Down to the end, not beyond: the last line shows at the bottom. A turn scrolls a
+    // screen at most, as a scroll bar does.
     turn(-100);
+    QVERIFY(lineAtTop() < 10);
+    for (int i = 0; i < 40; ++i)
+        turn(-1);
     const int last = Accessible()->characterCount() - 1;
     QVERIFY(viewport->rect().contains(CentreOf(last)));
     QVERIFY(lineAtTop() > 90);
     QCOMPARE(Accessible()->cursorPosition(), 0); // the caret stays where it was
-    turn(100);
+    for (int i = 0; i < 40; ++i)
+        turn(1);
     QCOMPARE(lineAtTop(), 0);
 }
 

@@ -87,6 +87,8 @@ void MemoEditor::MoveCaret(std::size_t pos, bool select, bool keepX)
 
 void MemoEditor::PlaceCaret(std::size_t pos, bool select, bool keepX)
 {
+    if (pos != caret_)
+        pageY_.reset();
     caret_ = pos;
     if (!select)
         anchor_ = pos;
@@ -137,13 +139,16 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     const Command command = key.command;
     if (command == Command::None || (ReadOnly && ChangesText(command)))
         return false;
+    if (command == Command::PageDown || command == Command::PageUp) {
+        MovePage(command == Command::PageDown, key.select);
+        return true;
+    }
     if (IsMove(command)) {
-        const CaretMove move = CaretAfter(command, key.select, {caret_, anchor_, wantedX_}, store_,
-                                          layout_, VisibleRows());
-        if (move.scrolled != 0)
-            ScrollRows(move.scrolled);
-        wantedX_ = move.to.wantedX;
-        MoveCaret(move.to.caret, key.select, true);
+        const CaretPlace to =
+            CaretAfter(command, key.select, {caret_, anchor_, wantedX_}, store_, layout_);
+        wantedX_ = to.wantedX;
+        anchor_ = to.anchor;
+        MoveCaret(to.caret, true, true);
         return true;
     }
     const auto [from, to] = SelectionRange();
@@ -199,6 +204,10 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     default:
         return false;
     }
+    // An editing key brings the caret into view, whether or not it changed anything,
+    // as in Qt's own editors (Copy and Select All leave the view).
+    if (command != Command::Copy && command != Command::SelectAll)
+        ShowCaret();
     return true;
 }
 
@@ -215,6 +224,7 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     store_.Replace(pos, removed, pieces);
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
+    pageY_.reset();
     AlignTop();
     TellTextChanged(this, note, pos, inserted);
 }
@@ -274,8 +284,14 @@ void MemoEditor::DeleteSelection()
 
 void MemoEditor::SelectAll()
 {
+    // The view stays where it is, as in Qt's own editors.
+    history_.Seal();
     anchor_ = 0;
-    MoveCaret(store_.Size(), true);
+    caret_ = store_.Size();
+    wantedX_ = -1;
+    pageY_.reset();
+    RestartBlink();
+    TellCaretMoved(this);
     SetPrimarySelection();
 }
 

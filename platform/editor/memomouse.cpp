@@ -15,6 +15,12 @@
 
 void MemoEditor::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton) {
+        // A click on the composition is the input method's; elsewhere it ends it.
+        if (OnPreedit(event->position().toPoint()))
+            return;
+        CommitPreedit();
+    }
     const std::size_t pos = PositionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
         if (tripleClick_.isActive() &&
@@ -185,6 +191,7 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    CommitPreedit();
     const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
     anchor_ = from;
     MoveCaret(to, true);

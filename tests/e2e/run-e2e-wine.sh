@@ -171,10 +171,12 @@ cp1251() { printf '%s' "$1" | iconv -f UTF-8 -t CP1251; }
     printf '\x98'
     cp1251 $' руб.\r\nконец'
 } >"$TMP/order.daxo"
-TYPED="Щука ёж"
+# The last character is not in the code page: it enters, and is written, as "?".
+TYPED="Щука ёж 中"
+KEPT="Щука ёж ?"
 {
     cat "$TMP/order.daxo"
-    cp1251 " $TYPED"
+    cp1251 " $KEPT"
 } >"$TMP/expected.daxo"
 WIN_TMP="Z:${TMP//\//\\}"
 ORDER="$WIN_TMP\\order.daxo"
@@ -235,12 +237,18 @@ typed=""
 for ((i = 0; i < ${#TYPED} + 1; i++)); do
     ch=" $TYPED"
     ch=${ch:i:1}
-    typed+=$ch
+    kept=" $KEPT"
+    typed+=${kept:i:1}
     xdotool type --delay 150 -- "$ch"
     poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]]' ||
         fail "after typing \"$ch\" the editor shows \"$(field control Edit "*" 3)\""
 done
 screenshot typed
+step "Escape in the editor changes nothing and closes nothing"
+xdotool key Escape
+sleep 0.5 # a close would come at once; the checks below poll as well
+[[ -n $(field window OvrestalForm Ovrestal 4) ]] || fail "Escape closed the window"
+[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]] || fail "Escape changed the text"
 
 # --- save ---------------------------------------------------------------------------
 
@@ -259,7 +267,8 @@ poll 20 written_as_expected ||
 # --- an error box -------------------------------------------------------------------
 
 step "open a file another program holds for writing: the error box"
-wine_run "$PROBE" hold "$ORDER" 300 >"$TMP/hold.log" 2>&1 &
+touch "$TMP/holding"
+wine_run "$PROBE" hold "$ORDER" "$WIN_TMP\\holding" >"$TMP/hold.log" 2>&1 &
 HOLD_PID=$!
 poll 60 grep -q held "$TMP/hold.log" || fail "the file could not be held open"
 click_control Button "Открыть Daxo"
@@ -275,8 +284,10 @@ log "  the box says: $message"
 probe | grep -q $'^window\t#32770\tOvrestal\t' || fail "the error box's caption is not Ovrestal"
 xdotool key Return
 poll 30 eval '[[ -z $(error_text) ]]' || fail "the error box stayed"
-[[ $(field control Edit "*" 3) == "$SHOWN $TYPED" ]] || fail "the editor lost its text"
-stop_process "$HOLD_PID"
+[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]] || fail "the editor lost its text"
+rm -f -- "$TMP/holding"
+poll 30 grep -q released "$TMP/hold.log" || fail "the file was not let go"
+wait "$HOLD_PID"
 HOLD_PID=
 
 # --- smaller than its controls ----------------------------------------------------
@@ -306,20 +317,24 @@ APP_PID=
 
 # --- another dpi ------------------------------------------------------------------
 
-step "at 144 dpi the window, its controls and fonts are scaled from 96 dpi"
+step "at 144 dpi, with the file named on the command line: scaled from 96 dpi, the file open"
 set_dpi 144
-wine_run "$PROGRAM" >"$TMP/app.log" 2>&1 &
+wine_run "$PROGRAM" "$ORDER" >"$TMP/app.log" 2>&1 &
 APP_PID=$!
 poll 120 form_up || fail "no window titled Ovrestal within 120 s"
+poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]]' ||
+    fail "the editor shows \"$(field control Edit "*" 3)\""
 [[ $(field window OvrestalForm Ovrestal 4) == "288 171 770 605" ]] ||
     fail "window at $(field window OvrestalForm Ovrestal 4)"
 expect_control Button "&Close" "612 492 113 38"
-expect_control Edit "" "12 168 482 146"
+expect_control Edit "*" "12 168 482 146"
 label=$(field control Static "Введите новые данные о флексе:" 4)
 read -r _ _ lw lh <<<"$label"
 ((lh >= 30)) || fail "the label's font is not scaled: $label"
 screenshot dpi144
-xdotool key alt+c
+step "Return right after start presses the focused close button"
+poll 10 eval '[[ $(focused_text) == "Button|&Close" ]]' || fail "focus on $(focused_text)"
+xdotool key Return
 poll 30 ended || fail "the program did not end"
 APP_PID=
 set_dpi 96

@@ -4,7 +4,8 @@
 //
 //   wineprobe list TITLE      each visible top-level window of that title, then its
 //                             controls, one line each (tab-separated, UTF-8)
-//   wineprobe hold FILE SECS  holds FILE open for writing (others may read and write)
+//   wineprobe hold FILE MARK  holds FILE open for writing (others may read and write)
+//                             for as long as the file MARK exists
 #include <windows.h>
 
 #include <cstdio>
@@ -115,10 +116,12 @@ int wmain(int argc, wchar_t** argv)
             return 2;
         std::printf("held\n");
         std::fflush(stdout);
-        Sleep(static_cast<DWORD>(_wtoi(argv[3])) * 1000);
+        while (GetFileAttributesW(argv[3]) != INVALID_FILE_ATTRIBUTES)
+            Sleep(100);
         CloseHandle(file);
+        std::printf("released\n");
         return 0;
     }
-    std::fprintf(stderr, "usage: wineprobe list TITLE | hold FILE SECONDS\n");
+    std::fprintf(stderr, "usage: wineprobe list TITLE | hold FILE WHILE-THIS-EXISTS\n");
     return 2;
 }

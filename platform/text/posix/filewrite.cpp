@@ -47,7 +47,7 @@ OldFile OpenAndLock(const SystemString& fileName)
         throw EFCreateError(fileName, EISDIR);
     // The same file again, through its descriptor: the name is not looked up twice.
     const int access = S_ISREG(old.status.st_mode) ? O_RDWR : O_WRONLY;
-    const std::string self = "/proc/self/fd/" + std::to_string(path.Get());
+    const std::string self = SelfLink(path.Get());
     old.fd = FileDescriptor(::open(self.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!old.fd && errno == ENOENT) { // no /proc: by name, and only if it is the same file
         old.fd =

@@ -132,14 +132,21 @@ public:
     static LRESULT Handle(TForm& form, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         switch (message) {
-        case WM_COMMAND:
-            if (lParam && HIWORD(wParam) == BN_CLICKED)
-                if (TControl* control = ControlOfWindow(reinterpret_cast<HWND>(lParam));
-                    control && control->Peer() && control->Peer()->Command) {
-                    const auto command = control->Peer()->Command;
-                    Application->Dispatch(command);
-                }
+        case WM_COMMAND: {
+            // A button's click; or Return, which the dialog keys give as IDOK when the form
+            // has no default button: it presses the button that has the focus.
+            HWND from = reinterpret_cast<HWND>(lParam);
+            if (!from && LOWORD(wParam) == IDOK && IsChild(window, GetFocus()))
+                from = GetFocus();
+            else if (HIWORD(wParam) != BN_CLICKED)
+                from = nullptr;
+            if (TControl* control = from ? ControlOfWindow(from) : nullptr;
+                control && control->Peer() && control->Peer()->Command) {
+                const auto command = control->Peer()->Command;
+                Application->Dispatch(command);
+            }
             return 0;
+        }
         case WM_CTLCOLORSTATIC: {
             // Labels on the form's face, in the window text colour.
             HDC dc = reinterpret_cast<HDC>(wParam);

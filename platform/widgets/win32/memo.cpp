@@ -72,13 +72,17 @@ LRESULT CALLBACK MemoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         LRESULT code = DefSubclassProc(window, message, wParam, lParam);
         if (!wantTabs)
             code &= ~static_cast<LRESULT>(DLGC_WANTTAB);
+        // Escape is not the memo's: the edit control would close the form with it.
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
-        if (!wantTabs && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB)
+        if (msg && msg->message == WM_KEYDOWN &&
+            ((!wantTabs && msg->wParam == VK_TAB) || msg->wParam == VK_ESCAPE))
             code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
         return code;
     }
     case WM_CHAR: {
         const auto ch = static_cast<wchar_t>(wParam);
+        if (ch == 0x1B)
+            return 0;
         if (ch >= 0xDC00 && ch <= 0xDFFF)
             return 0; // the second half of a pair already entered as "?"
         if (ch >= 0x20 && KeepToCodePage(std::wstring_view(&ch, 1)) == L"?")
