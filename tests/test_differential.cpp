@@ -690,7 +690,7 @@ constexpr unsigned FirstSeed = 1, Seeds = 48;
 constexpr int StepsPerSeed = 60;
 
 // Seeds that still diverge, while the memo is brought in line.
-const std::set<unsigned> StillDiverging = {7, 8, 9, 18, 28, 31, 36, 37, 38, 39, 41};
+const std::set<unsigned> StillDiverging = {8};
 
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
                std::size_t length, const Divergence& divergence)
@@ -776,6 +776,24 @@ void TestDifferential::regressions_data()
     QTest::newRow("an editing key that changes nothing still shows the caret")
         << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11")
         << QString("wheel -1; key Backspace; wheel -1; key Ctrl+Backspace; wheel -1; key Ctrl+V");
+    QTest::newRow("paste, a space, undo: the space joins the paste, as Qt groups them")
+        << QByteArray("ab cd")
+        << QString("key Shift+End; key Ctrl+C; key End; key Ctrl+V; key Space; key Ctrl+Z");
+    QTest::newRow("typing, a click back at its end, typing: one step")
+        << QByteArray("") << QString("type -; shift-click 291,90; type б; key Ctrl+Z");
+    QTest::newRow("a run of Delete is one step")
+        << QByteArray("ab cd") << QString("key Del; key Del; key Del; key Ctrl+Z");
+    QTest::newRow("a committed composition takes the typing after it")
+        << QByteArray("ab") << QString("preedit жу; commit жуй; type b; key Ctrl+Z");
+    QTest::newRow("typing over a selection, then on: one step")
+        << QByteArray("ab cd") << QString("key Shift+Right; type x; type y; key Ctrl+Z");
+    QTest::newRow("double-click a word, then shift+click: by whole words")
+        << QByteArray("one two three four five\r\nsix seven")
+        << QString("double-click 40,8; shift-click 150,8; shift-click 30,20");
+    QTest::newRow("shift+click after a double-click, off any word: the selection stays")
+        << QByteArray("one two   three") << QString("double-click 10,8; shift-click 75,8");
+    QTest::newRow("a double-clicked word typed over no longer extends by words")
+        << QByteArray("one two three") << QString("double-click 30,8; type x; shift-click 80,8");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

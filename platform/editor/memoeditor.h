@@ -123,9 +123,7 @@ private:
 
     // Does what a key asks; false when the key is not the editor's.
     bool Execute(const KeyCommand& key, const QString& text);
-    // The caret moved by the user: the last undo step is closed.
     void MoveCaret(std::size_t pos, bool select, bool keepX = false);
-    void PlaceCaret(std::size_t pos, bool select, bool keepX = false);
     void ScrollRows(int rows);
     // The start of the lowest row the view may begin at; how many rows fit above the end.
     std::size_t MaxTop(int* fitting = nullptr) const;
@@ -141,6 +139,8 @@ private:
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
+    // Backspace or Delete of the character [from, to), nothing selected.
+    void DeleteChar(std::size_t from, std::size_t to);
     // Everything is laid out again (the font, the width or the wrapping changed).
     void Relayout();
     // The top of the screen kept on the start of a row.
@@ -151,6 +151,8 @@ private:
     void DragSelection();
     // The selection's moving end goes to the point (held within the screen).
     void SelectTo(QPoint point);
+    // The selection from the double-clicked word on, by words, to `pos` under x.
+    void ExtendByWords(std::size_t pos, qreal x);
     void InsertFromMimeData(const QMimeData* source);
 
     TextStore store_;
