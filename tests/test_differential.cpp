@@ -19,9 +19,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <random>
-#include <set>
 
 class TestDifferential : public QObject
 {
@@ -96,6 +96,12 @@ const KeptDifference Kept[] = {
      "however it wraps, so its scroll range and the row at the top after a jump depend on "
      "what it has shown before; the memo counts the rows as they wrap. Qt's editor is made "
      "to lay out every line after each step, as once it has shown them all",
+     nullptr},
+    {"the top row stays at the top of the screen",
+     "scrolled down to a row inside a wrapped line, Qt's editor draws its rows a pixel low (the "
+     "row above is a pixel shorter in its layout's reckoning than on screen), leaving a sliver "
+     "of that row at the top; the memo's rows line up with the screen. Mouse steps on a pixel "
+     "row where the two differ in the row they hit are not sent",
      nullptr},
     {"a no-break space (0xA0) is copied as itself",
      "Qt's editor copies it as a plain space; the memo keeps the byte, so that a copy and "
@@ -243,6 +249,10 @@ QByteArray Unescape(const QByteArray& literal)
 class PlainEdit : public QPlainTextEdit
 {
 public:
+    using QPlainTextEdit::blockBoundingGeometry;
+    using QPlainTextEdit::contentOffset;
+    using QPlainTextEdit::firstVisibleBlock;
+
     // The byte offset of a character position: each paragraph break before it is the
     // two bytes of a CR LF.
     std::size_t ByteOf(int position) const
@@ -359,6 +369,8 @@ public:
     // The step, sent to each editor with its own clipboard; what differs after it.
     QString Apply(const Step& step)
     {
+        if (OnShiftedSeam(step))
+            return {}; // see the kept differences
         Send(memo_, step, memoClipboard_);
         Send(plain_, step, plainClipboard_);
         QString found = Differences(StateOf(*memo_), StateOf(*plain_));
@@ -453,6 +465,32 @@ private:
             plain_->LayOutAll();
         const QMimeData* data = system->mimeData();
         clipboard = data && data->hasText() ? std::optional(data->text()) : std::nullopt;
+    }
+
+    // Whether a point of the mouse step falls where the two editors' rows do not line up:
+    // Qt's drawn a pixel low, as it may be after scrolling down into a wrapped line.
+    bool OnShiftedSeam(const Step& step) const
+    {
+        if (step.act != Act::Click && step.act != Act::DoubleClick && step.act != Act::Drag)
+            return false;
+        const QTextBlock block = plain_->firstVisibleBlock();
+        const QTextLine line = block.layout()->lineAt(
+            std::max(0, plain_->verticalScrollBar()->value() - block.firstLineNumber()));
+        const qreal qtTop =
+            plain_->blockBoundingGeometry(block).translated(plain_->contentOffset()).top() +
+            line.y();
+        const qreal memoTop =
+            memo_->FirstRowShown() == 0 ? plain_->document()->documentMargin() : 0;
+        if (qtTop == memoTop)
+            return false;
+        const qreal height = line.height();
+        std::vector<QPoint> points{step.at};
+        if (step.act == Act::Drag)
+            points.insert(points.end(), {(step.at + step.to) / 2, step.to});
+        return std::any_of(points.begin(), points.end(), [&](QPoint point) {
+            return std::floor((point.y() - qtTop) / height) !=
+                   std::floor((point.y() - memoTop) / height);
+        });
     }
 
     // Where Qt's editor would take a press as the start of a drag of its selection.
@@ -689,9 +727,6 @@ private:
 constexpr unsigned FirstSeed = 1, Seeds = 48;
 constexpr int StepsPerSeed = 60;
 
-// Seeds that still diverge, while the memo is brought in line.
-const std::set<unsigned> StillDiverging = {8};
-
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
                std::size_t length, const Divergence& divergence)
 {
@@ -835,11 +870,6 @@ void TestDifferential::seeds()
         const auto divergence = Run(text, shortest);
         report = divergence ? Report(seed, text, shortest, steps.size(), *divergence)
                             : QString("seed %1 diverges, but not when run again").arg(seed);
-    }
-    if (StillDiverging.count(seed)) {
-        if (!report.isEmpty())
-            qInfo("%s", qPrintable(report));
-        QEXPECT_FAIL("", "the memo is being brought in line", Continue);
     }
     QVERIFY2(report.isEmpty(), qPrintable(report));
 }
