@@ -10,6 +10,7 @@
 #include "qtext.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMessageBox>
@@ -33,6 +34,8 @@ private slots:
     void regressions();
     void seeds_data();
     void seeds();
+    void screenReaderUnits_data();
+    void screenReaderUnits();
 };
 
 namespace {
@@ -503,6 +506,11 @@ private:
         return pos >= cursor.selectionStart() && pos <= cursor.selectionEnd();
     }
 
+public:
+    MemoEditor* Memo() const { return memo_; }
+    PlainEdit* Plain() const { return plain_; }
+
+private:
     QWidget window_;
     QTimer errorBoxes_;
     QString error_;
@@ -872,6 +880,47 @@ void TestDifferential::seeds()
                             : QString("seed %1 diverges, but not when run again").arg(seed);
     }
     QVERIFY2(report.isEmpty(), qPrintable(report));
+}
+
+void TestDifferential::screenReaderUnits_data()
+{
+    QTest::addColumn<int>("boundary");
+    QTest::newRow("characters") << int(QAccessible::CharBoundary);
+    QTest::newRow("rows") << int(QAccessible::LineBoundary);
+}
+
+void TestDifferential::screenReaderUnits()
+{
+    // What a screen reader reads at each offset, in the texts of the seeds: as from Qt's
+    // editor.
+    QFETCH(int, boundary);
+    const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+    for (unsigned seed = FirstSeed; seed < FirstSeed + Seeds; ++seed) {
+        const QByteArray text = Generator(seed).Text();
+        const Editors editors(text);
+        QAccessibleTextInterface* memo =
+            QAccessible::queryAccessibleInterface(editors.Memo())->textInterface();
+        QAccessibleTextInterface* qt =
+            QAccessible::queryAccessibleInterface(editors.Plain())->textInterface();
+        QCOMPARE(memo->characterCount(), qt->characterCount());
+        for (int at = 0; at <= qt->characterCount(); ++at) {
+            int memoStart = 0, memoEnd = 0, qtStart = 0, qtEnd = 0;
+            const QString memoText = memo->textAtOffset(at, type, &memoStart, &memoEnd);
+            const QString qtText = qt->textAtOffset(at, type, &qtStart, &qtEnd);
+            QVERIFY2(memoText == qtText && memoStart == qtStart && memoEnd == qtEnd,
+                     qPrintable(QString("seed %1, text %2, offset %3: \"%4\" %5..%6 (memo), "
+                                        "\"%7\" %8..%9 (Qt)")
+                                    .arg(seed)
+                                    .arg(Literal(text))
+                                    .arg(at)
+                                    .arg(memoText)
+                                    .arg(memoStart)
+                                    .arg(memoEnd)
+                                    .arg(qtText)
+                                    .arg(qtStart)
+                                    .arg(qtEnd)));
+        }
+    }
 }
 
 OVRESTAL_TEST_MAIN(TestDifferential)
