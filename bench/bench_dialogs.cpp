@@ -1,11 +1,11 @@
 // The file dialogs with a populated icon folder: 375 icon folders under hicolor, as a
 // few dozen installed programs leave them, with no icon cache. Candidate: the program's
 // two dialogs (spawned dialog_rounds) with that folder in XDG_DATA_DIRS; baseline: the
-// same with an empty folder there. Run it under an X server (Qt's offscreen platform
-// has no icon theme, so it would look nothing up). Each dialog lists a folder of 1,000 files and
-// takes a full path typed through a folder of 1,000 entries; the figure is the time from
-// the click until the file is read or written. Besides the ratio, the candidate's median
-// must stay within 100 ms.
+// same with an empty folder there. Each dialog lists a folder of 1,000 files and takes a
+// full path typed through a folder of 1,000 entries. Figures: the time from the click
+// until the name is accepted (which must also stay within 100 ms) and until the file is
+// read, or written and on disk. Run it under an X server: Qt's offscreen platform has no
+// icon theme, so it would look nothing up.
 #include "benchutil.h"
 
 #include <cstdio>
@@ -17,7 +17,8 @@ using namespace bench;
 
 constexpr int Entries = 1000;
 constexpr int IconFolders = 375;
-constexpr double Bound = 100; // ms, the candidate's median
+constexpr double Bound = 100; // ms, the candidate's median until the name is accepted
+constexpr double RatioBudget = 1.5;
 
 // share/icons/hicolor with an index.theme naming every folder, as the hicolor theme has
 // them: sizes by contexts, most of them empty.
@@ -47,9 +48,11 @@ void MakeIconFolders(const std::string& share)
                                                directories + "\n" + sections);
 }
 
+// Milliseconds from the click, per dialog: until the name was accepted, and until the
+// command was done.
 struct Rounds
 {
-    double open = 0, save = 0;
+    double openAccepted = 0, openDone = 0, saveAccepted = 0, saveDone = 0;
     std::string detail; // the child's lines
 };
 
@@ -64,18 +67,37 @@ Rounds RunRounds(const std::string& share, const std::string& listed, const std:
     rounds.detail = run.output;
     std::istringstream lines(run.output);
     std::string name;
-    double shown, shownListed, typed, done;
-    while (lines >> name >> shown >> shownListed >> typed >> done)
-        (name == "open" ? rounds.open : rounds.save) = done;
-    if (rounds.open <= 0 || rounds.save <= 0)
+    double shown, listedAt, typed, accepted, done;
+    while (lines >> name >> shown >> listedAt >> typed >> accepted >> done)
+        if (name == "open") {
+            rounds.openAccepted = accepted;
+            rounds.openDone = done;
+        } else {
+            rounds.saveAccepted = accepted;
+            rounds.saveDone = done;
+        }
+    if (rounds.openAccepted <= 0 || rounds.saveAccepted <= 0)
         throw std::runtime_error("dialog_rounds gave no times: " + run.output);
     return rounds;
 }
 
+// One figure's samples, candidate and baseline pair by pair.
+struct Samples
+{
+    std::vector<double> ratios, candidate, baseline;
+
+    void Add(double c, double b)
+    {
+        ratios.push_back(c / b);
+        candidate.push_back(c);
+        baseline.push_back(b);
+    }
+};
+
 } // namespace
 
 int main()
-{
+try {
     TempDir dir;
     // Both sides see the system's MIME types and no other icons: no home, no system theme.
     const std::string types = dir.File("types"), home = dir.File("home");
@@ -104,12 +126,12 @@ int main()
     const std::string openPath = dir.File("through/target/in.daxo");
     const std::string savePath = dir.File("through/target/out.daxo");
 
-    std::vector<double> openRatios, saveRatios, openTimes, saveTimes, openBase, saveBase;
     const int reps = Repetitions();
     std::string lastDetail;
     auto once = [&](bool candidate) {
         return RunRounds((candidate ? populated : empty) + ":" + types, listed, openPath, savePath);
     };
+    Samples openAccepted, openDone, saveAccepted, saveDone;
     once(false);
     once(true);
     for (int i = 0; i < reps; ++i) {
@@ -121,35 +143,41 @@ int main()
             cand = once(true);
             base = once(false);
         }
-        openRatios.push_back(cand.open / base.open);
-        saveRatios.push_back(cand.save / base.save);
-        openTimes.push_back(cand.open);
-        saveTimes.push_back(cand.save);
-        openBase.push_back(base.open);
-        saveBase.push_back(base.save);
+        openAccepted.Add(cand.openAccepted, base.openAccepted);
+        openDone.Add(cand.openDone, base.openDone);
+        saveAccepted.Add(cand.saveAccepted, base.saveAccepted);
+        saveDone.Add(cand.saveDone, base.saveDone);
         lastDetail = cand.detail;
     }
 
-    std::printf("\n## File dialogs, %d icon folders (ratio to an empty icon folder; "
-                "the candidate within %.0f ms)\n\n",
-                IconFolders, Bound);
-    std::printf("| dialog | ratio median | min | max | budget | candidate median | worst | "
-                "baseline median |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n## File dialogs, %d icon folders (ratio to an empty icon folder)\n\n",
+                IconFolders);
+    std::printf("| from the click until | ratio median | min | max | budget | candidate median | "
+                "worst | baseline median |\n|---|---|---|---|---|---|---|---|\n");
     bool ok = true;
-    auto row = [&](const char* name, const std::vector<double>& ratios,
-                   const std::vector<double>& times, const std::vector<double>& base) {
-        const Summary r = Summarize(ratios), c = Summarize(times), b = Summarize(base);
-        const bool within = r.median <= 1.5 && c.median <= Bound;
+    // The dialog's own part has a bound besides the ratio; the command's end, a flush to
+    // the disk among it, only the ratio.
+    auto row = [&](const char* name, const Samples& samples, bool bounded) {
+        const Summary r = Summarize(samples.ratios), c = Summarize(samples.candidate),
+                      b = Summarize(samples.baseline);
+        const bool within = r.median <= RatioBudget && (!bounded || c.median <= Bound);
         ok = ok && within;
-        std::printf("| %s | %.3f | %.3f | %.3f | <= 1.50, <= %.0f ms %s | %s | %s | %s |\n", name,
-                    r.median, r.min, r.max, Bound, within ? "ok" : "MISSED",
+        const std::string budget = bounded ? " and " + Measure(Bound, "ms") : "";
+        std::printf("| %s | %.3f | %.3f | %.3f | <= %.2f%s %s | %s | %s | %s |\n", name, r.median,
+                    r.min, r.max, RatioBudget, budget.c_str(), within ? "ok" : "MISSED",
                     Measure(c.median, "ms").c_str(), Measure(c.max, "ms").c_str(),
                     Measure(b.median, "ms").c_str());
     };
-    row("open: shown, 1,000 files listed, path typed, file read", openRatios, openTimes, openBase);
-    row("save: shown, 1,000 files listed, path typed, file on disk", saveRatios, saveTimes,
-        saveBase);
-    std::printf("\nlast candidate run, ms from the click (shown, listed, typed, done):\n%s",
-                lastDetail.c_str());
+    row("open dialog: shown, 1,000 files listed, path typed, name accepted", openAccepted, true);
+    row("open: the file read", openDone, false);
+    row("save dialog: shown, 1,000 files listed, path typed, name accepted", saveAccepted, true);
+    row("save: the file on disk", saveDone, false);
+    std::printf(
+        "\nlast candidate run, ms from the click (shown, listed, typed, accepted, done):\n%s",
+        lastDetail.c_str());
+    std::fflush(stdout);
     return ok ? 0 : 1;
+} catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_dialogs: %s\n", error.what());
+    return 1;
 }

@@ -2,8 +2,8 @@
 // Daxo", then "Изменить данные". Each dialog opens on LISTED (so it lists LISTED's
 // folder), gets a full path typed into its name box keystroke by keystroke and takes it
 // with Return. Prints, per dialog, the milliseconds from the click until the dialog was
-// shown, its folder listed, the path typed, and the command done (the file read, or
-// written and on disk).
+// shown, its folder listed, the path typed, the name accepted, and the command done (the
+// file read, or written and on disk).
 //
 //   dialog_rounds LISTED ROWS OPEN_PATH SAVE_PATH
 #include "Unit1.h"
@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -26,7 +27,7 @@ namespace {
 
 struct Round
 {
-    double shown = -1, listed = -1, typed = -1, done = -1;
+    double shown = -1, listed = -1, typed = -1, accepted = -1, done = -1;
 };
 
 // Clicks the button and answers the dialog it opens; the times count from the click.
@@ -40,16 +41,26 @@ Round Drive(TButton* button, const QString& typed, int rows)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
-        if (round.shown < 0)
+        if (round.shown < 0) {
             round.shown = bench::NowMs() - start;
+            QObject::connect(dialog, &QDialog::accepted,
+                             [&] { round.accepted = bench::NowMs() - start; });
+        }
+        // Listed: every file in the list, and the proposed one selected in it (until then
+        // the dialog may still put the proposed name back into the name box).
         auto* list = dialog->findChild<QListView*>("listView");
-        if (!list || list->model()->rowCount(list->rootIndex()) < rows)
+        if (!list || list->model()->rowCount(list->rootIndex()) < rows ||
+            !list->selectionModel()->hasSelection())
             return;
         round.listed = bench::NowMs() - start;
         poll.stop();
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         edit->setFocus();
         edit->selectAll();
+        // Cleared first, as a user clears it: keys typed over the selected proposal at
+        // once can meet the dialog putting the proposal back.
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QCoreApplication::processEvents();
         QTest::keyClicks(edit, typed);
         round.typed = bench::NowMs() - start;
         QTest::keyClick(edit, Qt::Key_Return);
@@ -62,8 +73,8 @@ Round Drive(TButton* button, const QString& typed, int rows)
 
 void Print(const char* name, const Round& round)
 {
-    std::printf("%s %.3f %.3f %.3f %.3f\n", name, round.shown, round.listed, round.typed,
-                round.done);
+    std::printf("%s %.3f %.3f %.3f %.3f %.3f\n", name, round.shown, round.listed, round.typed,
+                round.accepted, round.done);
 }
 
 } // namespace
@@ -88,7 +99,12 @@ int main(int argc, char** argv)
             const Round save = Drive(Form1->Button2, QString::fromLocal8Bit(argv[4]), rows);
             struct stat saved
             {};
-            if (opened && ::stat(argv[4], &saved) == 0 && saved.st_size > 0) {
+            if (!opened)
+                std::fprintf(stderr, "dialog_rounds: the open dialog took %s\n",
+                             Form1->OpenDialog1->FileName.c_str());
+            else if (::stat(argv[4], &saved) != 0 || saved.st_size == 0)
+                std::fprintf(stderr, "dialog_rounds: nothing was saved to %s\n", argv[4]);
+            else {
                 Print("open", open);
                 Print("save", save);
                 status = 0;

@@ -4,6 +4,7 @@
 ;   VERSION  the program's version          EXE      the Ovrestal.exe to install
 ;   ARCH     x64 or x86                     OUTFILE  the installer to write
 ;   LICENSE  the licence text to show and install
+;   ICON     the program's icon (.ico), for the installer and the uninstaller too
 ;   SIZE_FILE a file that defines SIZE_KB, the installed size
 !include "${SIZE_FILE}"
 Unicode true
@@ -37,6 +38,8 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "MIT licence"
 
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY

@@ -211,22 +211,31 @@ private:
                 out += '\t';
                 break;
             case 'u': {
+                // A pair of escapes is one character; a half of one alone is taken as Qt
+                // takes it, and becomes "?" in the code page as it did there.
                 std::uint32_t code = Hex4();
                 if (code >= 0xD800 && code <= 0xDBFF && text_.substr(at_, 2) == "\\u") {
+                    const std::size_t second = at_;
                     at_ += 2;
                     const std::uint32_t low = Hex4();
-                    if (low < 0xDC00 || low > 0xDFFF)
-                        Fail("illegal escape sequence");
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                } else if (code >= 0xD800 && code <= 0xDFFF) {
-                    Fail("illegal escape sequence");
+                    if (low >= 0xDC00 && low <= 0xDFFF)
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    else
+                        at_ = second;
                 }
                 AppendUtf8(out, code);
                 break;
             }
             default:
+                // Any other ASCII character stands for itself, as Qt's reader, which read
+                // the resource before, takes it.
                 --at_;
-                Fail("illegal escape sequence");
+                if (AtEnd())
+                    Fail("unterminated string");
+                if (static_cast<unsigned char>(Peek()) >= 0x80)
+                    Fail("illegal escape sequence");
+                out += Peek();
+                ++at_;
             }
         }
     }

@@ -21,7 +21,12 @@ PREFIX=$(realpath -m -- "${2:?}")
 PROGRAM=$(realpath -- "${3:?}")
 PROBE=$(realpath -- "${4:?}")
 
-for tool in Xvfb xdotool wine wineserver import timeout iconv cmp; do
+# One run at a time in the prefix: a second one's windows would be seen by this one's probe.
+mkdir -p -- "$(dirname -- "$PREFIX")"
+exec 8>"$PREFIX.e2e-lock"
+flock 8
+
+for tool in Xvfb xdotool wine wineserver import timeout iconv cmp flock; do
     if ! command -v "$tool" >/dev/null; then
         echo "e2e-wine: SKIP: $tool is not installed" >&2
         exit 77
@@ -105,7 +110,23 @@ poll() {
 wine_run() { env DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 "$RUN" "$PREFIX" "$@"; }
 
 # The visible windows titled "Ovrestal" (the form; an error box) and their controls.
-probe() { wine_run "$PROBE" list Ovrestal 2>/dev/null | tr -d '\r'; }
+probe() { wine_run "$PROBE" list "${1:-Ovrestal}" 2>/dev/null | tr -d '\r'; }
+
+# The text of the name box of a file dialog once it has the focus, so that what is typed
+# goes there.
+name_box() {
+    probe "$1" | awk -F'\t' '($1 == "control" || $1 == "inner") && $2 == "Edit" && $5 ~ /focused/ \
+        { print $3; found = 1; exit } END { exit !found }'
+}
+# Waits for the dialog, then for its name box to hold the focus and `text` ("*": any).
+dialog_ready() {
+    local title=$1 text=$2 got
+    poll 60 dialog_shown "$title" || fail "no dialog \"$title\""
+    poll 30 name_box "$title" >/dev/null || fail "the name box of \"$title\" has no focus"
+    [[ $text == "*" ]] && return 0
+    poll 20 eval '[[ $(name_box "$title") == "$text" ]]' ||
+        fail "the name box of \"$title\" holds \"$(name_box "$title")\", not \"$text\""
+}
 
 # A field of the first line of the probe's output whose first fields match.
 #   field KIND CLASS TEXT N: the N-th field (1-based) of that line
@@ -207,6 +228,7 @@ expect_control Edit "" "8 112 321 97"
 expect_control Button "Изменить данные" "64 240 129 25"
 label=$(field control Static "Введите новые данные о флексе:" 4)
 [[ $label == "16 56 "* ]] || fail "the label at \"$label\""
+read -r _ _ first_width _ <<<"$label"
 poll 10 eval '[[ $(focused_text) == "Button|&Close" ]]' || fail "focus on $(focused_text)"
 
 step "Tab goes through the controls in the stored order and back"
@@ -220,9 +242,11 @@ done
 
 step "open through the system's dialog: $ORDER"
 click_control Button "Открыть Daxo"
-poll 60 dialog_shown Open || fail "no open dialog"
+dialog_ready Open ""
 screenshot open-dialog
 xdotool type --delay 30 -- "$ORDER"
+poll 20 eval '[[ $(name_box Open) == "$ORDER" ]]' ||
+    fail "the name box holds \"$(name_box Open)\""
 xdotool key Return
 poll 30 dialog_gone Open || fail "the open dialog stayed"
 poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN" ]]' ||
@@ -254,9 +278,12 @@ sleep 0.5 # a close would come at once; the checks below poll as well
 
 step "save: the save dialog proposes the opened name; the bytes written are the text"
 click_control Button "Изменить данные"
-poll 60 dialog_shown "Save As" || fail "no save dialog"
+dialog_ready "Save As" order.daxo
 poll 20 eval '[[ -n $(field control Static "Преобразования завершены!" 4) ]]' ||
     fail "the label does not show the completion message"
+read -r lx ly lw _ <<<"$(field control Static "Преобразования завершены!" 4)"
+[[ "$lx $ly" == "16 56" ]] && ((lw > 0 && lw != first_width)) ||
+    fail "the label is not sized to its new text: $lx $ly $lw (was $first_width wide)"
 screenshot save-dialog
 xdotool key Return
 poll 30 dialog_gone "Save As" || fail "the save dialog stayed"
@@ -272,14 +299,14 @@ wine_run "$PROBE" hold "$ORDER" "$WIN_TMP\\holding" >"$TMP/hold.log" 2>&1 &
 HOLD_PID=$!
 poll 60 grep -q held "$TMP/hold.log" || fail "the file could not be held open"
 click_control Button "Открыть Daxo"
-poll 60 dialog_shown Open || fail "no open dialog"
-xdotool key Return # the last opened name, proposed
+dialog_ready Open order.daxo # the last opened name, proposed
+xdotool key Return
 error_text() { probe | awk -F'\t' '$1 == "control" && $3 ~ /^Cannot open file/ { print $3; exit }'; }
 poll 60 eval '[[ -n $(error_text) ]]' || fail "no error box"
 screenshot error-box
 message=$(error_text)
 log "  the box says: $message"
-[[ $message == "Cannot open file \"${ORDER//\\/\\\\}\". "*. ]] || [[ $message == "Cannot open file \"$ORDER\". "*. ]] ||
+[[ $message == "Cannot open file \"$ORDER\". "*. ]] ||
     fail "the error box says \"$message\""
 probe | grep -q $'^window\t#32770\tOvrestal\t' || fail "the error box's caption is not Ovrestal"
 xdotool key Return
@@ -293,11 +320,19 @@ HOLD_PID=
 # --- smaller than its controls ----------------------------------------------------
 
 step "made smaller by its frame's corner: scroll bars, and no control moves or grows"
-xdotool mousemove --sync $((192 + 513 - 2)) $((114 + 403 - 2)) mousedown 1
-xdotool mousemove --sync 560 420
-xdotool mousemove --sync 520 400 mouseup 1
 shrunk() { [[ $(probe | awk -F'\t' '$1 == "client" { print $3; exit }') == "hscroll vscroll" ]]; }
-poll 20 shrunk || fail "no scroll bars: $(probe | grep '^client')"
+# A drag the busy system may take in late is done again, from wherever the corner now is.
+for attempt in 1 2 3; do
+    read -r wx wy ww wh <<<"$(field window OvrestalForm Ovrestal 4)"
+    xdotool mousemove --sync $((wx + ww - 2)) $((wy + wh - 2)) mousedown 1
+    for ((i = 1; i <= 10; i++)); do
+        xdotool mousemove --sync $((wx + ww - 2 - i * 18)) $((wy + wh - 2 - i * 10))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    poll 10 shrunk && break
+done
+shrunk || fail "no scroll bars: $(probe | grep '^client')"
 expect_control Button "Открыть Daxo" "360 120 123 25"
 expect_control Edit "*" "8 112 321 97"
 screenshot smaller

@@ -3,7 +3,7 @@
 // read from the system as another program, and a file held open for writing.
 //
 //   wineprobe list TITLE      each visible top-level window of that title, then its
-//                             controls, one line each (tab-separated, UTF-8)
+//                             controls and theirs, one line each (tab-separated, UTF-8)
 //   wineprobe hold FILE MARK  holds FILE open for writing (others may read and write)
 //                             for as long as the file MARK exists
 #include <windows.h>
@@ -67,12 +67,12 @@ void PrintWindow(const char* kind, HWND window, HWND focus, POINT origin)
 
 BOOL CALLBACK EachChild(HWND child, LPARAM data)
 {
+    // The window's own controls, then those inside them (a dialog's name box in its combo).
     const auto* search = reinterpret_cast<const Search*>(data);
-    if (GetParent(child) != search->parent)
-        return TRUE;
     POINT origin{0, 0};
     ClientToScreen(search->parent, &origin);
-    PrintWindow("control", child, search->focus, origin);
+    PrintWindow(GetParent(child) == search->parent ? "control" : "inner", child, search->focus,
+                origin);
     return TRUE;
 }
 

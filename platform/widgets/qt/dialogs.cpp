@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "exceptions.h"
+#include "keptstyle.h"
 #include "qtext.h"
 
 #include <QApplication>
@@ -62,6 +63,13 @@ private:
     bool tookProposal_ = false;
 };
 
+// The theme's icon, kept for the run by the application's style where it can.
+QIcon ThemeIcon(const QString& name, const QIcon& fallback)
+{
+    const KeptIconsStyle* style = KeptIconsStyle::Current();
+    return style ? style->ThemeIcon(name, fallback) : QIcon::fromTheme(name, fallback);
+}
+
 // Icons and types from a file's name alone. Qt's own provider reads a listed file to
 // guess its type, and custom folder icons from files in the folders; a FIFO or a file
 // such as /proc/kmsg would then block the program for good.
@@ -69,8 +77,8 @@ private:
 // The dialog asks for the icon and type of every entry it lists or completes, from the
 // listing thread as well as its own, and both answers are costly in Qt: a type from a
 // name matches every pattern of the MIME database, and a theme look-up tries every
-// folder of every icon theme on the search path. So each suffix's type, and each type's
-// icon, is found once and kept. (Names of one suffix share its type: a pattern on the
+// folder of every icon theme on the search path. So each suffix's type is found once per
+// dialog, and each type's icon once per run. (Names of one suffix share its type: a pattern on the
 // rest of a name, such as README*, is not told apart, which an icon need not be.)
 class NameOnlyIcons : public QFileIconProvider
 {
@@ -129,7 +137,7 @@ private:
             if (mime.isValid())
                 for (const QString& name : {mime.genericIconName(), mime.iconName()})
                     if (!name.isEmpty())
-                        icon = QIcon::fromTheme(name, icon);
+                        icon = ThemeIcon(name, icon);
             found = byMime_.emplace(mime.name(), Type{icon, mime.comment()}).first;
         }
         return found->second;
