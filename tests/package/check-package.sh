@@ -81,12 +81,15 @@ clash=$(grep '/usr/bin/c++ .* -c ' "$work/build.log" | grep -c -- '-fstack-clash
 if [ "$(id -u)" -ne 0 ]; then
     echo "autopkgtest: SKIP: installing the package takes root"
 else
+    # The source package, not this tree: autopkgtest copies what it is given, build
+    # folders and all.
+    dsc=$(echo "$out"/ovrestal_*.dsc)
     autopkgtest_run() {
         (
             flock 9
             installed=$(dpkg-query -W -f '${Status}' ovrestal 2>/dev/null || true)
             status=0
-            autopkgtest -B -o "$work/autopkgtest" "$deb" "$source/" -- null \
+            autopkgtest -B -o "$work/autopkgtest" "$deb" "$dsc" -- null \
                 >"$work/autopkgtest.log" 2>&1 || status=$?
             [ "$installed" = "install ok installed" ] || dpkg --purge ovrestal >/dev/null 2>&1 || true
             exit "$status"
