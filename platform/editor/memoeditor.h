@@ -84,6 +84,10 @@ public:
     // The rows laid out on screen as [start, end) positions; a screen reader's lines.
     std::pair<std::size_t, std::size_t> RowAround(std::size_t pos) const;
 
+    // The local file a drop carries (the first, when it carries several), or empty. The
+    // editor leaves such a drop to its window, which opens the file.
+    static QString DroppedFile(const QMimeData* data);
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -138,6 +142,7 @@ private:
     // The selection's moving end goes to the point (held within the screen).
     void SelectTo(QPoint point);
     void InsertFromMimeData(const QMimeData* source);
+    bool TakesDrop(const QMimeData* data) const;
 
     TextStore store_;
     TextLayout layout_{store_};
