@@ -30,6 +30,7 @@ public:
 
     // The whole text, replaced: no undo across it, unmodified, the caret at the start.
     void SetText(AnsiString text);
+    void SetText(ReadBuffer text);
     AnsiString Text() const { return store_.Text(); }
     const TextStore& Store() const { return store_; }
 
@@ -130,6 +131,8 @@ private:
     void ScrollRows(int rows);
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
+    // After the store took a whole new text.
+    void TextReplaced();
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
     // Everything is laid out again (the font, the width or the wrapping changed).
     void Relayout();
