@@ -144,6 +144,10 @@ void TApplication::ComponentRemoved(TComponent* component)
 
 void TApplication::Finalize()
 {
+    // What waits to be freed once the loop comes back (a dialog just closed, say) goes
+    // while Qt is whole.
+    if (qt_)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DestroyComponents();
     mainForm_ = nullptr;
     qtTranslator_.reset();
@@ -174,7 +178,10 @@ void TApplication::ShowException(const std::exception& error)
         std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
         return;
     }
+    // Not over a window that has just closed (a dialog Qt still counts as active).
     QWidget* parent = QApplication::activeWindow();
+    if (parent && !parent->isVisible())
+        parent = nullptr;
     if (!parent && mainForm_ && mainForm_->Widget()->isVisible())
         parent = mainForm_->Widget();
     QMessageBox box(QMessageBox::Critical, FromSystem(title_), FromSystem(text), QMessageBox::Ok,

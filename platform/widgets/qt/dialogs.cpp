@@ -12,7 +12,9 @@
 #include <QJsonValue>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -90,6 +92,35 @@ private:
     }
 };
 
+// A dialog and its icons, which it asks as long as it lives. They go once the command
+// that asked for the dialog is done: Qt's dialog writes its settings to the disk, with
+// flushes, as it goes, and the command's own work (a save, say) need not wait for that.
+class DialogLife : public QObject
+{
+public:
+    DialogLife(QWidget* parent, QString proposed)
+        : QObject(QCoreApplication::instance()), icons_(std::make_unique<NameOnlyIcons>()),
+          dialog_(new FileDialog(parent, std::move(proposed)))
+    {
+        dialog_->setIconProvider(icons_.get());
+    }
+    ~DialogLife() override { delete dialog_.data(); } // (unless its window took it)
+    DialogLife(const DialogLife&) = delete;
+    DialogLife& operator=(const DialogLife&) = delete;
+
+    FileDialog& Dialog() { return *dialog_; }
+
+private:
+    std::unique_ptr<NameOnlyIcons> icons_;
+    QPointer<FileDialog> dialog_;
+};
+
+// Ends a DialogLife after the command.
+struct DeleteLater
+{
+    void operator()(DialogLife* life) const { life->deleteLater(); }
+};
+
 // The nearest folder of the path that exists, so that a name in a folder that has gone
 // is still proposed whole (the rest of the path in the name box) and never taken for
 // a name in some other folder.
@@ -119,9 +150,13 @@ bool TOpenDialog::Run(Purpose purpose)
     const QString folder = current.isAbsolute() ? NearestFolder(current) : QString();
     const QString proposed =
         folder.isEmpty() ? current.fileName() : QDir(folder).relativeFilePath(current.filePath());
-    NameOnlyIcons icons; // outlives the dialog, whose model asks it
-    FileDialog dialog(QApplication::activeWindow(), proposed);
-    dialog.setIconProvider(&icons);
+    // Over the window the user works in, not one that has just closed (a dialog Qt still
+    // counts as active until the loop comes back).
+    QWidget* parent = QApplication::activeWindow();
+    if (parent && !parent->isVisible())
+        parent = nullptr;
+    const std::unique_ptr<DialogLife, DeleteLater> life(new DialogLife(parent, proposed));
+    FileDialog& dialog = life->Dialog();
     dialog.setAcceptMode(purpose == Purpose::Save ? QFileDialog::AcceptSave
                                                   : QFileDialog::AcceptOpen);
     dialog.setFileMode(Options.contains(TOpenOption::ofFileMustExist) ? QFileDialog::ExistingFile
