@@ -9,6 +9,7 @@
 #include "application.h"
 #include "benchutil.h"
 #include "codepage.h"
+#include "qtpeer.h"
 #include "textfile.h"
 
 #include <QApplication>
@@ -83,7 +84,7 @@ void WriteNewFile(const std::string& path, std::string_view bytes)
 
 bool OpenAndSave(const TempDir& dir, int reps)
 {
-    const QWidget* memo = Form1->Memo1->Widget();
+    const QWidget* memo = WidgetOf(Form1->Memo1);
     QPlainTextEdit bare;
     LikeMemo(bare, memo);
     Settle();

@@ -13,6 +13,7 @@
 #include "benchutil.h"
 #include "memoeditor.h"
 #include "qtext.h"
+#include "qtpeer.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -199,7 +200,7 @@ void Load(const std::string& path)
     Form1->Memo1->Lines->LoadFromFile(path);
     Form1->Memo1->SetFocus();
     QCoreApplication::processEvents();
-    Form1->Memo1->Editor()->repaint();
+    EditorOf(Form1->Memo1)->repaint();
 }
 
 } // namespace
@@ -222,7 +223,7 @@ double SaveFromDialogMs(const std::string& path)
         QTest::keyClick(name, Qt::Key_Return);
     });
     poll.start();
-    QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(Form1->Button2), Qt::LeftButton);
     const double done = NowMs();
     if (returned == 0)
         throw std::runtime_error("the save dialog did not show");
@@ -237,7 +238,7 @@ int MemoryChild(const char* path)
     Application->CreateForm(Form1);
     Form1->Show();
     QCoreApplication::processEvents();
-    MemoEditor* memo = Form1->Memo1->Editor();
+    MemoEditor* memo = EditorOf(Form1->Memo1);
     Load(path);
     const double opened = ResidentMiB();
     Scatter(memo->Store().Size(), [memo](std::size_t pos, const char* bytes) {
@@ -347,7 +348,7 @@ int main(int argc, char** argv)
     Application->CreateForm(Form1);
     Form1->Show();
     QCoreApplication::processEvents();
-    MemoEditor* memo = Form1->Memo1->Editor();
+    MemoEditor* memo = EditorOf(Form1->Memo1);
     if (!saveAlone) {
         // Keystrokes, in the real window, and in a QPlainTextEdit of the memo's size, font and
         // wrapping, given the same texts and the same keys (fewer where it takes seconds).

@@ -2,11 +2,12 @@
 #include "Unit1.h"
 #include "application.h"
 #include "firstframe.h"
+#include "qtpeer.h"
 
 int main()
 {
     Application->Initialize();
     Application->CreateForm(Form1);
-    FirstFrameQuit quit(Form1 ? Form1->Widget() : nullptr);
+    FirstFrameQuit quit(Form1 ? WidgetOf(Form1) : nullptr);
     return Application->Run();
 }

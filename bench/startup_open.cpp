@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "firstframe.h"
+#include "qtpeer.h"
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     if (!Form1)
         return 1;
     Form1->Memo1->Lines->LoadFromFile(argv[1]);
-    FirstFrameQuit quit(Form1->Widget());
+    FirstFrameQuit quit(WidgetOf(Form1));
     const int status = Application->Run();
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

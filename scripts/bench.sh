@@ -8,7 +8,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$top/build-bench}
 bash "$top/scripts/deps.sh" build
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRESTAL_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_reading bench_editor bench_memory bench_startup bench_large
+cmake --build "$build" --target bench_reading bench_editor bench_memory bench_startup bench_large \
+    bench_dialogs
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 echo "nproc: $(nproc)"
@@ -27,6 +28,8 @@ if command -v Xvfb >/dev/null; then
         sleep 0.1
     done
     DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bench/bench_large" || status=1
+    # The file dialogs look icons up in the icon theme, which only a real display has.
+    DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bench/bench_dialogs" || status=1
     kill "$xvfb"
     wait "$xvfb" 2>/dev/null || true
     rm -rf "$work"

@@ -17,11 +17,12 @@ for group in "$@"; do
         btrfs-progs exfatprogs exfat-fuse e2fsprogs) ;;
     package) packages+=(dpkg-dev debhelper fakeroot lintian appstream desktop-file-utils
         shared-mime-info xdg-utils man-db libglib2.0-bin librsvg2-bin libxml2-utils imagemagick
-        file) ;;
+        file devscripts autopkgtest) ;;
     fuzz) packages+=(cmake ninja-build clang libclang-rt-14-dev) ;;
     check) packages+=(clang clang-format) ;;
     windows) packages+=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-        googletest wine wine64 wine32:i386 nsis zip unzip xvfb xauth xdotool x11-utils imagemagick)
+        googletest wine wine64 wine32:i386 fonts-wine nsis zip unzip xvfb xauth xdotool x11-utils
+        imagemagick)
         needs_i386=1 ;;
     *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check, windows)" >&2; exit 2 ;;
     esac

@@ -155,7 +155,6 @@ struct Change
         Backspace, // the byte before `pos`
         Delete,    // the byte at `pos`
         Replace,   // `count` bytes at `pos` become `bytes`, a paste say
-        Seal,      // the caret moved
         Save,
         Undo
     };
@@ -178,33 +177,34 @@ void TestEngine::undoSteps_data()
     QTest::addColumn<QStringList>("undone"); // the text after each undo, to the start
 
     using C = Change;
-    // Every case starts from "abc".
+    // Every case starts from "abc"; the steps join as in Qt's own editors.
     QTest::newRow("a run of typing is one step")
         << Changes{{C::Type, 3, 0, "d"}, {C::Type, 4, 0, "e"}} << QStringList{"abc"};
     QTest::newRow("typing elsewhere is a step of its own")
         << Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}} << QStringList{"abcd", "abc"};
-    QTest::newRow("a caret move ends the run")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Seal}, {C::Type, 4, 0, "e"}}
+    QTest::newRow("typing over a selection is a step, and typing on joins it")
+        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 2, 2, "x"}, {C::Type, 3, 0, "y"}}
         << QStringList{"abcd", "abc"};
-    QTest::newRow("typing over a selection starts a step")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 2, 2, "x"}} << QStringList{"abcd", "abc"};
     QTest::newRow("a run of Backspace is one step")
         << Changes{{C::Backspace, 3}, {C::Backspace, 2}} << QStringList{"abc"};
-    QTest::newRow("each Delete is a step")
-        << Changes{{C::Delete, 0}, {C::Delete, 0}} << QStringList{"bc", "abc"};
+    QTest::newRow("a run of Delete is one step")
+        << Changes{{C::Delete, 0}, {C::Delete, 0}} << QStringList{"abc"};
+    QTest::newRow("deleting typed text and then text as set are two steps")
+        << Changes{{C::Type, 3, 0, "d"}, {C::Backspace, 4}, {C::Backspace, 3}}
+        << QStringList{"abc", "abcd", "abc"};
     QTest::newRow("typing after Backspace is a step")
         << Changes{{C::Backspace, 3}, {C::Type, 2, 0, "x"}} << QStringList{"ab", "abc"};
-    QTest::newRow("a paste is a step, and so is typing after it")
-        << Changes{{C::Replace, 3, 0, "pp"}, {C::Type, 5, 0, " "}} << QStringList{"abcpp", "abc"};
+    QTest::newRow("typing right after a paste joins it")
+        << Changes{{C::Replace, 3, 0, "pp"}, {C::Type, 5, 0, " "}} << QStringList{"abc"};
+    QTest::newRow("a paste that ends in a line break takes no typing")
+        << Changes{{C::Replace, 3, 0, "p\r\n"}, {C::Type, 6, 0, "x"}}
+        << QStringList{"abcp\r\n", "abc"};
     QTest::newRow("a save ends the run")
         << Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Type, 4, 0, "e"}}
         << QStringList{"abcd", "abc"};
-    QTest::newRow("typing after an undo starts afresh") << Changes{{C::Type, 3, 0, "d"},
-                                                                   {C::Seal},
-                                                                   {C::Type, 4, 0, "e"},
-                                                                   {C::Undo},
-                                                                   {C::Type, 4, 0, "f"}}
-                                                        << QStringList{"abcd", "abc"};
+    QTest::newRow("typing after an undo is a step: its bytes follow no step's")
+        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}, {C::Undo}, {C::Type, 4, 0, "f"}}
+        << QStringList{"abcd", "abc"};
 }
 
 void TestEngine::undoSteps()
@@ -223,9 +223,6 @@ void TestEngine::undoSteps()
         std::string bytes = change.bytes;
         auto kind = UndoHistory::Kind::Other;
         switch (change.what) {
-        case Change::Seal:
-            history.Seal();
-            continue;
         case Change::Save:
             history.SetModified(false);
             continue;
@@ -238,11 +235,12 @@ void TestEngine::undoSteps()
             kind = UndoHistory::Kind::Typing;
             break;
         case Change::Backspace:
-            kind = UndoHistory::Kind::DeleteBack;
+            kind = UndoHistory::Kind::Delete;
             --pos;
             count = 1;
             break;
         case Change::Delete:
+            kind = UndoHistory::Kind::Delete;
             count = 1;
             break;
         case Change::Replace:
@@ -250,7 +248,7 @@ void TestEngine::undoSteps()
         }
         const TextStore::Pieces inserted = store.Add(bytes);
         TextStore::Pieces removed = store.Slice(pos, count);
-        history.Record(pos, removed, inserted, kind);
+        history.Record(pos, removed, inserted, kind, store);
         apply(pos, removed, inserted);
     }
     QStringList texts;

@@ -7,6 +7,7 @@
 #include "memoeditor.h"
 #include "privileges.h"
 #include "qtext.h"
+#include "startfile.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -311,6 +312,8 @@ private slots:
     void notForTheEditor();
     void awkwardNames_data();
     void awkwardNames();
+    void undecodableNames_data();
+    void undecodableNames();
     void longestPath();
     void unwritableFolder_data();
     void unwritableFolder();
@@ -585,7 +588,7 @@ void TestFaults::awkwardNames()
     QCOMPARE(QByteArray::fromStdString(form->OpenDialog1->FileName), QFile::encodeName(path));
 
     // The change-data command proposes the name; Return takes it as it stands.
-    QTest::keyClicks(form->Memo1->Editor(), "new ");
+    QTest::keyClicks(EditorOf(form->Memo1), "new ");
     QString proposed;
     const CommandOutcome saved = RunCommand(form->Button2, TakeProposal(proposed));
     QVERIFY(saved.dialogShown);
@@ -594,6 +597,82 @@ void TestFaults::awkwardNames()
     QCOMPARE(Listing(dir_->path()), before);
     QCOMPARE(FileBytes(path), QByteArray("new first line\r\nsecond line"));
     QVERIFY(!form->Memo1->Modified);
+}
+
+void TestFaults::undecodableNames_data()
+{
+    // A Windows-1251 name, as old archives hold them: not UTF-8, so Qt cannot carry its
+    // bytes (its dialogs do not list it). Beside it another such name of the same length,
+    // which no save may touch. Typed as other programs show it (U+FFFD for each byte
+    // that is not UTF-8), the name is refused: no file has that name.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message"); // %1: the name as Qt shows it; empty: saved
+    QTest::newRow("from the command line, saved under the proposal") << "command line" << QString();
+    QTest::newRow("typed into the open dialog as shown")
+        << "open"
+        << "Cannot open file \"%1\". Invalid or incomplete multibyte or wide character.";
+    QTest::newRow("typed into the save dialog as shown")
+        << "save"
+        << "Cannot create file \"%1\". Invalid or incomplete multibyte or wide character.";
+}
+
+void TestFaults::undecodableNames()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    const QByteArray folder = QFile::encodeName(dir_->path());
+    const QByteArray name = folder + "/\xcf\xf0\xe8.daxo"; // "При.daxo"
+    const QByteArray other = folder + "/\xc0\xc1\xc2.daxo";
+    const auto writeRaw = [](const QByteArray& path, const QByteArray& bytes) {
+        QFile file;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        return fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFile::AutoCloseHandle) &&
+               file.write(bytes) == bytes.size() && file.flush();
+    };
+    const auto readRaw = [](const QByteArray& path) {
+        QFile file;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)
+                   ? file.readAll()
+                   : QByteArray();
+    };
+    const auto removeRaw = qScopeGuard([&] { // QTemporaryDir cannot name them to remove them
+        ::unlink(name.constData());
+        ::unlink(other.constData());
+    });
+    QVERIFY(writeRaw(name, "old text"));
+    QVERIFY(writeRaw(other, "other text"));
+    const QString shown = QFile::decodeName(name); // with U+FFFD for each byte
+    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+    const QStringList before = Listing(dir_->path());
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "editor text";
+    CommandOutcome outcome;
+    if (how == "command line") {
+        OpenStartFile(*Form1, name.toStdString());
+        QCOMPARE(EditorText(), QByteArray("old text"));
+        QTest::keyClicks(EditorOf(form->Memo1), "new ");
+        QString proposed;
+        outcome = RunCommand(form->Button2, TakeProposal(proposed));
+        QCOMPARE(proposed, QFileInfo(shown).fileName());
+    } else {
+        outcome =
+            RunCommand(how == "open" ? form->Button1 : form->Button2, AcceptFileDialog(shown));
+    }
+    QVERIFY(outcome.dialogShown);
+    QCOMPARE(Listing(dir_->path()), before);
+    QCOMPARE(readRaw(other), QByteArray("other text"));
+    if (message.isEmpty()) {
+        QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+        QCOMPARE(readRaw(name), QByteArray("new old text"));
+        QCOMPARE(QByteArray::fromStdString(form->OpenDialog1->FileName), name);
+        return;
+    }
+    QVERIFY(outcome.boxShown);
+    COMPARE_ERROR_BOX(outcome.box, message, shown);
+    QCOMPARE(readRaw(name), QByteArray("old text"));
+    QCOMPARE(EditorText(), QByteArray("editor text"));
 }
 
 void TestFaults::longestPath()
@@ -641,7 +720,7 @@ void TestFaults::longestPath()
     QCOMPARE(LastOpened(), longest);
 
     // Saved back under the same name.
-    QTest::keyClicks(form->Memo1->Editor(), "still ");
+    QTest::keyClicks(EditorOf(form->Memo1), "still ");
     QString proposed;
     const CommandOutcome saved = RunCommand(form->Button2, TakeProposal(proposed));
     QVERIFY2(!saved.boxShown, qPrintable(saved.box.text));
@@ -1104,8 +1183,11 @@ int main(int argc, char** argv)
 {
     const bool secondCopy = argc > 1 && argv[1] == SecondCopyFlag;
     std::optional<PrivateSettings> settings; // a second copy's come from the test that runs it
-    if (!secondCopy)
+    std::optional<ProgressLines> progress;   // a second copy's output is its report
+    if (!secondCopy) {
         settings.emplace();
+        progress.emplace();
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     Application->Initialize();

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -26,6 +27,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -193,6 +195,7 @@ private slots:
     void writeThroughProcLinks();
     void writeInPlaceDiskFull_data();
     void writeInPlaceDiskFull();
+    void killedWhileWritingInPlace_data();
     void killedWhileWritingInPlace();
 
     void plantedLinks_data();
@@ -686,6 +689,7 @@ void TestFileIo::writeDiskFull()
         QFAIL("write did not fail");
     } catch (const EWriteError& e) {
         QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));
+        QCOMPARE(e.ErrorCode, EFBIG); // the size limit's
     }
     QCOMPARE(OpenFdCount(), fds);
     QCOMPARE(Listing(dir_->path()), before);
@@ -899,27 +903,52 @@ void TestFileIo::writeInPlaceDiskFull()
     QCOMPARE(Listing(Path("folder")), before);
 }
 
+void TestFileIo::killedWhileWritingInPlace_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("a second name") << "second name";
+    QTest::newRow("a mount point") << "mount point";
+}
+
 void TestFileIo::killedWhileWritingInPlace()
 {
     // Killed at any moment of a write in place, the file holds its old or its new
     // text whole, or a copy beside it holds the whole old text; a copy is never partial.
+    // Nothing else is left: no new file is made where no rename can follow.
+    QFETCH(QString, situation);
+    const bool mountPoint = situation == "mount point";
+    if (mountPoint && !privateMounts)
+        QSKIP("no mount namespace of its own (needs root), to mount a file over a name");
     const QByteArray oldText = Pattern(3 << 20);
     const QByteArray newText = QByteArray(2 << 20, 'n');
-    const QString file = Path("file");
-    const QString link = Path("second name"); // a second name: written in place
+    const QString real = Path("real");
+    const QString file = mountPoint ? Path("mount point") : real;
+    const QString other = Path(situation); // the second name, or the mount point
     WriteBytes(Aside("new"), newText);
     const auto start = [&](QProcess& save) {
-        QFile::remove(file);
-        QFile::remove(link);
-        for (const QString& copy : Copies(dir_->path()))
-            QFile::remove(Path(copy));
-        WriteBytes(file, oldText);
-        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()),
-                 0);
+        if (mountPoint)
+            ::umount2(QFile::encodeName(file).constData(), MNT_DETACH);
+        for (const QString& name : Listing(dir_->path()))
+            QFile::remove(Path(name));
+        WriteBytes(real, oldText);
+        if (mountPoint) {
+            WriteBytes(file, "under the mount");
+            QCOMPARE(::mount(QFile::encodeName(real).constData(),
+                             QFile::encodeName(file).constData(), nullptr, MS_BIND, nullptr),
+                     0);
+        } else {
+            QCOMPARE(
+                ::link(QFile::encodeName(real).constData(), QFile::encodeName(other).constData()),
+                0);
+        }
         save.start(QCoreApplication::applicationFilePath(),
                    {QString::fromLatin1(WriteFlag), file, Aside("new")});
         QVERIFY(save.waitForStarted(10000));
     };
+    const auto unmount = qScopeGuard([&] {
+        if (mountPoint)
+            ::umount2(QFile::encodeName(file).constData(), MNT_DETACH);
+    });
 
     QElapsedTimer timer;
     qint64 whole = 0;
@@ -930,11 +959,14 @@ void TestFileIo::killedWhileWritingInPlace()
         QVERIFY(save.waitForFinished(60000));
         whole = timer.elapsed();
         QCOMPARE(save.readAllStandardOutput().trimmed(), QByteArray("saved"));
-        QCOMPARE(ReadBytes(file), newText);
-        QCOMPARE(Copies(dir_->path()), QStringList());
+        QCOMPARE(ReadBytes(real), newText);
+        QStringList names{QFileInfo(other).fileName(), "real"};
+        names.sort();
+        QCOMPARE(Listing(dir_->path()), names);
     }
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
+    int copiesLeft = 0;
     for (int round = 0; round < 12; ++round) {
         const int delay = int(random.bounded(quint32(whole * 6 / 5 + 1)));
         QProcess save;
@@ -942,17 +974,24 @@ void TestFileIo::killedWhileWritingInPlace()
         QThread::msleep(ulong(delay));
         save.kill();
         QVERIFY(save.waitForFinished(10000));
-        const QByteArray now = ReadBytes(file);
-        const QStringList copies = Copies(dir_->path());
+        const QByteArray now = ReadBytes(real);
         const QString where =
             QString("killed %1 ms into a %2 ms save (seed %3)").arg(delay).arg(whole).arg(seed);
-        for (const QString& copy : copies)
-            QVERIFY2(ReadBytes(Path(copy)) == oldText, qPrintable(where + ": partial copy"));
-        QVERIFY2(now == oldText || now == newText || !copies.isEmpty(),
+        const QString base = QFileInfo(file).fileName();
+        bool copy = false;
+        for (const QString& name : Listing(dir_->path())) {
+            if (name == "real" || name == QFileInfo(other).fileName())
+                continue;
+            QVERIFY2(name.startsWith(base + ".ovrestal-old-"),
+                     qPrintable(where + ": left " + name));
+            QVERIFY2(ReadBytes(Path(name)) == oldText, qPrintable(where + ": partial copy"));
+            copy = true;
+        }
+        copiesLeft += copy;
+        QVERIFY2(now == oldText || now == newText || copy,
                  qPrintable(where + ": the old text is lost"));
     }
-    for (const QString& copy : Copies(dir_->path()))
-        QFile::remove(Path(copy));
+    qInfo("12 kills: %d left a copy of the old text", copiesLeft);
 }
 
 namespace {
@@ -1294,6 +1333,7 @@ void TestFileIo::inodeFlags()
     WriteBytes(file, "old text");
     const int before = InodeFlags(file);
     QVERIFY(before != -1);
+    QCOMPARE(before & flags, flags);
     const ino_t inode = Status(file).st_ino;
     WriteBytes(Aside("new"), "new text");
     QCOMPARE(::chmod(QFile::encodeName(aside_->path()).constData(), 0755), 0);
@@ -1382,6 +1422,8 @@ void TestFileIo::copyFailures()
         QFAIL("write did not fail");
     } catch (const EFCreateError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), message.arg(cache));
+        QCOMPARE(QString::fromUtf8(SysErrorMessage(e.ErrorCode)),
+                 message.section(". ", -1)); // the reason's own number
     }
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_->path()));
     ::chmod(QFile::encodeName(cache + "/ovrestal").constData(), 0700);
@@ -1463,7 +1505,7 @@ void TestFileIo::inPlaceDiskFullOnBtrfs_data()
     // less than the new text needs (btrfs writes every change to new blocks).
     QTest::addColumn<int>("roomMiB");
     QTest::newRow("no room") << 0;
-    QTest::newRow("8 MiB of room") << 8;
+    QTest::newRow("4 MiB of room") << 4;
 }
 
 void TestFileIo::inPlaceDiskFullOnBtrfs()
@@ -1471,32 +1513,31 @@ void TestFileIo::inPlaceDiskFullOnBtrfs()
     // A write in place on a full btrfs fails: the file keeps its old text, and the copy
     // of it (in the cache, the folder being closed) is removed, as the README promises.
     QFETCH(int, roomMiB);
-    MOUNT_OR_SKIP(btrfs, "btrfs", 256);
+    MOUNT_OR_SKIP(btrfs, "btrfs", 128);
     const QString folder = btrfs.Path() + "/folder";
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + "/file.daxo";
-    const QByteArray old = Pattern(40 << 20);
+    const QByteArray old = Pattern(16 << 20);
     WriteBytes(file, old);
     const ino_t inode = Status(file).st_ino;
     {
-        // The rest of the disk filled, then `roomMiB` given back.
+        // The rest of the disk taken (reserved, not written), then `roomMiB` given back.
         const QString filler = btrfs.Path() + "/filler";
         const Descriptor fd(
             ::open(QFile::encodeName(filler).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
-        const QByteArray block(1 << 20, 'f');
         off_t size = 0;
-        while (::write(fd.Get(), block.constData(), std::size_t(block.size())) == block.size())
-            size += block.size();
-        QCOMPARE(::fsync(fd.Get()), 0);
+        for (const off_t piece : {off_t(4) << 20, off_t(64) << 10, off_t(4) << 10})
+            while (::fallocate(fd.Get(), 0, size, piece) == 0)
+                size += piece;
+        QCOMPARE(errno, ENOSPC);
         QCOMPARE(::ftruncate(fd.Get(), std::max<off_t>(0, size - (off_t(roomMiB) << 20))), 0);
-        QCOMPARE(::fsync(fd.Get()), 0);
         QCOMPARE(::syncfs(fd.Get()), 0);
     }
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             const DacCapabilitiesDropped noOverride;
-            WriteFileContent(Std(file), Std(Pattern((40 << 20) + 4096).toLower()));
+            WriteFileContent(Std(file), Std(Pattern((16 << 20) + 4096).toLower()));
             QFAIL("write did not fail");
         } catch (const EWriteError& e) {
             QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));

@@ -64,7 +64,7 @@ QByteArray NumberedLines(int count)
 
 QAccessibleTextInterface* Accessible()
 {
-    return QAccessible::queryAccessibleInterface(Form1->Memo1->Editor())->textInterface();
+    return QAccessible::queryAccessibleInterface(EditorOf(Form1->Memo1))->textInterface();
 }
 
 // A form whose memo holds `text` and has the focus, the caret at character `caret`.
@@ -72,14 +72,14 @@ void Prepare(const ShownForm& form, const QByteArray& text, int caret = 0)
 {
     form->Memo1->Lines->Text = text.toStdString();
     form->Memo1->SetFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form->Memo1->Widget());
+    QTRY_COMPARE(QApplication::focusWidget(), WidgetOf(form->Memo1));
     Accessible()->setCursorPosition(caret);
 }
 
 // The selection as "anchor..caret" in characters, or "caret" alone.
 QString Selection()
 {
-    MemoEditor* editor = Form1->Memo1->Editor();
+    MemoEditor* editor = EditorOf(Form1->Memo1);
     const auto charOf = [editor](std::size_t pos) {
         return QString::number(pos - editor->Store().CountLf(pos));
     };
@@ -91,22 +91,24 @@ QString Selection()
 QPoint CentreOf(int character)
 {
     const QRect rect = Accessible()->characterRect(character);
-    return Form1->Memo1->Editor()->viewport()->mapFromGlobal(rect.center());
+    return EditorOf(Form1->Memo1)->viewport()->mapFromGlobal(rect.center());
 }
 
 // Points in the memo where a click puts the caret before, after a character.
 QPoint Before(int character)
 {
     const QRect rect = Accessible()->characterRect(character);
-    return Form1->Memo1->Editor()->viewport()->mapFromGlobal(
-        rect.center().x() > rect.left() ? QPoint(rect.left() + 1, rect.center().y())
-                                        : rect.center());
+    return EditorOf(Form1->Memo1)
+        ->viewport()
+        ->mapFromGlobal(rect.center().x() > rect.left() ? QPoint(rect.left() + 1, rect.center().y())
+                                                        : rect.center());
 }
 QPoint After(int character)
 {
     const QRect rect = Accessible()->characterRect(character);
-    return Form1->Memo1->Editor()->viewport()->mapFromGlobal(
-        QPoint(rect.right(), rect.center().y()));
+    return EditorOf(Form1->Memo1)
+        ->viewport()
+        ->mapFromGlobal(QPoint(rect.right(), rect.center().y()));
 }
 
 // What screen readers are told while it lives: accessibility is on, as when one runs,
@@ -247,7 +249,7 @@ void TestMemo::keys()
     ShownForm form;
     Prepare(form, text, caret);
     for (const Key& key : keys)
-        QTest::keyClick(form->Memo1->Editor(), key.key, key.modifiers);
+        QTest::keyClick(EditorOf(form->Memo1), key.key, key.modifiers);
     QCOMPARE(EditorText(), after);
     QCOMPARE(Selection(), selection);
     QCOMPARE(Accessible()->cursorPosition(), selection.section("..", -1).toInt());
@@ -309,7 +311,7 @@ void TestMemo::pageKeysMoveByScreens()
     ShownForm form;
     const QByteArray text = NumberedLines(100);
     Prepare(form, text);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     const auto rowOfCaret = [&] { return editor->Store().CountLf(editor->Caret()); };
 
     QTest::keyClick(editor, Qt::Key_PageDown);
@@ -319,7 +321,8 @@ void TestMemo::pageKeysMoveByScreens()
     QVERIFY(editor->viewport()->rect().contains(CentreOf(Accessible()->cursorPosition())));
     QVERIFY(!editor->viewport()->rect().contains(CentreOf(0)));
     QTest::keyClick(editor, Qt::Key_PageDown, Qt::ShiftModifier);
-    QCOMPARE(rowOfCaret(), 2 * page);
+    // The caret keeps its place on screen; the first screen has the top margin above it.
+    QVERIFY(rowOfCaret() > page && rowOfCaret() <= 2 * page);
     QVERIFY(editor->HasSelection());
     QTest::keyClick(editor, Qt::Key_PageUp);
     QTest::keyClick(editor, Qt::Key_PageUp);
@@ -331,7 +334,7 @@ void TestMemo::undoAndRedo()
 {
     ShownForm form;
     Prepare(form, "start", 5);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QVERIFY(!editor->CanUndo());
     QTest::keyClicks(editor, " one");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -388,7 +391,7 @@ void TestMemo::contextMenu()
 
     ShownForm form;
     Prepare(form, "one tw", 6);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QTest::keyClicks(editor, "o");
     if (selected)
         Accessible()->setSelection(0, 0, 3);
@@ -440,7 +443,7 @@ void TestMemo::mouseSelection()
 {
     ShownForm form;
     Prepare(form, "first word\r\nsecond line");
-    QWidget* viewport = form->Memo1->Editor()->viewport();
+    QWidget* viewport = EditorOf(form->Memo1)->viewport();
 
     // Below the text is its end, above it its start.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 2));
@@ -466,7 +469,7 @@ void TestMemo::mouseSelection()
     // A double-click takes the word.
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, CentreOf(13));
     QCOMPARE(Selection(), "11..17");
-    QCOMPARE(form->Memo1->Editor()->SelectedText(), AnsiString("second"));
+    QCOMPARE(EditorOf(form->Memo1)->SelectedText(), AnsiString("second"));
 }
 
 void TestMemo::doubleClick_data()
@@ -488,7 +491,7 @@ void TestMemo::doubleClick()
 
     ShownForm form;
     Prepare(form, "  one  two.");
-    QTest::mouseDClick(form->Memo1->Editor()->viewport(), Qt::LeftButton, {}, Before(at));
+    QTest::mouseDClick(EditorOf(form->Memo1)->viewport(), Qt::LeftButton, {}, Before(at));
     QCOMPARE(Selection(), selection);
 }
 
@@ -497,7 +500,7 @@ void TestMemo::wheelScrolls()
     ShownForm form;
     const QByteArray text = NumberedLines(100);
     Prepare(form, text.chopped(2));
-    QWidget* viewport = form->Memo1->Editor()->viewport();
+    QWidget* viewport = EditorOf(form->Memo1)->viewport();
     const auto lineAtTop = [&] {
         const int at = Accessible()->offsetAtPoint(viewport->mapToGlobal(QPoint(10, 3)));
         return Accessible()->text(0, at).count(u'\n');
@@ -511,13 +514,18 @@ void TestMemo::wheelScrolls()
     QCOMPARE(lineAtTop(), 0);
     turn(-1);
     QCOMPARE(lineAtTop(), QApplication::wheelScrollLines());
-    // Down to the end, not beyond: the last line shows at the bottom.
+    // Down to the end, not beyond: the last line shows at the bottom. A turn scrolls a
+    // screen at most, as a scroll bar does.
     turn(-100);
+    QVERIFY(lineAtTop() < 10);
+    for (int i = 0; i < 40; ++i)
+        turn(-1);
     const int last = Accessible()->characterCount() - 1;
     QVERIFY(viewport->rect().contains(CentreOf(last)));
     QVERIFY(lineAtTop() > 90);
     QCOMPARE(Accessible()->cursorPosition(), 0); // the caret stays where it was
-    turn(100);
+    for (int i = 0; i < 40; ++i)
+        turn(1);
     QCOMPARE(lineAtTop(), 0);
 }
 
@@ -526,7 +534,7 @@ void TestMemo::selectingPastTheEdgeScrolls()
     ShownForm form;
     const QByteArray text = NumberedLines(100);
     Prepare(form, text);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QWidget* viewport = editor->viewport();
     const auto caretLine = [editor] { return editor->Store().CountLf(editor->Caret()); };
 
@@ -549,7 +557,7 @@ void TestMemo::dropInsertsText()
 {
     ShownForm form;
     Prepare(form, "one two");
-    QWidget* viewport = form->Memo1->Editor()->viewport();
+    QWidget* viewport = EditorOf(form->Memo1)->viewport();
     QMimeData data;
     data.setText("ж日\n");
     const QPoint point = Before(4);
@@ -564,7 +572,7 @@ void TestMemo::dropInsertsText()
     QVERIFY(drop.isAccepted());
     QCOMPARE(EditorText(), QByteArray("one \xE6?\r\ntwo"));
     QCOMPARE(Selection(), "4..7");
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(EditorText(), QByteArray("one two"));
 }
 
@@ -573,8 +581,8 @@ void TestMemo::clipboardIsUtf8()
     ShownForm form;
     Prepare(form, "\xCF\xF0\xE8\xE2\xE5\xF2\xA0\r\n\xEC\xE8\xF0");
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     if (!copied || !copied->hasText())
         QSKIP("this platform's clipboard keeps no text");
@@ -584,8 +592,8 @@ void TestMemo::clipboardIsUtf8()
     auto* pasted = new QMimeData;
     pasted->setData("text/plain", QString("ёж\r\n日\rя\n").toUtf8());
     QGuiApplication::clipboard()->setMimeData(pasted);
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(EditorText(), QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\xA0\r\n\xEC\xE8\xF0"
                                       "\xB8\xE6\r\n?\r\n\xFF\r\n"));
 }
@@ -594,7 +602,7 @@ void TestMemo::inputMethod()
 {
     ShownForm form;
     Prepare(form, "ab", 1);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));
     QCOMPARE(editor->inputMethodQuery(Qt::ImSurroundingText).toString(), QString("ab"));
     QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
@@ -633,7 +641,7 @@ void TestMemo::screenReaderReadsRowsAndCaret()
     const QByteArray first = "\xEE\xE4\xE8\xED \xE4\xE2\xE0 \xF2\xF0\xE8 four five six seven eight "
                              "nine ten eleven twelve thirteen fourteen";
     Prepare(form, first + "\r\nlast");
-    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(form->Memo1->Editor());
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(EditorOf(form->Memo1));
     QCOMPARE(memo->role(), QAccessible::EditableText);
     QVERIFY(memo->state().multiLine && memo->state().editable && memo->state().focused);
     QVERIFY(memo->editableTextInterface());
@@ -666,19 +674,19 @@ void TestMemo::screenReaderReadsRowsAndCaret()
     {
         const ScreenReader reader;
         QVERIFY(reader.On());
-        QTest::keyClick(form->Memo1->Editor(), Qt::Key_Down);
+        QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Down);
         QCOMPARE(text->cursorPosition(), secondRow);
-        QTest::keyClick(form->Memo1->Editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(EditorOf(form->Memo1), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(text->cursorPosition(), first.size() + 5);
-        QTest::keyClick(form->Memo1->Editor(), Qt::Key_Backspace);
-        QTest::keyClicks(form->Memo1->Editor(), "t");
+        QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Backspace);
+        QTest::keyClicks(EditorOf(form->Memo1), "t");
         const int end = static_cast<int>(first.size()) + 5;
         QCOMPARE(ScreenReader::carets, QList<int>({secondRow, end, end - 1, end}));
         QCOMPARE(ScreenReader::changes, QStringList({QString("%1: t -> ").arg(end - 1),
                                                      QString("%1:  -> t").arg(end - 1)}));
     }
     // On an empty last line, that line is empty.
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Return);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Return);
     QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),
              QString());
     QCOMPARE(start, first.size() + 6);
@@ -696,7 +704,7 @@ void TestMemo::screenReaderEdits()
     ShownForm form;
     Prepare(form, "ab\r\ncd");
     QAccessibleEditableTextInterface* edit =
-        QAccessible::queryAccessibleInterface(form->Memo1->Editor())->editableTextInterface();
+        QAccessible::queryAccessibleInterface(EditorOf(form->Memo1))->editableTextInterface();
     edit->insertText(3, "ж日\n");
     QCOMPARE(EditorText(), QByteArray("ab\r\n\xE6?\r\ncd"));
     edit->deleteText(1, 4);
@@ -705,7 +713,7 @@ void TestMemo::screenReaderEdits()
     QCOMPARE(EditorText(), QByteArray("xy\r\ncd"));
     QVERIFY(form->Memo1->Modified);
     Accessible()->setSelection(0, 1, 4);
-    QCOMPARE(form->Memo1->Editor()->SelectedText(), AnsiString("y\r\nc"));
+    QCOMPARE(EditorOf(form->Memo1)->SelectedText(), AnsiString("y\r\nc"));
 }
 
 void TestMemo::wrapsAtTheWidth()
@@ -716,14 +724,14 @@ void TestMemo::wrapsAtTheWidth()
         words += "word" + QByteArray::number(i) + ' ';
     Prepare(form, words);
     QAccessibleTextInterface* text = Accessible();
-    const int width = form->Memo1->Editor()->viewport()->width();
+    const int width = EditorOf(form->Memo1)->viewport()->width();
     int rows = 0, start = 0, end = 0;
     for (int at = 0; at < text->characterCount(); at = end, ++rows) {
         const QString row = text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
         // Rows break between words, and each fits the memo.
         QVERIFY2(row.endsWith(' ') || end == text->characterCount(), qPrintable(row));
         const QRect last = text->characterRect(end - 1);
-        const QPoint right = form->Memo1->Editor()->viewport()->mapFromGlobal(last.topLeft());
+        const QPoint right = EditorOf(form->Memo1)->viewport()->mapFromGlobal(last.topLeft());
         QVERIFY(right.x() < width);
     }
     QVERIFY(rows > 5);
@@ -811,7 +819,7 @@ void TestMemo::longLine()
     for (int i = 0; line.size() < 30000; ++i)
         line += QByteArray::number(i) + ' ';
     Prepare(form, line + "\r\nlast");
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QAccessibleTextInterface* text = Accessible();
 
     int start = 0, end = 0, rows = 0;
@@ -860,7 +868,7 @@ void TestMemo::largeText()
     ShownForm form;
     const QByteArray text = NumberedLines(200000);
     Prepare(form, text);
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(editor, "end");
     QTest::keyClick(editor, Qt::Key_Up);
@@ -884,8 +892,8 @@ void TestMemo::colours()
     dark.setColor(QPalette::Text, QColor(230, 230, 230));
     dark.setColor(QPalette::Highlight, QColor(40, 80, 160));
     dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
-    form->Memo1->Editor()->setPalette(dark);
-    const QImage shot = form->Memo1->Editor()->viewport()->grab().toImage();
+    EditorOf(form->Memo1)->setPalette(dark);
+    const QImage shot = EditorOf(form->Memo1)->viewport()->grab().toImage();
     QSet<QRgb> colours;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)

@@ -86,6 +86,7 @@ private slots:
     void droppedFileOpens_data();
     void droppedFileOpens();
     void droppedFileError();
+    void dialogsKeepNothing();
 };
 
 void TestOpen::cancelAndTheDialog()
@@ -227,7 +228,7 @@ void TestOpen::sameFileTwiceLeavesTheEditor()
     QCOMPARE(EditorText(), QByteArray("one\r\ntwo\r\nthree\r\n"));
 
     // Something to undo, the text as before, the cursor somewhere inside.
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(editor)->textInterface();
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_X);
@@ -401,6 +402,8 @@ void TestOpen::startFileName_data()
     QTest::newRow("first of two") << QStringList{"Ovrestal", "/a.daxo", "/b.daxo"} << "/a.daxo";
     QTest::newRow("empty one skipped") << QStringList{"Ovrestal", "", "/b.daxo"} << "/b.daxo";
     QTest::newRow("Cyrillic, spaces") << QStringList{"Ovrestal", "/д а/ф.daxo"} << "/д а/ф.daxo";
+    QTest::newRow("after --") << QStringList{"Ovrestal", "--", "--help"} << here + "/--help";
+    QTest::newRow("a second -- is a name") << QStringList{"Ovrestal", "--", "--"} << here + "/--";
 }
 
 void TestOpen::startFileName()
@@ -430,9 +433,9 @@ void TestOpen::droppedFileOpens()
     const QString path = Path("Мой файл.daxo"), other = Path("b.daxo");
     WriteBytes(path, "dropped\r\ntext");
     WriteBytes(other, "second");
-    QWidget* widget = target == "Memo1"    ? form->Memo1->Editor()->viewport()
-                      : target == "Label1" ? form->Label1->Widget()
-                                           : form->Button2->Widget();
+    QWidget* widget = target == "Memo1"    ? EditorOf(form->Memo1)->viewport()
+                      : target == "Label1" ? WidgetOf(form->Label1)
+                                           : WidgetOf(form->Button2);
     const auto drag = FileDrag({path, other});
     QVERIFY(DropOn(widget, *drag));
     QCOMPARE(EditorText(), QByteArray("dropped\r\ntext"));
@@ -446,13 +449,13 @@ void TestOpen::droppedFileOpens()
     form->Memo1->Lines->Text = "";
     QMimeData text;
     text.setText("plain");
-    QVERIFY(DropOn(form->Memo1->Editor()->viewport(), text));
+    QVERIFY(DropOn(EditorOf(form->Memo1)->viewport(), text));
     QCOMPARE(EditorText(), QByteArray("plain"));
     const auto web = FileDrag({"https://example.org/a.daxo"});
-    QVERIFY(DropOn(form->Memo1->Editor()->viewport(), *web));
+    QVERIFY(DropOn(EditorOf(form->Memo1)->viewport(), *web));
     QCOMPARE(EditorText(), QByteArray("plainhttps://example.org/a.daxo"));
     // And text dropped elsewhere on the window is nobody's.
-    QVERIFY(!DropOn(form->Label1->Widget(), text));
+    QVERIFY(!DropOn(WidgetOf(form->Label1), text));
 }
 
 void TestOpen::droppedFileError()
@@ -466,10 +469,27 @@ void TestOpen::droppedFileError()
     ModalScript script;
     script.Then(PressOk(&box));
     const auto drag = FileDrag({path});
-    QVERIFY(DropOn(form->Memo1->Editor()->viewport(), *drag));
+    QVERIFY(DropOn(EditorOf(form->Memo1)->viewport(), *drag));
     QTRY_VERIFY(script.Done());
     COMPARE_ERROR_BOX(box, "Cannot open file \"%1\". Not a regular file.", path);
     QCOMPARE(EditorText(), QByteArray("kept"));
+}
+
+// Nothing of the dialogs outlives the run: Qt's settings file (their history, folder and
+// view) is neither written nor read.
+void TestOpen::dialogsKeepNothing()
+{
+    const QDir config(QFile::decodeName(qgetenv("XDG_CONFIG_HOME")));
+    QVERIFY(config.exists());
+    QVERIFY(config.mkpath("."));
+    ShownForm form;
+    const QString path = Path("a.daxo");
+    WriteBytes(path, "text\r\n");
+    QVERIFY(Open(path).dialogShown);
+    QVERIFY(RunCommand(form->Button2, AcceptFileDialog(path)).dialogShown);
+    QVERIFY(RunCommand(form->Button1, CancelFileDialog()).dialogShown);
+    QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 OVRESTAL_TEST_MAIN(TestOpen)

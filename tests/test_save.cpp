@@ -80,7 +80,7 @@ private slots:
 void TestSave::dialogBeforeAnyOpen()
 {
     ShownForm form;
-    QTest::keyClicks(form->Memo1->Editor(), "typed");
+    QTest::keyClicks(EditorOf(form->Memo1), "typed");
     QVERIFY(form->Memo1->Modified);
 
     FileDialogSeen seen;
@@ -111,7 +111,7 @@ void TestSave::cancelWritesNothing()
     const QString path = Path("a.daxo");
     WriteBytes(path, "old");
     QVERIFY(!Open(path).boxShown);
-    QTest::keyClicks(form->Memo1->Editor(), "new ");
+    QTest::keyClicks(EditorOf(form->Memo1), "new ");
     const QStringList before = Listing(dir_->path());
 
     FileDialogSeen seen;
@@ -134,7 +134,7 @@ void TestSave::replacesWithoutAQuestion()
     const QString path = Path("a.daxo");
     WriteBytes(path, "old\nlines\n");
     QVERIFY(!Open(path).boxShown);
-    QTest::keyClicks(form->Memo1->Editor(), "new ");
+    QTest::keyClicks(EditorOf(form->Memo1), "new ");
     QVERIFY(form->Memo1->Modified);
 
     FileDialogSeen seen;
@@ -153,7 +153,7 @@ void TestSave::replacesWithoutAQuestion()
 void TestSave::nameWithoutExtension()
 {
     ShownForm form;
-    QTest::keyClicks(form->Memo1->Editor(), "plain");
+    QTest::keyClicks(EditorOf(form->Memo1), "plain");
     const CommandOutcome outcome = Save(Path("plain"));
     QVERIFY(outcome.dialogShown);
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
@@ -169,7 +169,7 @@ void TestSave::otherNameThenTheOpenedOneAgain()
     const QString opened = Path("a.daxo");
     WriteBytes(opened, "a");
     QVERIFY(!Open(opened).boxShown);
-    QTest::keyClicks(form->Memo1->Editor(), "b");
+    QTest::keyClicks(EditorOf(form->Memo1), "b");
 
     const CommandOutcome saved = Save(Path("b.daxo"));
     QVERIFY2(!saved.boxShown, qPrintable(saved.box.text));
@@ -257,7 +257,7 @@ void TestSave::typing()
     QFETCH(QByteArray, bytes);
 
     ShownForm form;
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     editor->setFocus();
     TypeText(editor, typed);
     QCOMPARE(ShownText(), shown);
@@ -276,7 +276,7 @@ void TestSave::pasting()
     if (QGuiApplication::clipboard()->text() != pasted)
         QSKIP("this platform's clipboard keeps no text");
 
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(ShownText(), QString("x??\n€"));
@@ -415,7 +415,7 @@ void TestSave::permissionsKept()
     WriteBytes(path, "old");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
     QVERIFY(!Open(path).boxShown);
-    QTest::keyClicks(form->Memo1->Editor(), "new ");
+    QTest::keyClicks(EditorOf(form->Memo1), "new ");
 
     const CommandOutcome outcome = Save(path);
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
@@ -432,7 +432,7 @@ void TestSave::symbolicLinkKept()
     WriteBytes(real, "old");
     QVERIFY(QFile::link("real.daxo", link));
     QVERIFY(!Open(link).boxShown);
-    QTest::keyClicks(form->Memo1->Editor(), "new ");
+    QTest::keyClicks(EditorOf(form->Memo1), "new ");
 
     const CommandOutcome outcome = Save(link);
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));

@@ -72,7 +72,7 @@ void TestWindow::windowFrame()
     QCOMPARE(form.Window()->parentWidget(), nullptr);
     QCOMPARE(form->PixelsPerInch(), 96);
     QCOMPARE(form->TextHeight(), 13);
-    QCOMPARE(form->ClientWidget()->backgroundRole(), QPalette::Button);
+    QCOMPARE(ClientWidgetOf(Form1)->backgroundRole(), QPalette::Button);
 }
 
 void TestWindow::controls_data()
@@ -104,10 +104,10 @@ void TestWindow::controls()
     ShownForm form;
     auto* control = dynamic_cast<TControl*>(form->FindComponent(name.toStdString()));
     QVERIFY(control);
-    QWidget* widget = control->Widget();
+    QWidget* widget = WidgetOf(control);
     QVERIFY(widget->inherits(qtClass.toLatin1()));
     QCOMPARE(widget->objectName(), name);
-    QCOMPARE(widget->parentWidget(), form->ClientWidget());
+    QCOMPARE(widget->parentWidget(), ClientWidgetOf(Form1));
     QCOMPARE(widget->geometry(), geometry);
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
         QCOMPARE(button->text(), text);
@@ -122,7 +122,7 @@ void TestWindow::controls()
 void TestWindow::label()
 {
     ShownForm form;
-    auto* label = qobject_cast<QLabel*>(form->Label1->Widget());
+    auto* label = qobject_cast<QLabel*>(WidgetOf(form->Label1));
     QVERIFY(label);
     QCOMPARE(label->text(), QString("Введите новые данные о флексе:"));
     QCOMPARE(FromAnsi(form->Label1->Caption), label->text());
@@ -143,7 +143,7 @@ void TestWindow::label()
 void TestWindow::memoSettings()
 {
     ShownForm form;
-    MemoEditor* editor = form->Memo1->Editor();
+    MemoEditor* editor = EditorOf(form->Memo1);
     QVERIFY(editor->WordWrap());
     QCOMPARE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -199,14 +199,14 @@ void TestWindow::icon()
 void TestWindow::focusAndTabCycle()
 {
     ShownForm form;
-    QTRY_COMPARE(QApplication::focusWidget(), form->bbClose->Widget());
-    const QList<QWidget*> cycle = {form->Button1->Widget(), form->Memo1->Widget(),
-                                   form->Button2->Widget(), form->bbClose->Widget()};
+    QTRY_COMPARE(QApplication::focusWidget(), WidgetOf(form->bbClose));
+    const QList<QWidget*> cycle = {WidgetOf(form->Button1), WidgetOf(form->Memo1),
+                                   WidgetOf(form->Button2), WidgetOf(form->bbClose)};
     for (QWidget* expected : cycle) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected);
     }
-    for (QWidget* expected : {form->Button2->Widget(), form->Memo1->Widget()}) {
+    for (QWidget* expected : {WidgetOf(form->Button2), WidgetOf(form->Memo1)}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), expected);
     }
@@ -216,9 +216,9 @@ void TestWindow::tabInMemoMovesFocus()
 {
     ShownForm form;
     form->Memo1->SetFocus();
-    QTest::keyClicks(form->Memo1->Editor(), "x");
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->Button2->Widget());
+    QTest::keyClicks(EditorOf(form->Memo1), "x");
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), WidgetOf(form->Button2));
     QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("x"));
 }
 
@@ -246,9 +246,9 @@ void TestWindow::keysThatClose()
     form->Memo1->Modified = true;
     auto* target = dynamic_cast<TWinControl*>(form->FindComponent(focus.toStdString()));
     target->SetFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), target->Widget());
+    QTRY_COMPARE(QApplication::focusWidget(), WidgetOf(target));
     const QString text = key == Qt::Key_C && !modifiers ? "c" : "";
-    QTest::keyClick(target->Widget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(WidgetOf(target), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     // Closing asks nothing, even with unsaved text.
     QTRY_VERIFY(!form.Window()->isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -263,13 +263,13 @@ void TestWindow::returnAndSpacePressFocusedButton()
         ++clicks;
     };
     form->Button1->SetFocus();
-    QTest::keyClick(form->Button1->Widget(), Qt::Key_Return);
-    QTest::keyClick(form->Button1->Widget(), Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::keyClick(form->Button1->Widget(), Qt::Key_Space);
+    QTest::keyClick(WidgetOf(form->Button1), Qt::Key_Return);
+    QTest::keyClick(WidgetOf(form->Button1), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(WidgetOf(form->Button1), Qt::Key_Space);
     QCOMPARE(clicks, 3);
     // C in the memo is text, not the close button.
     form->Memo1->SetFocus();
-    QTest::keyClick(form->Memo1->Editor(), Qt::Key_C, Qt::NoModifier);
+    QTest::keyClick(EditorOf(form->Memo1), Qt::Key_C, Qt::NoModifier);
     QVERIFY(form.Window()->isVisible());
     QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("c"));
 }
@@ -282,15 +282,15 @@ void TestWindow::resizingMovesNothing()
     std::vector<std::pair<QWidget*, QRect>> places;
     for (TControl* control : std::initializer_list<TControl*>{
              form->Label1, form->bbClose, form->Button1, form->Memo1, form->Button2})
-        places.emplace_back(control->Widget(), control->Widget()->geometry());
-    const QSize memoSize = form->Memo1->Widget()->size();
+        places.emplace_back(WidgetOf(control), WidgetOf(control)->geometry());
+    const QSize memoSize = WidgetOf(form->Memo1)->size();
 
     for (QSize size : {QSize(900, 700), QSize(200, 150), QSize(513, 403)}) {
         form.Window()->resize(size);
         QTRY_COMPARE(form.Window()->size(), size);
         for (const auto& [widget, geometry] : places)
             QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(form->Memo1->Widget()->size(), memoSize);
+        QCOMPARE(WidgetOf(form->Memo1)->size(), memoSize);
         const bool smaller = size.width() < 483 || size.height() < 353;
         QTRY_COMPARE(area->verticalScrollBar()->isVisible(), smaller);
         QTRY_COMPARE(area->horizontalScrollBar()->isVisible(), smaller);
@@ -300,8 +300,8 @@ void TestWindow::resizingMovesNothing()
     form.Window()->resize(200, 150);
     QTRY_VERIFY(area->verticalScrollBar()->isVisible());
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-    QCOMPARE(form->bbClose->Widget()->geometry(), QRect(408, 328, 75, 25));
-    QVERIFY(form->bbClose->Widget()->mapTo(form.Window(), QPoint(0, 0)).y() < 150);
+    QCOMPARE(WidgetOf(form->bbClose)->geometry(), QRect(408, 328, 75, 25));
+    QVERIFY(WidgetOf(form->bbClose)->mapTo(form.Window(), QPoint(0, 0)).y() < 150);
 }
 
 void TestWindow::errorBox_data()
@@ -388,7 +388,7 @@ void TestWindow::brokenResource()
 
     TForm1 form(nullptr);
     try {
-        form.Load(TForm1::ClassInfo, resource, "TEST");
+        form.Load(TForm1::ClassInfo, resource.toStdString(), "TEST");
         QFAIL("the broken resource was applied");
     } catch (const EResourceError& error) {
         QCOMPARE(QString::fromStdString(error.Message), message);
@@ -399,7 +399,7 @@ void TestWindow::accessibleNames()
 {
     ShownForm form;
     const auto name = [](TControl* control) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control->Widget());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(WidgetOf(control));
         return accessible ? accessible->text(QAccessible::Name) : QString();
     };
     QCOMPARE(name(form->bbClose), QString("Close"));
@@ -447,7 +447,7 @@ void RecordEvent(QAccessibleEvent* event)
 void TestWindow::completionAnnounced()
 {
     ShownForm form;
-    watched = form->Label1->Widget();
+    watched = WidgetOf(form->Label1);
     notified.clear();
     renamed.clear();
     // As when a screen reader is on: Qt then hands every event to the installed handler.
@@ -491,8 +491,8 @@ void TestWindow::keptOnScreen()
     const std::unique_ptr<TForm1> owned(Form1); // its owner lets go of it
     Form1->SetBounds(placed.x(), placed.y(), placed.width(), placed.height());
     Form1->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1->Widget()));
-    QCOMPARE(Form1->Widget()->frameGeometry(), shown);
+    QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(Form1)));
+    QCOMPARE(WidgetOf(Form1)->frameGeometry(), shown);
     Form1 = nullptr;
 }
 

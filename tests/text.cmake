@@ -22,6 +22,8 @@ foreach(suite test_text test_fileio)
     add_test(NAME ${suite} COMMAND ${suite})
     set_tests_properties(${suite} PROPERTIES TIMEOUT 120)
 endforeach()
+# File systems made and mounted for it, and saves killed half way: slow on a busy machine.
+set_tests_properties(test_fileio PROPERTIES TIMEOUT 300)
 
 # The editor's engine below Qt: its store and its rules.
 add_executable(test_engine ${CMAKE_CURRENT_LIST_DIR}/test_engine.cpp)

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 
-CaretMove CaretAfter(Command move, bool select, const CaretPlace& from, const TextStore& store,
-                     const TextLayout& layout, int pageRows)
+CaretPlace CaretAfter(Command move, bool select, const CaretPlace& from, const TextStore& store,
+                      const TextLayout& layout)
 {
     const std::size_t caret = from.caret;
     const std::size_t selFrom = std::min(from.anchor, caret), selTo = std::max(from.anchor, caret);
     const bool selected = selFrom != selTo;
-    CaretMove result{from, 0};
-    CaretPlace& to = result.to;
+    CaretPlace to = from;
     to.wantedX = -1;
     std::size_t& pos = to.caret;
     switch (move) {
@@ -28,20 +27,21 @@ CaretMove CaretAfter(Command move, bool select, const CaretPlace& from, const Te
         pos = PreviousWord(store, caret);
         break;
     case Command::Down:
-    case Command::Up:
-    case Command::PageDown:
-    case Command::PageUp: {
+    case Command::Up: {
         // The column aimed at stays through a run of these.
         to.wantedX = from.wantedX < 0 ? layout.XOf(caret) : from.wantedX;
         TextLayout::Row row = layout.RowAt(caret);
-        const bool down = move == Command::Down || move == Command::PageDown;
-        const int count = move == Command::Down || move == Command::Up ? 1 : pageRows;
-        int moved = 0;
-        while (moved < count && (down ? layout.NextRow(row) : layout.PreviousRow(row)))
-            ++moved;
-        pos = moved == 0 ? caret : layout.PositionInRow(row, to.wantedX);
-        if (count > 1)
-            result.scrolled = down ? moved : -moved;
+        const bool down = move == Command::Down;
+        if (!(down ? layout.NextRow(row) : layout.PreviousRow(row))) {
+            // On the first row (the last), Shift+Up (Shift+Down) selects to the start
+            // (the end) of the text; Up (Down) changes nothing, the selection neither.
+            if (!select)
+                return from;
+            pos = down ? store.Size() : 0;
+            to.wantedX = -1;
+            break;
+        }
+        pos = layout.PositionInRow(row, to.wantedX);
         break;
     }
     case Command::RowStart:
@@ -73,5 +73,5 @@ CaretMove CaretAfter(Command move, bool select, const CaretPlace& from, const Te
     }
     if (!select)
         to.anchor = pos;
-    return result;
+    return to;
 }

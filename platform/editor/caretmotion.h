@@ -14,12 +14,6 @@ struct CaretPlace
     qreal wantedX = -1; // where up and down aim (from the text's left edge), once set
 };
 
-struct CaretMove
-{
-    CaretPlace to;
-    int scrolled = 0; // rows the screen follows by (the page keys)
-};
-
-// `pageRows` is how many rows a page key moves; `select` keeps the anchor.
-CaretMove CaretAfter(Command move, bool select, const CaretPlace& from, const TextStore& store,
-                     const TextLayout& layout, int pageRows);
+// `select` keeps the anchor. The page keys move with the view, which is the memo's.
+CaretPlace CaretAfter(Command move, bool select, const CaretPlace& from, const TextStore& store,
+                      const TextLayout& layout);

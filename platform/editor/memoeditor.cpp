@@ -58,6 +58,7 @@ void MemoEditor::TextReplaced()
     history_.Clear();
     caret_ = anchor_ = top_ = 0;
     wantedX_ = -1;
+    selectingWords_ = false;
     layout_.SetPreedit(0, {}, 0, {});
     Relayout();
     TellTextReplaced(this);
@@ -92,12 +93,8 @@ std::pair<std::size_t, std::size_t> MemoEditor::WordAt(std::size_t pos) const
 
 void MemoEditor::MoveCaret(std::size_t pos, bool select, bool keepX)
 {
-    history_.Seal();
-    PlaceCaret(pos, select, keepX);
-}
-
-void MemoEditor::PlaceCaret(std::size_t pos, bool select, bool keepX)
-{
+    if (pos != caret_)
+        pageY_.reset();
     caret_ = pos;
     if (!select)
         anchor_ = pos;
@@ -148,13 +145,16 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     const Command command = key.command;
     if (command == Command::None || (ReadOnly && ChangesText(command)))
         return false;
+    if (command == Command::PageDown || command == Command::PageUp) {
+        MovePage(command == Command::PageDown, key.select);
+        return true;
+    }
     if (IsMove(command)) {
-        const CaretMove move = CaretAfter(command, key.select, {caret_, anchor_, wantedX_}, store_,
-                                          layout_, VisibleRows());
-        if (move.scrolled != 0)
-            ScrollRows(move.scrolled);
-        wantedX_ = move.to.wantedX;
-        MoveCaret(move.to.caret, key.select, true);
+        const CaretPlace to =
+            CaretAfter(command, key.select, {caret_, anchor_, wantedX_}, store_, layout_);
+        wantedX_ = to.wantedX;
+        anchor_ = to.anchor;
+        MoveCaret(to.caret, true, true);
         return true;
     }
     const auto [from, to] = SelectionRange();
@@ -181,13 +181,13 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
         if (HasSelection())
             DeleteSelection();
         else if (caret_ < store_.Size())
-            Change(caret_, NextChar(store_, caret_), {}, UndoHistory::Kind::Other);
+            DeleteChar(caret_, NextChar(store_, caret_));
         break;
     case Command::Backspace:
         if (HasSelection())
             DeleteSelection();
         else if (caret_ > 0)
-            Change(PreviousChar(store_, caret_), caret_, {}, UndoHistory::Kind::DeleteBack);
+            DeleteChar(PreviousChar(store_, caret_), caret_);
         break;
     case Command::DeleteWordRight:
         Change(from, HasSelection() ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
@@ -210,6 +210,10 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     default:
         return false;
     }
+    // An editing key brings the caret into view, whether or not it changed anything,
+    // as in Qt's own editors (Copy and Select All leave the view).
+    if (command != Command::Copy && command != Command::SelectAll)
+        ShowCaret();
     return true;
 }
 
@@ -226,6 +230,14 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     store_.Replace(pos, removed, pieces);
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
+    pageY_.reset();
+    // The double-clicked word follows the text as a cursor on it would: what is removed
+    // takes its ends to the change, what is inserted there goes before them.
+    for (std::size_t* end : {&wordsFrom_.first, &wordsFrom_.second}) {
+        if (*end >= pos)
+            *end = std::max(*end, pos + removed) - removed + inserted;
+    }
+    selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
     AlignTop();
     TellTextChanged(this, note, pos, inserted);
 }
@@ -236,9 +248,15 @@ void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes
     if (from == to && bytes.empty())
         return;
     const TextStore::Pieces inserted = store_.Add(bytes);
-    history_.Record(from, store_.Slice(from, to - from), inserted, kind);
+    history_.Record(from, store_.Slice(from, to - from), inserted, kind, store_);
     Apply(from, to - from, inserted);
-    PlaceCaret(from + bytes.size(), false);
+    MoveCaret(from + bytes.size(), false);
+}
+
+void MemoEditor::DeleteChar(std::size_t from, std::size_t to)
+{
+    // A line break deleted is a step of its own.
+    Change(from, to, {}, to - from == 1 ? UndoHistory::Kind::Delete : UndoHistory::Kind::Other);
 }
 
 void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& text)
@@ -285,8 +303,13 @@ void MemoEditor::DeleteSelection()
 
 void MemoEditor::SelectAll()
 {
+    // The view stays where it is, as in Qt's own editors.
     anchor_ = 0;
-    MoveCaret(store_.Size(), true);
+    caret_ = store_.Size();
+    wantedX_ = -1;
+    pageY_.reset();
+    RestartBlink();
+    TellCaretMoved(this);
     SetPrimarySelection();
 }
 

@@ -79,6 +79,10 @@ public:
     std::size_t PositionAt(QPoint point) const;
     // Scrolls the least that shows the row holding `pos`.
     void ShowPosition(std::size_t pos);
+    // The start of the row at the top of the screen.
+    std::size_t FirstRowShown() const { return top_; }
+    // What an input method composes at the caret, shown but not yet text.
+    const QString& Preedit() const { return layout_.Preedit(); }
     // The word (or run of marks) a double-click at `pos` takes; empty on spaces with
     // no word before them.
     std::pair<std::size_t, std::size_t> WordAt(std::size_t pos) const;
@@ -124,16 +128,26 @@ private:
 
     // Does what a key asks; false when the key is not the editor's.
     bool Execute(const KeyCommand& key, const QString& text);
-    // The caret moved by the user: the last undo step is closed.
     void MoveCaret(std::size_t pos, bool select, bool keepX = false);
-    void PlaceCaret(std::size_t pos, bool select, bool keepX = false);
-    int VisibleRows() const;
     void ScrollRows(int rows);
+    // The start of the lowest row the view may begin at; how many rows fit above the end.
+    std::size_t MaxTop(int* fitting = nullptr) const;
+    void SetTop(std::size_t rowStart);
+    // The row's top in viewport coordinates, above the screen too.
+    int ScreenTop(const Row& row) const;
+    bool InFirstLine(const Row& row) const;
+    // Page Down (Up): a screen on, the caret keeping its place on screen.
+    void MovePage(bool down, bool select);
+    // Whether a click at `point` falls on the input method's composition.
+    bool OnPreedit(QPoint point) const;
+    void CommitPreedit();
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
     // After the store took a whole new text.
     void TextReplaced();
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
+    // Backspace or Delete of the character [from, to), nothing selected.
+    void DeleteChar(std::size_t from, std::size_t to);
     // Everything is laid out again (the font, the width or the wrapping changed).
     void Relayout();
     // The top of the screen kept on the start of a row.
@@ -144,14 +158,17 @@ private:
     void DragSelection();
     // The selection's moving end goes to the point (held within the screen).
     void SelectTo(QPoint point);
+    // The selection from the double-clicked word on, by words, to `pos` under x.
+    void ExtendByWords(std::size_t pos, qreal x);
     void InsertFromMimeData(const QMimeData* source);
     bool TakesDrop(const QMimeData* data) const;
 
     TextStore store_;
     TextLayout layout_{store_};
     std::size_t caret_ = 0, anchor_ = 0;
-    std::size_t top_ = 0; // the start of the row at the top of the screen
-    qreal wantedX_ = -1;  // where up and down aim (from the text's left edge), once set
+    std::size_t top_ = 0;      // the start of the row at the top of the screen
+    qreal wantedX_ = -1;       // where up and down aim (from the text's left edge), once set
+    std::optional<int> pageY_; // where on screen page keys keep the caret, once set
     bool wordWrap_ = true;
 
     UndoHistory history_;

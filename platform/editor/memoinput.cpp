@@ -4,9 +4,39 @@
 #include "qtext.h"
 #include "wordrules.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QTextCharFormat>
 #include <algorithm>
+
+bool MemoEditor::OnPreedit(QPoint point) const
+{
+    // As Qt's editors count it: characters from the caret, the composition's own in
+    // the caret's line.
+    const QString& preedit = layout_.Preedit();
+    const std::size_t pos = PositionAt(point);
+    if (preedit.isEmpty() || pos < caret_)
+        return false;
+    if (pos == caret_)
+        return true;
+    if (pos <= layout_.LineSpan(caret_).second)
+        return false;
+    const std::size_t chars = pos - caret_ - (store_.CountLf(pos) - store_.CountLf(caret_));
+    return chars <= static_cast<std::size_t>(preedit.size());
+}
+
+void MemoEditor::CommitPreedit()
+{
+    if (layout_.Preedit().isEmpty())
+        return;
+    // The input method commits what it has; what it leaves is dropped.
+    QGuiApplication::inputMethod()->commit();
+    if (!layout_.Preedit().isEmpty()) {
+        layout_.SetPreedit(caret_, {}, 0, {});
+        viewport()->update();
+    }
+}
 
 void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
 {
@@ -14,6 +44,12 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
         event->ignore();
         return;
     }
+    // Input, committed or composed, takes the place of the selection.
+    const bool input = !event->commitString().isEmpty() || event->replacementLength() != 0 ||
+                       event->preeditString() != layout_.Preedit();
+    if (input && HasSelection() &&
+        (event->commitString().isEmpty() || event->replacementLength() != 0))
+        DeleteSelection();
     if (!event->commitString().isEmpty() || event->replacementLength() != 0) {
         std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
         if (event->replacementLength() != 0) {

@@ -16,6 +16,12 @@
 
 void MemoEditor::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton) {
+        // A click on the composition is the input method's; elsewhere it ends it.
+        if (OnPreedit(event->position().toPoint()))
+            return;
+        CommitPreedit();
+    }
     const std::size_t pos = PositionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
         if (tripleClick_.isActive() &&
@@ -29,14 +35,21 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
             SetPrimarySelection();
             return;
         }
-        selectingWords_ = false;
+        const bool shift = event->modifiers() == Qt::ShiftModifier;
         const auto [from, to] = SelectionRange();
-        if (!(event->modifiers() & Qt::ShiftModifier) && pos >= from && pos < to) {
+        if (!shift && pos >= from && pos < to) {
             // Pressed on the selection: it may be dragged away.
             dragFrom_ = event->position().toPoint();
             return;
         }
-        MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
+        if (shift && selectingWords_) {
+            // After a double-click, Shift+click extends by whole words.
+            ExtendByWords(pos, event->position().x());
+            return;
+        }
+        if (!shift)
+            selectingWords_ = false;
+        MoveCaret(pos, shift);
     } else if (event->button() == Qt::MiddleButton && !ReadOnly) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (clipboard->supportsSelection()) {
@@ -72,14 +85,42 @@ void MemoEditor::SelectTo(QPoint point)
 {
     point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
     const std::size_t pos = PositionAt(point);
-    if (selectingWords_) {
-        const auto [from, to] = WordAt(pos);
-        const auto [wordFrom, wordTo] = wordsFrom_;
-        anchor_ = pos < wordFrom ? wordTo : wordFrom;
-        MoveCaret(pos < wordFrom ? from : std::max(to, wordTo), true);
-    } else {
+    if (selectingWords_)
+        ExtendByWords(pos, point.x());
+    else
         MoveCaret(pos, true);
+}
+
+void MemoEditor::ExtendByWords(std::size_t pos, qreal x)
+{
+    // As Qt's editors do it: within the double-clicked word, that word; else from it to
+    // the start or the end of the word under the mouse, whichever is nearer, when the
+    // mouse is over that word on its row; elsewhere the selection stays as it is.
+    const auto [wordFrom, wordTo] = wordsFrom_;
+    if (pos >= wordFrom && pos <= wordTo) {
+        anchor_ = wordFrom;
+        MoveCaret(wordTo, true);
+        return;
     }
+    const auto [lineStart, lineEnd] = layout_.LineSpan(pos);
+    const auto classAt = [this](std::size_t at) { return ClassOf(store_.At(at)); };
+    if (pos == lineStart || (pos == lineEnd && classAt(pos - 1) != CharClass::Word))
+        return;
+    const std::size_t from =
+        std::max(lineStart, PreviousWord(store_, pos < lineEnd ? pos + 1 : pos));
+    if (from >= lineEnd)
+        return;
+    std::size_t to = from;
+    const CharClass kind = classAt(from) == CharClass::Mark ? CharClass::Mark : CharClass::Word;
+    while (to < lineEnd && classAt(to) == kind)
+        ++to;
+    if (to == from || !(layout_.RowAt(from) == layout_.RowAt(to)))
+        return;
+    const qreal fromX = XOf(from), toX = XOf(to);
+    if (x < fromX || x > toX)
+        return;
+    anchor_ = pos < wordTo ? wordTo : wordFrom;
+    MoveCaret(x - fromX < toX - x ? from : to, true);
 }
 
 void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
@@ -202,10 +243,11 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    CommitPreedit();
     const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
     anchor_ = from;
     MoveCaret(to, true);
-    selectingWords_ = true;
+    selectingWords_ = from != to;
     wordsFrom_ = {from, to};
     tripleClickPoint_ = event->position().toPoint();
     tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);

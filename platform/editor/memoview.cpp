@@ -19,12 +19,6 @@ int MemoEditor::TopMargin() const
     return top_ == 0 ? Margin : 0;
 }
 
-int MemoEditor::VisibleRows() const
-{
-    const int rowHeight = std::max(1, QFontMetrics(font()).lineSpacing());
-    return std::max(1, (viewport()->height() - TopMargin()) / rowHeight);
-}
-
 bool MemoEditor::RowTop(const Row& target, int& y) const
 {
     Row row = layout_.RowAt(top_);
@@ -86,50 +80,201 @@ std::pair<std::size_t, std::size_t> MemoEditor::RowAround(std::size_t pos) const
     return {layout_.RowStart(row), layout_.RowEnd(row)};
 }
 
+// The view scrolls as Qt's plain text editor scrolls it: by whole rows, the top margin
+// shown above the first row only, and no further down than the row from which the
+// rest of the text, the bottom margin and one pixel more fit on screen.
+
+std::size_t MemoEditor::MaxTop(int* fitting) const
+{
+    const int visible = viewport()->height() - Margin - 1;
+    const Row last = layout_.RowAt(store_.Size());
+    Row top = last;
+    int y = Margin + layout_.RowHeight(last);
+    int fit = y <= visible ? 1 : 0;
+    for (Row previous = last; y <= visible && layout_.PreviousRow(previous);) {
+        y += layout_.RowHeight(previous);
+        if (y > visible)
+            break;
+        top = previous;
+        ++fit;
+    }
+    if (fitting)
+        *fitting = fit;
+    return layout_.RowStart(top);
+}
+
+void MemoEditor::SetTop(std::size_t rowStart)
+{
+    top_ = std::min(rowStart, MaxTop());
+    viewport()->update();
+}
+
+int MemoEditor::ScreenTop(const Row& target) const
+{
+    Row row = layout_.RowAt(top_);
+    int y = TopMargin();
+    if (layout_.RowStart(target) >= top_) {
+        while (!(row == target)) {
+            y += layout_.RowHeight(row);
+            if (!layout_.NextRow(row))
+                break;
+        }
+    } else {
+        while (!(row == target) && layout_.PreviousRow(row))
+            y -= layout_.RowHeight(row);
+    }
+    return y;
+}
+
+bool MemoEditor::InFirstLine(const Row& row) const
+{
+    return layout_.LineSpan(row.chunk).first == 0;
+}
+
 void MemoEditor::ShowPosition(std::size_t pos)
 {
     const Row target = layout_.RowAt(pos);
     const std::size_t start = layout_.RowStart(target);
-    int y = 0;
+    const int height = viewport()->height();
     if (start < top_) {
-        top_ = start;
-    } else if (!RowTop(target, y) || y + layout_.RowHeight(target) > viewport()->height()) {
-        // The row becomes the last on screen (or the first, when it alone fills it).
+        SetTop(start);
+    } else if (ScreenTop(target) + layout_.RowHeight(target) >= height) {
+        // The row becomes the last that fits on screen; above the first line, its
+        // margin has to fit too.
         Row row = target;
-        int above = viewport()->height() - layout_.RowHeight(target);
-        Row previous = row;
-        while (layout_.PreviousRow(previous)) {
-            const int height = layout_.RowHeight(previous);
-            const int margin = layout_.RowStart(previous) == 0 ? Margin : 0;
-            if (above - height < margin)
+        int below = layout_.RowHeight(target);
+        for (Row previous = target; layout_.PreviousRow(previous);) {
+            const int above = below + layout_.RowHeight(previous);
+            if (above + (InFirstLine(previous) ? Margin : 0) > height)
                 break;
-            above -= height;
+            below = above;
             row = previous;
         }
-        top_ = layout_.RowStart(row);
+        SetTop(layout_.RowStart(row));
     }
     viewport()->update();
 }
 
 void MemoEditor::ScrollRows(int rows)
 {
+    // As the wheel moves a scroll bar: a screen at most.
+    int page = 0;
+    MaxTop(&page);
+    page = std::max(page, 1);
+    rows = std::clamp(rows, -page, page);
     Row row = layout_.RowAt(top_);
     for (; rows > 0 && layout_.NextRow(row); --rows) {
     }
     for (; rows < 0 && layout_.PreviousRow(row); ++rows) {
     }
-    // No further down than the last row at the bottom.
-    Row last = layout_.RowAt(store_.Size());
-    for (int shown = 1; shown < VisibleRows() && layout_.PreviousRow(last); ++shown) {
+    SetTop(layout_.RowStart(row));
+}
+
+void MemoEditor::MovePage(bool down, bool select)
+{
+    ShowPosition(caret_);
+    if (wantedX_ < 0)
+        wantedX_ = layout_.XOf(caret_);
+    const int height = viewport()->height();
+    const int caretY = pageY_ ? *pageY_ : ScreenTop(layout_.RowAt(caret_));
+    int lastY = caretY;
+    bool toEnd = false;
+    const auto lineOf = [this](const Row& row) { return layout_.LineSpan(row.chunk).first; };
+    if (down) {
+        // The first row not shown whole becomes the top, looked for line by line: a
+        // line shown whole (the last with its bottom margin) is passed over; of a line
+        // cut off by the margin alone, its last row.
+        Row row = layout_.RowAt(top_);
+        int y = TopMargin();
+        for (;;) {
+            const std::size_t line = lineOf(row);
+            int bottom = y;
+            std::optional<Row> cut;
+            Row last = row;
+            bool more = false;
+            for (Row r = row;;) {
+                bottom += layout_.RowHeight(r);
+                if (!cut && bottom > height)
+                    cut = r;
+                last = r;
+                Row next = r;
+                more = layout_.NextRow(next);
+                if (!more || lineOf(next) != line) {
+                    if (more)
+                        row = next;
+                    break;
+                }
+                r = next;
+            }
+            if (bottom + (more ? 0 : Margin) > height) {
+                SetTop(layout_.RowStart(cut ? *cut : last));
+                break;
+            }
+            if (!more) {
+                toEnd = true; // the rest is on screen: the caret goes to the last row
+                break;
+            }
+            y = bottom;
+        }
+    } else {
+        // Back a screen: from the line reaching above the screen before this one, its
+        // first row at or below that screen's top.
+        const Row topRow = layout_.RowAt(top_);
+        Row start = layout_.RowAt(lineOf(topRow));
+        int y = ScreenTop(start);
+        while (y >= -height) {
+            if (start.chunk == 0) {
+                if (top_ == 0)
+                    lastY = 0; // on the first screen already: to the first row
+                break;
+            }
+            Row previous = start;
+            layout_.PreviousRow(previous);
+            start = layout_.RowAt(lineOf(previous));
+            y = ScreenTop(start);
+        }
+        const std::size_t line = lineOf(start);
+        Row row = start;
+        bool found = false;
+        for (;;) {
+            if (y >= -height) {
+                found = true;
+                break;
+            }
+            y += layout_.RowHeight(row);
+            Row next = row;
+            if (!layout_.NextRow(next) || lineOf(next) != line)
+                break;
+            row = next;
+        }
+        if (!found) {
+            Row next = row;
+            if (layout_.NextRow(next) && lineOf(next) != lineOf(topRow))
+                row = next;
+        }
+        SetTop(layout_.RowStart(row));
     }
-    top_ = std::min(layout_.RowStart(row), std::max(top_, layout_.RowStart(last)));
-    viewport()->update();
+    // The caret follows row by row, at least one, till it is back at its place on
+    // screen.
+    Row row = layout_.RowAt(caret_);
+    bool moved = false;
+    while (down ? layout_.NextRow(row) : layout_.PreviousRow(row)) {
+        moved = true;
+        const int y = ScreenTop(row);
+        if (!toEnd && (down ? y >= lastY : y <= lastY))
+            break;
+    }
+    if (moved)
+        MoveCaret(layout_.PositionInRow(row, wantedX_), select, true);
+    else
+        ShowCaret();
+    pageY_ = caretY;
 }
 
 void MemoEditor::AlignTop()
 {
     top_ = std::min(top_, store_.Size());
-    top_ = layout_.RowStart(layout_.RowAt(FixPosition(store_, top_)));
+    top_ = std::min(layout_.RowStart(layout_.RowAt(FixPosition(store_, top_))), MaxTop());
     viewport()->update();
 }
 

@@ -42,6 +42,8 @@ public:
     // [pos, pos + count) becomes `pieces`.
     void Replace(std::size_t pos, std::size_t count, const Pieces& pieces);
     static std::size_t SizeOf(const Pieces& pieces);
+    // The byte at `offset` within a piece.
+    char ByteOf(const Piece& piece, std::size_t offset) const { return View(piece)[offset]; }
 
     // The first `ch` at or after `pos`, looking at no more than `limit` bytes; npos if none.
     std::size_t Find(std::size_t pos, char ch, std::size_t limit = npos) const;

@@ -10,11 +10,17 @@
 class UndoHistory
 {
 public:
+    // How a change came, which decides what it joins, as Qt's text document decides
+    // it: a character typed with nothing selected joins the step before when it goes on
+    // right after that step's last inserted text (a run of typing, or typing just after
+    // a paste); Backspace and Delete of one character (not a line break), nothing
+    // selected, join a step of them next to it. Joined bytes also lie one after another
+    // in the store's buffers; a caret move between does not matter.
     enum class Kind
     {
-        Other,
-        Typing,    // a run of typed characters is undone at once,
-        DeleteBack // and so is a run of Backspace; each Delete is a step of its own
+        Other,  // a step of its own (a selection replaced, a paste, a line break, ...)
+        Typing, // one character typed, nothing selected
+        Delete  // one character deleted by Backspace or Delete, nothing selected
     };
     // One undoable change: [pos, pos + size of removed) became the inserted pieces.
     struct Edit
@@ -30,12 +36,11 @@ public:
     bool IsModified() const { return clean_ != done_; }
     void SetModified(bool modified);
 
-    // A change of [pos, pos + size of removed): it joins the last step when both are of
-    // one run (typing on at its end, Backspace on at its start) and nothing came between
-    // them; else it is a step of its own, and the steps undone before it are gone.
-    void Record(std::size_t pos, TextStore::Pieces removed, TextStore::Pieces inserted, Kind kind);
-    // The next change starts a step of its own (the caret moved, say).
-    void Seal() { open_ = false; }
+    // A change of [pos, pos + size of removed): the steps undone before it are gone, and
+    // it joins the last step by the rules of its kind while the text counts as modified;
+    // else it is a step of its own.
+    void Record(std::size_t pos, TextStore::Pieces removed, TextStore::Pieces inserted, Kind kind,
+                const TextStore& store);
 
     bool CanUndo() const { return done_ != 0; }
     bool CanRedo() const { return done_ < edits_.size(); }
@@ -47,5 +52,4 @@ private:
     std::vector<Edit> edits_;
     std::size_t done_ = 0;  // edits applied; the rest are for redo
     std::size_t clean_ = 0; // done_ when last unmodified, npos when never again
-    bool open_ = false;     // the last step may take the next change of its kind
 };

@@ -2,12 +2,8 @@
 
 #include "forms.h"
 
-#include <QApplication>
-#include <QTranslator>
 #include <exception>
 #include <memory>
-#include <string>
-#include <vector>
 
 // The application object: owns the forms, runs the message loop, and shows every
 // error a handler lets out in the error box.
@@ -33,10 +29,10 @@ public:
     }
 
     // Shows the main form, opens the file named on the command line into it, and
-    // dispatches events until it closes; then frees the forms while Qt is still there to
+    // dispatches events until it closes; then frees the forms while the toolkit is still there to
     // take their windows. Returns the exit status.
     int Run();
-    // Frees the forms, then Qt; Run does it when the loop ends.
+    // Frees the forms, then the toolkit; Run does it when the loop ends.
     void Finalize();
 
     // Runs one event handler; whatever it lets out is shown, and the program goes on.
@@ -53,6 +49,8 @@ public:
     void ShowException(const std::exception& error);
 
     SystemString Title() const { return title_; }
+    // The first form created, the program's window.
+    TForm* MainForm() const { return mainForm_; }
 
 protected:
     void ComponentRemoved(TComponent* component) override;
@@ -67,12 +65,9 @@ private:
         return raw;
     }
 
-    std::unique_ptr<QApplication> qt_;
-    std::unique_ptr<QTranslator> qtTranslator_;
-    // The command line, which Qt keeps using: it takes its own options out of argv_.
-    std::vector<std::string> arguments_;
-    std::vector<char*> argv_;
-    int argc_ = 0;
+    // The system's side: its toolkit and message loop, defined by each half.
+    struct Peer;
+    std::unique_ptr<Peer> peer_;
     SystemString startFile_;
     SystemString title_;
     TForm* mainForm_ = nullptr;

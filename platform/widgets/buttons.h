@@ -17,7 +17,7 @@ public:
 
     void SetKind(TBitBtnKind kind);
 
-    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+    bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
 
 protected:
     void Click() override;

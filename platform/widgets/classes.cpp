@@ -48,7 +48,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const
     return nullptr;
 }
 
-bool TComponent::ReadProperty(std::string_view, const QJsonValue&, TReader&)
+bool TComponent::ReadProperty(std::string_view, const JsonValue&, TReader&)
 {
     return false;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-class QJsonValue;
+class JsonValue;
 class TReader;
 
 class TObject
@@ -28,6 +28,7 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
+    TComponent* Owner() const { return owner_; }
     const SystemString& Name() const { return name_; }
     virtual void SetName(const SystemString& name) { name_ = name; }
 
@@ -37,7 +38,7 @@ public:
 
     // Applies one property of a form resource; false when the class has no such
     // property.
-    virtual bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader);
+    virtual bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader);
     // Called once every property of the resource has been applied.
     virtual void Loaded() {}
 

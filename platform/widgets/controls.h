@@ -2,10 +2,11 @@
 
 #include "classes.h"
 
-#include <QPointer>
-#include <QWidget>
+#include <memory>
 
 class TWinControl;
+// The system's side of a control (its widget or window), defined by each half.
+class ControlPeer;
 
 // A font as a form resource stores it: a negative height is the character height in
 // pixels, a positive one the cell height.
@@ -14,18 +15,17 @@ struct TFont
     AnsiString Name = "MS Sans Serif";
     int Height = -11;
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
-
-    QFont ToQFont() const;
 };
 
-// A visual component: one Qt widget, placed at client coordinates of its parent.
+// A visual component: one window of the system, placed at client coordinates of its
+// parent.
 class TControl : public TComponent
 {
 public:
     explicit TControl(TComponent* Owner);
     ~TControl() override;
 
-    QWidget* Widget() const { return widget_; }
+    ControlPeer* Peer() const { return peer_.get(); }
     TWinControl* Parent() const { return parent_; }
     virtual void SetParent(TWinControl* parent);
 
@@ -34,20 +34,19 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     void SetBounds(int left, int top, int width, int height);
-    void SetFont(const TFont& font);
+    virtual void SetFont(const TFont& font);
 
     void SetName(const SystemString& name) override;
-    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+    bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
 
 protected:
-    // The widget this control shows itself as; the control deletes it unless Qt
-    // already has (with its parent window).
-    void SetWidget(QWidget* widget);
-    // Puts the widget where the bounds say.
+    // The window this control shows itself as, made by the control's half.
+    void SetPeer(std::unique_ptr<ControlPeer> peer);
+    // Puts the window where the bounds say.
     virtual void PlaceWidget();
 
 private:
-    QPointer<QWidget> widget_;
+    std::unique_ptr<ControlPeer> peer_;
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
@@ -62,12 +61,10 @@ public:
     bool TabStop() const { return tabOrder_ >= 0; }
     void SetFocus();
 
-    // The widget children are placed in.
-    virtual QWidget* ClientWidget() const { return Widget(); }
     // A child moved or grew.
     virtual void ChildBoundsChanged() {}
 
-    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+    bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
 
 private:
     int tabOrder_ = -1;

@@ -34,7 +34,7 @@ public:
     // Shows the dialog modally: true when the user confirms a name, false on Cancel.
     virtual bool Execute();
 
-    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+    bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
 
 protected:
     enum class Purpose

@@ -4,9 +4,7 @@
 #include "formclass.h"
 #include "property.h"
 
-#include <QScrollArea>
-
-class FormWindow;
+#include <string_view>
 
 // A top-level window. Its bounds are the outer frame; its client area scrolls when
 // the window is made smaller than its controls, which never move or grow.
@@ -18,7 +16,7 @@ public:
 
     // Builds the form from the resource named after its class ("TFORM1" for TForm1).
     void Load(const TFormClass& formClass);
-    void Load(const TFormClass& formClass, const QByteArray& resource, std::string resourceName);
+    void Load(const TFormClass& formClass, std::string_view resource, std::string resourceName);
 
     void Show();
     void Close();
@@ -32,21 +30,19 @@ public:
 
     // The first control in tab order, which takes the focus when the form is shown.
     TWinControl* FirstTabStop() const;
-    // The button whose caption has `letter` as its accelerator, if any.
-    TControl* FindAccelerator(QChar letter) const;
+    // The controls that take the focus, in tab order.
+    std::vector<TWinControl*> TabStops() const;
 
-    QWidget* ClientWidget() const override;
+    // Controls without a font of their own take the form's.
+    void SetFont(const TFont& font) override;
     void ChildBoundsChanged() override;
-    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+    bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
     void Loaded() override;
 
 protected:
     void PlaceWidget() override;
 
 private:
-    std::vector<TWinControl*> TabStops() const;
-
-    FormWindow* window_;
     AnsiString caption_;
     int pixelsPerInch_ = 96;
     int textHeight_ = 13;

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <memory>
 
-class MemoEditor;
 class TMemo;
 
 // The most editor text, in bytes, a memo takes from a file or from its Lines. The
@@ -59,11 +58,13 @@ public:
     std::size_t Capacity() const { return capacity_; }
     void SetCapacity(std::size_t capacity) { capacity_ = capacity; }
 
-    MemoEditor* Editor() const { return editor_; }
+    void SetWordWrap(bool wordWrap);
+    void SetWantReturns(bool wantReturns);
+    void SetWantTabs(bool wantTabs);
+    void SetReadOnly(bool readOnly);
 
-    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+    bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
 
 private:
-    MemoEditor* editor_;
     std::size_t capacity_ = MemoCapacity;
 };

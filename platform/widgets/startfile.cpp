@@ -31,12 +31,19 @@ TOpenDialog* OpenDialogOf(const TForm& form)
 
 SystemString StartFileName(const std::vector<std::string>& arguments)
 {
-    for (std::size_t i = 1; i < arguments.size(); ++i)
-        if (!arguments[i].empty()) {
-            std::error_code error;
-            const auto full = std::filesystem::absolute(arguments[i], error);
-            return error ? arguments[i] : full.lexically_normal().string();
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
         }
+        if (!argument.empty()) {
+            std::error_code error;
+            const auto full = std::filesystem::absolute(argument, error);
+            return error ? argument : full.lexically_normal().string();
+        }
+    }
     return {};
 }
 

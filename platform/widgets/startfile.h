@@ -9,6 +9,7 @@ class TForm;
 
 // The file named on the command line: the first argument Qt did not take as one of its
 // own options, made a full path as the open dialog yields it; empty when there is none.
+// A first "--" ends the options: the argument after it is the file, whatever it looks like.
 SystemString StartFileName(const std::vector<std::string>& arguments);
 
 // Opens that file (or one dropped on the window) into the form as its open command does

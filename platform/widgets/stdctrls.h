@@ -3,10 +3,6 @@
 #include "controls.h"
 #include "property.h"
 
-class Announcement;
-class QLabel;
-class QPushButton;
-
 // A line of text, sized to it. A new text on a window that is up is told to screen
 // readers as it appears.
 class TLabel : public TControl
@@ -18,14 +14,14 @@ public:
     void SetCaption(const AnsiString& caption);
     Property<TLabel, AnsiString, &TLabel::GetCaption, &TLabel::SetCaption> Caption{this};
 
-    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+    bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
     void Loaded() override { FitToText(); }
 
 private:
     void FitToText();
+    // The control whose key the label names, for screen readers too.
+    void SetFocusControl(TWinControl* control);
 
-    QLabel* label_;
-    Announcement* announcement_; // owned by the label's widget
     AnsiString caption_;
     bool autoSize_ = true;
 };
@@ -43,13 +39,11 @@ public:
 
     TNotifyEvent OnClick;
 
-    bool ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader) override;
+    bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
 
 protected:
     virtual void Click();
-    QPushButton* Button() const { return button_; }
 
 private:
-    QPushButton* button_;
     AnsiString caption_;
 };

@@ -18,6 +18,7 @@ fail() {
 }
 
 for tool in dpkg-buildpackage dpkg-source dpkg-checkbuilddeps dh lintian appstreamcli \
+    hardening-check autopkgtest flock \
     desktop-file-validate update-desktop-database update-mime-database xdg-mime gio man \
     xmllint rsvg-convert file ldd identify compare mogrify; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
@@ -27,11 +28,28 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# A line of progress at least every 20 s while a long step runs.
+progress() {
+    local step=$1 started=$SECONDS
+    shift
+    echo "package: $step"
+    ( while sleep 20; do echo "package: $step, $((SECONDS - started)) s"; done ) &
+    local ticker=$! status=0
+    "$@" || status=$?
+    kill "$ticker"
+    wait "$ticker" 2>/dev/null || true
+    return "$status"
+}
+
 # The packages as scripts/package.sh makes them; the unit tests ran already in this suite.
 out=$work/out
-OVRESTAL_NO_DEPS=1 DEB_BUILD_OPTIONS=nocheck bash "$source/scripts/package.sh" "$out" \
-    >"$work/build.log" 2>&1 ||
+build() {
+    OVRESTAL_NO_DEPS=1 DEB_BUILD_OPTIONS=nocheck bash "$source/scripts/package.sh" "$out" \
+        >"$work/build.log" 2>&1
+}
+progress "building the package" build ||
     { tail -n 40 "$work/build.log" >&2; echo "FAIL: scripts/package.sh failed" >&2; exit 1; }
+grep -q 'invalid flag' "$work/build.log" && fail "the build warns of DEB_BUILD_OPTIONS: $(grep 'invalid flag' "$work/build.log" | head -n 1)"
 deb=$(echo "$out"/ovrestal_*_*.deb)
 [ -f "$deb" ] || { echo "FAIL: no ovrestal .deb was built" >&2; exit 1; }
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
@@ -42,6 +60,43 @@ lintian --pedantic -I --fail-on error,warning "$out"/ovrestal_*.dsc "$out"/ovres
     >"$work/lintian.log" 2>&1 || status=$?
 grep -v 'running with root privileges' "$work/lintian.log" || true
 [ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
+
+# Hardening: every protection hardening-check knows, stack clash and control flow too.
+# Stack clash probes show only in a function whose frame spans pages, which the program
+# has none of: there, the flag must be on every compile line instead.
+dpkg-deb -x "$deb" "$work/hardening"
+hardening-check "$work/hardening/usr/bin/Ovrestal" >"$work/hardening.log" 2>&1 || true
+sed 1d "$work/hardening.log"
+grep -E '^ [^:]+: ' "$work/hardening.log" | grep -v ': yes' |
+    grep -v 'Stack clash protection: unknown, no -fstack-clash-protection instructions found' &&
+    fail "hardening-check says other than yes"
+compiles=$(grep -c '/usr/bin/c++ .* -c ' "$work/build.log" || true)
+clash=$(grep '/usr/bin/c++ .* -c ' "$work/build.log" | grep -c -- '-fstack-clash-protection' || true)
+[ "$compiles" -gt 0 ] && [ "$clash" -eq "$compiles" ] ||
+    fail "-fstack-clash-protection is on $clash of $compiles compile lines"
+
+# autopkgtest: debian/tests run against the .deb just built, installed on this machine
+# (the null server), which takes root. Runs of this check on one machine take turns;
+# a package this run installed is purged again.
+if [ "$(id -u)" -ne 0 ]; then
+    echo "autopkgtest: SKIP: installing the package takes root"
+else
+    autopkgtest_run() {
+        (
+            flock 9
+            installed=$(dpkg-query -W -f '${Status}' ovrestal 2>/dev/null || true)
+            status=0
+            autopkgtest -B -o "$work/autopkgtest" "$deb" "$source/" -- null \
+                >"$work/autopkgtest.log" 2>&1 || status=$?
+            [ "$installed" = "install ok installed" ] || dpkg --purge ovrestal >/dev/null 2>&1 || true
+            exit "$status"
+        ) 9>/run/lock/ovrestal-autopkgtest.lock
+    }
+    progress "autopkgtest against the installed package" autopkgtest_run ||
+        fail "autopkgtest failed:
+$(tail -n 40 "$work/autopkgtest.log")"
+    grep -E '^installed-program +' "$work/autopkgtest.log" || true
+fi
 
 # Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }

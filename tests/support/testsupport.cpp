@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 
 ShownForm::ShownForm()
 {
@@ -15,7 +19,7 @@ ShownForm::ShownForm()
     if (!Form1)
         qFatal("the form could not be built");
     Form1->Show();
-    if (!QTest::qWaitForWindowExposed(Form1->Widget()))
+    if (!QTest::qWaitForWindowExposed(WidgetOf(Form1)))
         qWarning("the window was not exposed");
 }
 
@@ -143,7 +147,7 @@ ModalScript::Step PressOk(MessageBoxSeen* seen)
 
 void Click(TControl* control)
 {
-    QTest::mouseClick(control->Widget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(control), Qt::LeftButton);
 }
 
 namespace {
@@ -199,17 +203,35 @@ QByteArray EditorText()
 
 QString ShownText()
 {
-    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(Form1->Memo1->Editor());
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(EditorOf(Form1->Memo1));
     QAccessibleTextInterface* text = editor->textInterface();
     return text->text(0, text->characterCount());
 }
 
 QString LabelText()
 {
-    return qobject_cast<QLabel*>(Form1->Label1->Widget())->text();
+    return qobject_cast<QLabel*>(WidgetOf(Form1->Label1))->text();
 }
 
 QString LastOpened()
 {
     return FromSystem(Form1->OpenDialog1->FileName);
 }
+
+ProgressLines::ProgressLines()
+    : ticker_([](std::stop_token stop) {
+          const auto start = std::chrono::steady_clock::now();
+          std::mutex mutex;
+          std::condition_variable_any wake;
+          std::unique_lock lock(mutex);
+          while (!wake.wait_for(lock, stop, std::chrono::seconds(20), [] { return false; }) &&
+                 !stop.stop_requested()) {
+              const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                  std::chrono::steady_clock::now() - start);
+              const char* test = QTest::currentTestFunction();
+              std::printf("PROGRESS: %lld s, in %s\n", static_cast<long long>(seconds.count()),
+                          test ? test : "no test");
+              std::fflush(stdout);
+          }
+      })
+{}

@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 #include "application.h"
+#include "qtpeer.h"
 #include "testfiles.h"
 
 #include <QFile>
@@ -12,10 +13,11 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
-// Qt's settings (the file dialogs' history) in a folder of this run's own, so that a test
-// neither writes the user's nor waits on a lock file some killed program left there.
+// A configuration folder of this run's own (XDG_CONFIG_HOME): nothing a test does reaches
+// the user's, and a test can see that the program writes nothing there.
 class PrivateSettings
 {
 public:
@@ -27,11 +29,23 @@ private:
     QTemporaryDir dir_;
 };
 
+// A line on the standard output every 20 s while the suite runs, naming the test at work,
+// so that a long test is never minutes of silence.
+class ProgressLines
+{
+public:
+    ProgressLines();
+
+private:
+    std::jthread ticker_;
+};
+
 // Runs a Qt Test class on the program's own application object, as the program does.
 #define OVRESTAL_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         const PrivateSettings settings;                                                            \
+        const ProgressLines progress;                                                              \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()                            \
                                        ? QByteArray("offscreen")                                   \
                                        : qgetenv("QT_QPA_PLATFORM"));                              \
@@ -56,7 +70,7 @@ public:
     ShownForm& operator=(const ShownForm&) = delete;
 
     TForm1* operator->() const { return Form1; }
-    QWidget* Window() const { return Form1->Widget(); }
+    QWidget* Window() const { return WidgetOf(Form1); }
 };
 
 // Answers the modal windows a command opens, in order: each step runs once a modal

@@ -47,7 +47,7 @@ OldFile OpenAndLock(const SystemString& fileName)
         throw EFCreateError(fileName, EISDIR);
     // The same file again, through its descriptor: the name is not looked up twice.
     const int access = S_ISREG(old.status.st_mode) ? O_RDWR : O_WRONLY;
-    const std::string self = "/proc/self/fd/" + std::to_string(path.Get());
+    const std::string self = SelfLink(path.Get());
     old.fd = FileDescriptor(::open(self.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!old.fd && errno == ENOENT) { // no /proc: by name, and only if it is the same file
         old.fd =
@@ -71,6 +71,15 @@ OldFile OpenAndLock(const SystemString& fileName)
     return old;
 }
 
+// A file mounted over its name (as containers get theirs): no rename may take its place.
+bool IsMountPoint(int fd)
+{
+    struct statx status
+    {};
+    return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, 0, &status) == 0 &&
+           (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 bool IsNoPermission(int error)
 {
     return error == EACCES || error == EPERM || error == EROFS;
@@ -79,14 +88,15 @@ bool IsNoPermission(int error)
 // The new file beside the old one, carrying the old one's identity and inode flags.
 // None where a rename would change what the name stands for or who may use it: a file
 // with several names, a FIFO or device, a file whose place is not the one the kernel
-// opened (a /proc link, a name changed meanwhile), an entry spelled otherwise in a
+// opened (a /proc link, a name changed meanwhile), a mount point, an entry spelled otherwise in a
 // folder that ignores case, an identity that cannot be given exactly, a folder that
 // takes no new file while the old one may be written.
 std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const Place& place,
                                          const OldFile& old)
 {
-    if (old.fd && (!S_ISREG(old.status.st_mode) || old.status.st_nlink > 1 ||
-                   !IsPlaceOf(place, old.status) || SpelledOtherwise(place)))
+    if (old.fd &&
+        (!S_ISREG(old.status.st_mode) || old.status.st_nlink > 1 || !IsPlaceOf(place, old.status) ||
+         IsMountPoint(old.fd.Get()) || SpelledOtherwise(place)))
         return std::nullopt;
     NewFile file = CreateNewFile(place.dir.Get(), place.base);
     if (!file.fd) {

@@ -42,7 +42,7 @@ std::string TemporaryNameFor(const std::string& base)
 // is no /proc, by AT_EMPTY_PATH (which needs CAP_DAC_READ_SEARCH).
 int LinkOpenFile(int fd, int dirFd, const std::string& name)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const std::string self = SelfLink(fd);
     if (::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
     if (errno == ENOENT && ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0)

@@ -79,6 +79,12 @@ struct PathParts
 };
 PathParts SplitPath(const std::string& path);
 
+// The name under /proc that leads to the open file `fd` itself, whatever its name.
+inline std::string SelfLink(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 // The folder as a name to open: "." for the empty one.
 inline const char* FolderName(const std::string& folder)
 {

@@ -1,17 +1,24 @@
 #include "application.h"
 
+#include "commandline.h"
 #include "exceptions.h"
 #include "iconscale.h"
+#include "keptstyle.h"
 #include "messages.h"
 #include "qtext.h"
+#include "qtpeer.h"
 #include "startfile.h"
+#include "startmessages.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +26,9 @@
 #include <errno.h>
 #include <fstream>
 #include <iterator>
-#include <new>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -73,7 +82,17 @@ QIcon ProgramIcon()
 
 TApplication* const Application = &applicationObject;
 
-TApplication::TApplication() : TComponent(nullptr) {}
+struct TApplication::Peer
+{
+    std::unique_ptr<QApplication> qt;
+    std::unique_ptr<QTranslator> qtTranslator;
+    // The command line, which Qt keeps using: it takes its own options out of argv.
+    std::vector<std::string> arguments;
+    std::vector<char*> argv;
+    int argc = 0;
+};
+
+TApplication::TApplication() : TComponent(nullptr), peer_(std::make_unique<Peer>()) {}
 
 TApplication::~TApplication()
 {
@@ -91,29 +110,43 @@ void TApplication::Initialize()
     title_ = ApplicationTitle(slash ? slash + 1 : path);
 
     if (!QApplication::instance()) {
-        arguments_ = CommandLine(path);
-        argv_.clear();
-        for (std::string& argument : arguments_)
-            argv_.push_back(argument.data());
-        argv_.push_back(nullptr);
-        argc_ = static_cast<int>(arguments_.size());
-        qt_ = std::make_unique<GuardedApplication>(argc_, argv_.data());
+        peer_->arguments = CommandLine(path);
+        // --help and --version are answered before Qt starts: no window, no display needed.
+        if (const CommandLineRequest request = RequestOf(peer_->arguments);
+            request != CommandLineRequest::Run) {
+            const std::string text =
+                request == CommandLineRequest::Help ? UsageText(title_) : VersionText(title_);
+            std::fputs(text.c_str(), stdout);
+            std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
+        }
+        peer_->argv.clear();
+        for (std::string& argument : peer_->arguments)
+            peer_->argv.push_back(argument.data());
+        peer_->argv.push_back(nullptr);
+        peer_->argc = static_cast<int>(peer_->arguments.size());
+        {
+            const StartMessages messages(title_);
+            peer_->qt = std::make_unique<GuardedApplication>(peer_->argc, peer_->argv.data());
+        }
         // A program that ends through exit() while Qt runs (Qt does, when the display
         // goes away) frees its forms and Qt here, before the exit handlers that Qt
         // itself registered took what they still use.
         std::atexit([] { Application->Finalize(); });
         // Qt took its own options; what it left is the program's.
-        startFile_ = StartFileName({argv_.begin(), argv_.begin() + argc_});
+        startFile_ = StartFileName({peer_->argv.begin(), peer_->argv.begin() + peer_->argc});
     }
+    if (!dynamic_cast<KeptIconsStyle*>(QApplication::style()))
+        QApplication::setStyle(
+            new KeptIconsStyle(QStyleFactory::create(QApplication::style()->name())));
     // The desktop entry's name: the Wayland app id, which finds its icon and name.
     QGuiApplication::setDesktopFileName("org.ovrestal.Ovrestal");
     QApplication::setWindowIcon(ProgramIcon());
 
     // Qt's own dialogs speak the system's language, as the system's dialogs would.
-    qtTranslator_ = std::make_unique<QTranslator>();
-    if (qtTranslator_->load(QLocale::system(), "qtbase", "_",
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtTranslator_.get());
+    peer_->qtTranslator = std::make_unique<QTranslator>();
+    if (peer_->qtTranslator->load(QLocale::system(), "qtbase", "_",
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(peer_->qtTranslator.get());
 }
 
 int TApplication::Run()
@@ -136,39 +169,12 @@ int TApplication::Run()
     return status;
 }
 
-void TApplication::ComponentRemoved(TComponent* component)
-{
-    if (component == mainForm_)
-        mainForm_ = nullptr;
-}
-
 void TApplication::Finalize()
 {
-    // What waits to be freed once the loop comes back (a dialog just closed, say) goes
-    // while Qt is whole.
-    if (qt_)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DestroyComponents();
     mainForm_ = nullptr;
-    qtTranslator_.reset();
-    qt_.reset();
-}
-
-void TApplication::HandleException() noexcept
-{
-    try {
-        try {
-            throw;
-        } catch (const std::bad_alloc&) {
-            ShowException(Exception("Out of memory"));
-        } catch (const std::exception& error) {
-            ShowException(error);
-        } catch (...) {
-            ShowException(Exception("Unknown error"));
-        }
-    } catch (...) {
-        // Nothing more can be said; the program goes on.
-    }
+    peer_->qtTranslator.reset();
+    peer_->qt.reset();
 }
 
 void TApplication::ShowException(const std::exception& error)
@@ -178,12 +184,9 @@ void TApplication::ShowException(const std::exception& error)
         std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
         return;
     }
-    // Not over a window that has just closed (a dialog Qt still counts as active).
     QWidget* parent = QApplication::activeWindow();
-    if (parent && !parent->isVisible())
-        parent = nullptr;
-    if (!parent && mainForm_ && mainForm_->Widget()->isVisible())
-        parent = mainForm_->Widget();
+    if (!parent && mainForm_ && WidgetOf(mainForm_)->isVisible())
+        parent = WidgetOf(mainForm_);
     QMessageBox box(QMessageBox::Critical, FromSystem(title_), FromSystem(text), QMessageBox::Ok,
                     parent);
     if (!parent) // nothing on screen yet, as when start-up fails

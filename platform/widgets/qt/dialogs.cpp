@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
-#include "formresource.h"
+#include "exceptions.h"
+#include "keptstyle.h"
 #include "qtext.h"
 
 #include <QApplication>
@@ -9,12 +10,13 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
-#include <QJsonValue>
 #include <QLineEdit>
 #include <QMimeDatabase>
-#include <QPointer>
+#include <QSettings>
 #include <algorithm>
-#include <memory>
+#include <cerrno>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -61,9 +63,23 @@ private:
     bool tookProposal_ = false;
 };
 
+// The theme's icon, kept for the run by the application's style where it can.
+QIcon ThemeIcon(const QString& name, const QIcon& fallback)
+{
+    const KeptIconsStyle* style = KeptIconsStyle::Current();
+    return style ? style->ThemeIcon(name, fallback) : QIcon::fromTheme(name, fallback);
+}
+
 // Icons and types from a file's name alone. Qt's own provider reads a listed file to
 // guess its type, and custom folder icons from files in the folders; a FIFO or a file
 // such as /proc/kmsg would then block the program for good.
+//
+// The dialog asks for the icon and type of every entry it lists or completes, from the
+// listing thread as well as its own, and both answers are costly in Qt: a type from a
+// name matches every pattern of the MIME database, and a theme look-up tries every
+// folder of every icon theme on the search path. So each suffix's type is found once per
+// dialog, and each type's icon once per run. (Names of one suffix share its type: a pattern on the
+// rest of a name, such as README*, is not told apart, which an icon need not be.)
 class NameOnlyIcons : public QFileIconProvider
 {
 public:
@@ -71,54 +87,66 @@ public:
 
     QIcon icon(const QFileInfo& info) const override
     {
-        if (info.isDir())
-            return QFileIconProvider::icon(Folder);
-        const QMimeType type = MimeType(info);
-        return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(),
-                                                                  QFileIconProvider::icon(File)));
+        const std::lock_guard lock(mutex_);
+        if (info.isDir()) {
+            if (folder_.isNull())
+                folder_ = QFileIconProvider::icon(Folder);
+            return folder_;
+        }
+        return TypeOf(info).icon;
     }
 
     QString type(const QFileInfo& info) const override
     {
-        return info.isDir() ? QFileIconProvider::type(info) : MimeType(info).comment();
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        const std::lock_guard lock(mutex_);
+        return TypeOf(info).comment;
     }
 
     using QFileIconProvider::icon;
 
 private:
-    static QMimeType MimeType(const QFileInfo& info)
+    struct Type
     {
-        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-    }
-};
+        QIcon icon;
+        QString comment;
+    };
 
-// A dialog and its icons, which it asks as long as it lives. They go once the command
-// that asked for the dialog is done: Qt's dialog writes its settings to the disk, with
-// flushes, as it goes, and the command's own work (a save, say) need not wait for that.
-class DialogLife : public QObject
-{
-public:
-    DialogLife(QWidget* parent, QString proposed)
-        : QObject(QCoreApplication::instance()), icons_(std::make_unique<NameOnlyIcons>()),
-          dialog_(new FileDialog(parent, std::move(proposed)))
+    // Under the lock.
+    const Type& TypeOf(const QFileInfo& info) const
     {
-        dialog_->setIconProvider(icons_.get());
+        const QString name = info.fileName();
+        const QString suffix = name.contains('.') ? info.completeSuffix() : name;
+        auto found = bySuffix_.find(suffix);
+        if (found == bySuffix_.end()) {
+            const QMimeType mime =
+                QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+            found = bySuffix_.emplace(suffix, &ByMime(mime)).first;
+        }
+        return *found->second;
     }
-    ~DialogLife() override { delete dialog_.data(); } // (unless its window took it)
-    DialogLife(const DialogLife&) = delete;
-    DialogLife& operator=(const DialogLife&) = delete;
 
-    FileDialog& Dialog() { return *dialog_; }
+    const Type& ByMime(const QMimeType& mime) const
+    {
+        auto found = byMime_.find(mime.name());
+        if (found == byMime_.end()) {
+            QIcon icon = QFileIconProvider::icon(File);
+            // An unknown type has no icon names; looking up an empty one finds nothing, at
+            // the same cost.
+            if (mime.isValid())
+                for (const QString& name : {mime.genericIconName(), mime.iconName()})
+                    if (!name.isEmpty())
+                        icon = ThemeIcon(name, icon);
+            found = byMime_.emplace(mime.name(), Type{icon, mime.comment()}).first;
+        }
+        return found->second;
+    }
 
-private:
-    std::unique_ptr<NameOnlyIcons> icons_;
-    QPointer<FileDialog> dialog_;
-};
-
-// Ends a DialogLife after the command.
-struct DeleteLater
-{
-    void operator()(DialogLife* life) const { life->deleteLater(); }
+    mutable std::mutex mutex_;
+    mutable QIcon folder_;
+    mutable std::map<QString, Type> byMime_;
+    mutable std::map<QString, const Type*> bySuffix_; // into byMime_, whose nodes stay put
 };
 
 // The nearest folder of the path that exists, so that a name in a folder that has gone
@@ -134,29 +162,20 @@ QString NearestFolder(const QFileInfo& file)
 
 } // namespace
 
-bool TOpenDialog::Execute()
-{
-    return Run(Purpose::Open);
-}
-
-bool TSaveDialog::Execute()
-{
-    return Run(Purpose::Save);
-}
-
 bool TOpenDialog::Run(Purpose purpose)
 {
     const QFileInfo current(FromSystem(FileName));
     const QString folder = current.isAbsolute() ? NearestFolder(current) : QString();
     const QString proposed =
         folder.isEmpty() ? current.fileName() : QDir(folder).relativeFilePath(current.filePath());
-    // Over the window the user works in, not one that has just closed (a dialog Qt still
-    // counts as active until the loop comes back).
-    QWidget* parent = QApplication::activeWindow();
-    if (parent && !parent->isVisible())
-        parent = nullptr;
-    const std::unique_ptr<DialogLife, DeleteLater> life(new DialogLife(parent, proposed));
-    FileDialog& dialog = life->Dialog();
+    // As it closes, Qt's dialog writes its history, folder and view to Qt's settings file
+    // of this user, and reads them back as it opens. The program keeps nothing past a
+    // run, so those settings go where no file can be made (the folder is listed in the
+    // dialog's memory for the run all the same).
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null");
+    NameOnlyIcons icons; // outlives the dialog, whose model asks it
+    FileDialog dialog(QApplication::activeWindow(), proposed);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(purpose == Purpose::Save ? QFileDialog::AcceptSave
                                                   : QFileDialog::AcceptOpen);
     dialog.setFileMode(Options.contains(TOpenOption::ofFileMustExist) ? QFileDialog::ExistingFile
@@ -188,36 +207,23 @@ bool TOpenDialog::Run(Purpose purpose)
         chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     if (chosen.isEmpty())
         return false;
-    FileName = ToSystem(chosen);
+    // Qt holds names as text, so bytes that are not UTF-8 come back changed. The
+    // proposal taken as shown keeps its bytes; any other such name is refused, never
+    // read or written under another name.
+    const bool proposalKept = chosen == current.absoluteFilePath() && !FileName.empty() &&
+                              ToSystem(FromSystem(FileName)) != FileName;
+    if (!proposalKept) {
+        const SystemString name = ToSystem(chosen);
+        if (chosen.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(chosen) &&
+            !QFileInfo(chosen).isSymLink()) {
+            if (purpose == Purpose::Save)
+                throw EFCreateError(name, EILSEQ);
+            throw EFOpenError(name, EILSEQ);
+        }
+        FileName = name;
+    }
     FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (FilterIndex == 0)
         FilterIndex = 1;
-    return true;
-}
-
-bool TOpenDialog::ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader)
-{
-    if (name == "Filter")
-        Filter = reader.Text(value);
-    else if (name == "FilterIndex")
-        FilterIndex = reader.Int(value);
-    else if (name == "Title")
-        Title = reader.Text(value);
-    else if (name == "InitialDir")
-        InitialDir = reader.SystemText(value);
-    else if (name == "DefaultExt")
-        DefaultExt = reader.Text(value);
-    else if (name == "Options") {
-        Options.clear();
-        for (const AnsiString& option : reader.Set(value)) {
-            static constexpr std::string_view names[] = {"ofOverwritePrompt", "ofHideReadOnly",
-                                                         "ofFileMustExist", "ofEnableSizing"};
-            const auto* found = std::find(std::begin(names), std::end(names), option);
-            if (found == std::end(names))
-                reader.Fail("unknown option \"" + option + "\"");
-            Options.insert(static_cast<TOpenOption>(found - std::begin(names)));
-        }
-    } else
-        return TComponent::ReadProperty(name, value, reader);
     return true;
 }

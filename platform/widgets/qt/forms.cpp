@@ -2,9 +2,9 @@
 
 #include "application.h"
 #include "exceptions.h"
-#include "formresource.h"
 #include "memoeditor.h"
 #include "qtext.h"
+#include "qtpeer.h"
 #include "startfile.h"
 
 #include <QAbstractButton>
@@ -12,8 +12,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonValue>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -136,15 +136,23 @@ QAccessibleInterface* FormWindowAccessible(const QString&, QObject* object)
 
 } // namespace
 
+namespace {
+
+FormWindow* WindowOf(const TForm* form)
+{
+    return static_cast<FormWindow*>(WidgetOf(form));
+}
+
+} // namespace
+
 TForm::TForm(TComponent* Owner) : TWinControl(Owner)
 {
-    auto window = std::make_unique<FormWindow>();
-    window_ = window.get();
+    auto* window = new FormWindow;
     // A file dropped on the window opens as the open command opens one.
-    window_->FileDropped = [this](const QString& file) {
+    window->FileDropped = [this](const QString& file) {
         Application->Dispatch([this, &file] { OpenStartFile(*this, ToSystem(file)); });
     };
-    SetWidget(window.release()); // the control owns its widget
+    SetPeer(std::make_unique<ControlPeer>(window, window->Client())); // the peer owns it
 }
 
 TForm::~TForm()
@@ -161,42 +169,36 @@ void TForm::Load(const TFormClass& formClass)
     QFile file(":/forms/" + QString::fromStdString(resourceName));
     if (!file.open(QIODevice::ReadOnly))
         throw EResourceError("Resource " + resourceName + " not found");
-    Load(formClass, file.readAll(), resourceName);
-}
-
-void TForm::Load(const TFormClass& formClass, const QByteArray& resource, std::string resourceName)
-{
-    TReader(std::move(resourceName), *this, formClass).Read(resource);
+    const QByteArray resource = file.readAll();
+    Load(formClass,
+         std::string_view(resource.constData(), static_cast<std::size_t>(resource.size())),
+         resourceName);
 }
 
 void TForm::Show()
 {
-    window_->KeepOnScreen();
-    window_->show();
-    window_->activateWindow();
+    FormWindow* window = WindowOf(this);
+    window->KeepOnScreen();
+    window->show();
+    window->activateWindow();
     if (TWinControl* first = FirstTabStop())
         first->SetFocus();
 }
 
 void TForm::Close()
 {
-    window_->close();
+    WindowOf(this)->close();
 }
 
 void TForm::SetCaption(const AnsiString& caption)
 {
     caption_ = caption;
-    window_->setWindowTitle(FromAnsi(caption));
-}
-
-QWidget* TForm::ClientWidget() const
-{
-    return window_->Client();
+    WindowOf(this)->setWindowTitle(FromAnsi(caption));
 }
 
 void TForm::PlaceWidget()
 {
-    window_->SetOuterGeometry(QRect(Left(), Top(), Width(), Height()));
+    WindowOf(this)->SetOuterGeometry(QRect(Left(), Top(), Width(), Height()));
 }
 
 void TForm::ChildBoundsChanged()
@@ -207,32 +209,14 @@ void TForm::ChildBoundsChanged()
         if (auto* control = dynamic_cast<TControl*>(Components(i)); control && control->Parent())
             extent = extent.expandedTo(
                 QSize(control->Left() + control->Width(), control->Top() + control->Height()));
-    window_->Client()->setMinimumSize(extent);
+    WindowOf(this)->Client()->setMinimumSize(extent);
 }
 
-std::vector<TWinControl*> TForm::TabStops() const
+TControl* FindAccelerator(const TForm& form, QChar letter)
 {
-    std::vector<TWinControl*> stops;
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* control = dynamic_cast<TWinControl*>(Components(i));
-            control && control->TabStop())
-            stops.push_back(control);
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](auto* a, auto* b) { return a->TabOrder() < b->TabOrder(); });
-    return stops;
-}
-
-TWinControl* TForm::FirstTabStop() const
-{
-    const auto stops = TabStops();
-    return stops.empty() ? nullptr : stops.front();
-}
-
-TControl* TForm::FindAccelerator(QChar letter) const
-{
-    for (int i = 0; i < ComponentCount(); ++i) {
-        auto* control = dynamic_cast<TControl*>(Components(i));
-        auto* button = control ? qobject_cast<QAbstractButton*>(control->Widget()) : nullptr;
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto* control = dynamic_cast<TControl*>(form.Components(i));
+        auto* button = control ? qobject_cast<QAbstractButton*>(WidgetOf(control)) : nullptr;
         if (!button || !button->isEnabled())
             continue;
         const QString text = button->text();
@@ -245,36 +229,15 @@ TControl* TForm::FindAccelerator(QChar letter) const
     return nullptr;
 }
 
-bool TForm::ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader)
+void TForm::SetFont(const TFont& font)
 {
-    if (name == "Caption")
-        SetCaption(reader.Text(value));
-    else if (name == "Color")
-        reader.Choice(value, {"clBtnFace"}); // the client area is drawn in it already
-    else if (name == "PixelsPerInch")
-        pixelsPerInch_ = reader.Int(value);
-    else if (name == "TextHeight")
-        textHeight_ = reader.Int(value);
-    else if (name == "Font") {
-        // Controls without a font of their own take the form's.
-        window_->Client()->setFont(reader.Font(value).ToQFont());
-    } else
-        return TWinControl::ReadProperty(name, value, reader);
-    return true;
+    WindowOf(this)->Client()->setFont(ToQFont(font));
 }
 
 void TForm::Loaded()
 {
     const auto stops = TabStops();
     for (std::size_t i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
+        QWidget::setTabOrder(WidgetOf(stops[i - 1]), WidgetOf(stops[i]));
     ChildBoundsChanged();
-}
-
-TForm* ParentForm(const TControl* control)
-{
-    for (TControl* parent = control->Parent(); parent; parent = parent->Parent())
-        if (auto* form = dynamic_cast<TForm*>(parent))
-            return form;
-    return nullptr;
 }

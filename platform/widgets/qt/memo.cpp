@@ -2,13 +2,11 @@
 
 #include "exceptions.h"
 #include "fileio.h"
-#include "formresource.h"
 #include "memoeditor.h"
+#include "qtpeer.h"
 #include "textfile.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonValue>
 #include <vector>
 
 namespace {
@@ -61,14 +59,14 @@ bool SameText(const TextStore& store, std::string_view text)
 
 } // namespace
 
-AnsiString TStrings::GetText() const
+MemoEditor* EditorOf(const TMemo* memo)
 {
-    return memo_.Editor()->Text();
+    return static_cast<MemoEditor*>(WidgetOf(memo));
 }
 
-void TStrings::SetText(const AnsiString& text)
+AnsiString TStrings::GetText() const
 {
-    Assign(text);
+    return EditorOf(&memo_)->Text();
 }
 
 void TStrings::Assign(AnsiString text)
@@ -77,7 +75,7 @@ void TStrings::Assign(AnsiString text)
         text = ApplyReadingRules(text);
     if (text.size() > memo_.Capacity())
         throw EOutOfResources::MemoCapacity();
-    MemoEditor& editor = *memo_.Editor();
+    MemoEditor& editor = *EditorOf(&memo_);
     if (SameText(editor.Store(), text))
         return;
     editor.SetText(std::move(text));
@@ -92,7 +90,7 @@ void TStrings::LoadFromFile(const SystemString& fileName)
         Assign(ApplyReadingRules(bytes.View()));
         return;
     }
-    MemoEditor& editor = *memo_.Editor();
+    MemoEditor& editor = *EditorOf(&memo_);
     if (!SameText(editor.Store(), bytes.View()))
         editor.SetText(std::move(bytes));
 }
@@ -100,56 +98,43 @@ void TStrings::LoadFromFile(const SystemString& fileName)
 void TStrings::SaveToFile(const SystemString& fileName)
 {
     WaitCursor wait;
-    StoreBytes bytes(memo_.Editor()->Store());
+    StoreBytes bytes(EditorOf(&memo_)->Store());
     WriteFileContent(fileName, bytes);
 }
 
 TMemo::TMemo(TComponent* Owner) : TWinControl(Owner), strings_(*this), Lines(&strings_)
 {
-    auto editor = std::make_unique<MemoEditor>();
-    editor_ = editor.get();
-    SetWidget(editor.release());
+    SetPeer(std::make_unique<ControlPeer>(new MemoEditor)); // the peer owns it
 }
 
 TMemo::~TMemo() = default;
 
 bool TMemo::GetModified() const
 {
-    return editor_->IsModified();
+    return EditorOf(this)->IsModified();
 }
 
 void TMemo::SetModified(const bool& modified)
 {
-    editor_->SetModified(modified);
+    EditorOf(this)->SetModified(modified);
 }
 
-bool TMemo::ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader)
+void TMemo::SetWordWrap(bool wordWrap)
 {
-    if (name == "WordWrap") {
-        editor_->SetWordWrap(reader.Bool(value));
-    } else if (name == "ScrollBars") {
-        // The editor shows no scroll bars; a resource that asks for them is refused
-        // rather than shown otherwise than it says.
-        if (reader.Choice(value, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}) != 0)
-            reader.Fail("a memo shows no scroll bars");
-    } else if (name == "WantReturns") {
-        editor_->WantReturns = reader.Bool(value);
-    } else if (name == "WantTabs") {
-        editor_->WantTabs = reader.Bool(value);
-    } else if (name == "ReadOnly") {
-        editor_->ReadOnly = reader.Bool(value);
-    } else if (name == "MaxLength") {
-        if (reader.Int(value) != 0)
-            reader.Fail("a memo has no length limit of its own");
-    } else if (name == "Lines") {
-        if (!value.isArray())
-            reader.Fail("Lines must be a list of lines");
-        AnsiString text;
-        const QJsonArray lines = value.toArray();
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            text += (i ? "\r\n" : "") + reader.Text(lines.at(i));
-        Lines->Text = text;
-    } else
-        return TWinControl::ReadProperty(name, value, reader);
-    return true;
+    EditorOf(this)->SetWordWrap(wordWrap);
+}
+
+void TMemo::SetWantReturns(bool wantReturns)
+{
+    EditorOf(this)->WantReturns = wantReturns;
+}
+
+void TMemo::SetWantTabs(bool wantTabs)
+{
+    EditorOf(this)->WantTabs = wantTabs;
+}
+
+void TMemo::SetReadOnly(bool readOnly)
+{
+    EditorOf(this)->ReadOnly = readOnly;
 }

@@ -2,60 +2,70 @@
 
 #include "announcement.h"
 #include "application.h"
-#include "formresource.h"
+#include "forms.h"
 #include "qtext.h"
+#include "qtpeer.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
+namespace {
+
+// A label that tells its new texts to screen readers.
+class LabelWidget : public QLabel
+{
+public:
+    LabelWidget()
+    {
+        setTextFormat(Qt::PlainText);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    Announcement& Announcer() { return *announcement_; }
+
+private:
+    Announcement* announcement_ = new Announcement(this); // a child: Qt deletes it
+};
+
+LabelWidget* LabelOf(const TLabel* label)
+{
+    return static_cast<LabelWidget*>(WidgetOf(label));
+}
+
+} // namespace
+
 TLabel::TLabel(TComponent* Owner) : TControl(Owner)
 {
-    auto label = std::make_unique<QLabel>();
-    label->setTextFormat(Qt::PlainText);
-    label->setFocusPolicy(Qt::NoFocus);
-    label_ = label.get();
-    announcement_ = new Announcement(label_);
-    SetWidget(label.release());
+    SetPeer(std::make_unique<ControlPeer>(new LabelWidget)); // the peer owns it
 }
 
 void TLabel::SetCaption(const AnsiString& caption)
 {
     caption_ = caption;
-    label_->setText(FromAnsi(caption));
+    LabelWidget* label = LabelOf(this);
+    label->setText(FromAnsi(caption));
     FitToText();
-    if (label_->isVisible())
-        announcement_->Tell(label_->text());
+    if (label->isVisible())
+        label->Announcer().Tell(label->text());
 }
 
 void TLabel::FitToText()
 {
     if (!autoSize_)
         return;
-    label_->ensurePolished();
-    const QSize size = label_->sizeHint();
+    LabelWidget* label = LabelOf(this);
+    label->ensurePolished();
+    const QSize size = label->sizeHint();
     SetBounds(Left(), Top(), size.width(), size.height());
 }
 
-bool TLabel::ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader)
+void TLabel::SetFocusControl(TWinControl* control)
 {
-    if (name == "Caption")
-        SetCaption(reader.Text(value));
-    else if (name == "AutoSize")
-        autoSize_ = reader.Bool(value);
-    else if (name == "FocusControl") {
-        // The label names that control, for screen readers too: with the text it has
-        // now, the prompt, which a later caption (a message, say) does not change.
-        reader.Reference(value, [this, &reader](TComponent* component) {
-            auto* control = dynamic_cast<TWinControl*>(component);
-            if (!control)
-                reader.Fail("FocusControl must name a control that takes the focus");
-            label_->setBuddy(control->Widget());
-            control->Widget()->setAccessibleName(label_->text());
-        });
-    } else
-        return TControl::ReadProperty(name, value, reader);
-    return true;
+    // The label names that control, for screen readers too: with the text it has now,
+    // the prompt, which a later caption (a message, say) does not change.
+    LabelOf(this)->setBuddy(WidgetOf(control));
+    WidgetOf(control)->setAccessibleName(LabelOf(this)->text());
 }
 
 namespace {
@@ -77,8 +87,8 @@ protected:
         if ((modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) &&
             event->text().size() == 1 && event->text().at(0).isLetterOrNumber()) {
             if (TForm* form = ParentForm(&button_))
-                if (TControl* target = form->FindAccelerator(event->text().at(0))) {
-                    static_cast<QAbstractButton*>(target->Widget())->click();
+                if (TControl* target = FindAccelerator(*form, event->text().at(0))) {
+                    static_cast<QAbstractButton*>(WidgetOf(target))->click();
                     return;
                 }
         }
@@ -93,36 +103,14 @@ private:
 
 TButton::TButton(TComponent* Owner) : TWinControl(Owner)
 {
-    auto button = std::make_unique<ButtonWidget>(*this);
-    button_ = button.get();
-    QObject::connect(button_, &QPushButton::clicked, button_,
+    auto* button = new ButtonWidget(*this);
+    SetPeer(std::make_unique<ControlPeer>(button)); // the peer owns it
+    QObject::connect(button, &QPushButton::clicked, button,
                      [this] { Application->Dispatch([this] { Click(); }); });
-    SetWidget(button.release());
 }
 
 void TButton::SetCaption(const AnsiString& caption)
 {
     caption_ = caption;
-    button_->setText(FromAnsi(caption));
-}
-
-void TButton::Click()
-{
-    if (OnClick)
-        OnClick(this);
-}
-
-bool TButton::ReadProperty(std::string_view name, const QJsonValue& value, TReader& reader)
-{
-    if (name == "Caption")
-        SetCaption(reader.Text(value));
-    else if (name == "OnClick")
-        OnClick = reader.Handler(value);
-    else if (name == "Default" || name == "Cancel") {
-        // Neither is supported as true: no button of this program is either.
-        if (reader.Bool(value))
-            reader.Fail(std::string(name) + " buttons are not supported");
-    } else
-        return TWinControl::ReadProperty(name, value, reader);
-    return true;
+    static_cast<QPushButton*>(WidgetOf(this))->setText(FromAnsi(caption));
 }

@@ -5,13 +5,11 @@
 #include "exceptions.h"
 #include "forms.h"
 #include "memo.h"
-#include "qtext.h"
 #include "stdctrls.h"
+#include "unicode.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -32,12 +30,9 @@ constexpr ComponentClass componentClasses[] = {
     {"TOpenDialog", Make<TOpenDialog>}, {"TSaveDialog", Make<TSaveDialog>},
 };
 
-std::string Quoted(const QString& text)
+std::string Quoted(const std::string& text)
 {
-    std::string quoted = "\"";
-    quoted += text.toStdString();
-    quoted += '"';
-    return quoted;
+    return '"' + text + '"';
 }
 
 } // namespace
@@ -52,29 +47,29 @@ void TReader::Fail(const std::string& what) const
                          ": " + what);
 }
 
-void TReader::Read(const QByteArray& json)
+void TReader::Read(std::string_view json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        Fail(error.errorString().toStdString() + " at offset " + std::to_string(error.offset));
-    if (!document.isObject())
+    JsonValue root;
+    try {
+        root = ParseJson(json);
+    } catch (const JsonError& error) {
+        Fail(error.what());
+    }
+    if (!root.IsObject())
         Fail("not an object");
-    const QJsonObject root = document.object();
 
     where_ = "form";
-    if (root.value("class").toString() != QLatin1String(formClass_.ClassName))
+    if (root["class"].String() != formClass_.ClassName)
         Fail("the form's class must be " + std::string(formClass_.ClassName) + ", not " +
-             Quoted(root.value("class").toString()));
-    for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != "class" && it.key() != "name" && it.key() != "properties" &&
-            it.key() != "components")
-            Fail("unknown key " + Quoted(it.key()));
-    form_.SetName(SystemText(root.value("name")));
+             Quoted(root["class"].String()));
+    for (const auto& [key, value] : root.Members())
+        if (key != "class" && key != "name" && key != "properties" && key != "components")
+            Fail("unknown key " + Quoted(key));
+    form_.SetName(SystemText(root["name"]));
     where_ = form_.Name();
-    ReadProperties(form_, root.value("properties").toObject());
+    ReadProperties(form_, root["properties"]);
 
-    for (const QJsonValue& component : root.value("components").toArray())
+    for (const JsonValue& component : root["components"].Items())
         ReadComponent(component);
 
     for (const Fixup& fixup : fixups_) {
@@ -102,25 +97,23 @@ void TReader::Read(const QByteArray& json)
     form_.Loaded();
 }
 
-void TReader::ReadComponent(const QJsonValue& value)
+void TReader::ReadComponent(const JsonValue& object)
 {
-    const QJsonObject object = value.toObject();
-    const SystemString name = SystemText(object.value("name"));
+    const SystemString name = SystemText(object["name"]);
     where_ = name.empty() ? "a component without a name" : name;
     if (name.empty())
         Fail("every component needs a name");
     if (form_.FindComponent(name))
         Fail("a second component of that name");
 
-    const QString className = object.value("class").toString();
-    const auto* cls =
-        std::find_if(std::begin(componentClasses), std::end(componentClasses),
-                     [&](const ComponentClass& c) { return c.Name == className.toStdString(); });
+    const std::string& className = object["class"].String();
+    const auto* cls = std::find_if(std::begin(componentClasses), std::end(componentClasses),
+                                   [&](const ComponentClass& c) { return c.Name == className; });
     if (cls == std::end(componentClasses))
         Fail("unknown class " + Quoted(className));
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (it.key() != "class" && it.key() != "name" && it.key() != "properties")
-            Fail("unknown key " + Quoted(it.key()));
+    for (const auto& [key, value] : object.Members())
+        if (key != "class" && key != "name" && key != "properties")
+            Fail("unknown key " + Quoted(key));
 
     TComponent* component = cls->Create(&form_);
     component->SetName(name);
@@ -130,60 +123,59 @@ void TReader::ReadComponent(const QJsonValue& value)
     const auto field = std::find_if(formClass_.Fields.begin(), formClass_.Fields.end(),
                                     [&](const TFormClass::Field& f) { return name == f.Name; });
     if (field != formClass_.Fields.end() && !field->Bind(form_, component))
-        Fail("the field " + name + " is not of class " + className.toStdString());
+        Fail("the field " + name + " is not of class " + className);
 
-    ReadProperties(*component, object.value("properties").toObject());
+    ReadProperties(*component, object["properties"]);
 }
 
-void TReader::ReadProperties(TComponent& component, const QJsonObject& properties)
+void TReader::ReadProperties(TComponent& component, const JsonValue& properties)
 {
-    for (auto it = properties.begin(); it != properties.end(); ++it) {
-        const std::string name = it.key().toStdString();
-        if (!component.ReadProperty(name, it.value(), *this))
-            Fail("unknown property " + Quoted(it.key()));
-    }
+    for (const auto& [name, value] : properties.Members())
+        if (!component.ReadProperty(name, value, *this))
+            Fail("unknown property " + Quoted(name));
 }
 
-int TReader::Int(const QJsonValue& value) const
+int TReader::Int(const JsonValue& value) const
 {
-    const double number = value.toDouble(0.5);
-    if (!value.isDouble() || number != static_cast<int>(number))
+    const double number = value.Number();
+    if (!value.IsNumber() || !(number >= INT_MIN && number <= INT_MAX) ||
+        number != static_cast<int>(number))
         Fail("a whole number expected");
     return static_cast<int>(number);
 }
 
-bool TReader::Bool(const QJsonValue& value) const
+bool TReader::Bool(const JsonValue& value) const
 {
-    if (!value.isBool())
+    if (!value.IsBool())
         Fail("true or false expected");
-    return value.toBool();
+    return value.Bool();
 }
 
-AnsiString TReader::Text(const QJsonValue& value) const
+AnsiString TReader::Text(const JsonValue& value) const
 {
-    if (!value.isString())
+    if (!value.IsString())
         Fail("a text expected");
-    return ToAnsi(value.toString());
+    return Utf16ToAnsi(Utf8ToUtf16(value.String()));
 }
 
-SystemString TReader::SystemText(const QJsonValue& value) const
+SystemString TReader::SystemText(const JsonValue& value) const
 {
-    if (!value.isString())
+    if (!value.IsString())
         Fail("a text expected");
-    return ToSystem(value.toString());
+    return value.String(); // UTF-8, as the file system's names on both systems
 }
 
-std::vector<AnsiString> TReader::Set(const QJsonValue& value) const
+std::vector<AnsiString> TReader::Set(const JsonValue& value) const
 {
-    if (!value.isArray())
+    if (!value.IsArray())
         Fail("a list expected");
     std::vector<AnsiString> items;
-    for (const QJsonValue& item : value.toArray())
+    for (const JsonValue& item : value.Items())
         items.push_back(Text(item));
     return items;
 }
 
-int TReader::Choice(const QJsonValue& value, std::initializer_list<std::string_view> names) const
+int TReader::Choice(const JsonValue& value, std::initializer_list<std::string_view> names) const
 {
     const AnsiString chosen = Text(value);
     const auto* found = std::find(names.begin(), names.end(), chosen);
@@ -192,26 +184,25 @@ int TReader::Choice(const QJsonValue& value, std::initializer_list<std::string_v
     return static_cast<int>(found - names.begin());
 }
 
-TFont TReader::Font(const QJsonValue& value) const
+TFont TReader::Font(const JsonValue& value) const
 {
-    if (!value.isObject())
+    if (!value.IsObject())
         Fail("a font expected");
     TFont font;
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QString key = it.key();
+    for (const auto& [key, item] : value.Members()) {
         if (key == "Name")
-            font.Name = Text(it.value());
+            font.Name = Text(item);
         else if (key == "Height")
-            font.Height = Int(it.value());
+            font.Height = Int(item);
         else if (key == "Color")
-            Choice(it.value(), {"clWindowText"}); // the palette's text colour
+            Choice(item, {"clWindowText"}); // the palette's text colour
         else if (key == "Charset")
-            Choice(it.value(), {"DEFAULT_CHARSET"});
+            Choice(item, {"DEFAULT_CHARSET"});
         else if (key == "Style") {
-            for (const AnsiString& style : Set(it.value())) {
-                switch (Choice(QJsonValue(QString::fromStdString(style)),
-                               {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"})) {
+            if (!item.IsArray())
+                Fail("a list expected");
+            for (const JsonValue& style : item.Items()) {
+                switch (Choice(style, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"})) {
                 case 0:
                     font.Bold = true;
                     break;
@@ -232,7 +223,7 @@ TFont TReader::Font(const QJsonValue& value) const
     return font;
 }
 
-TNotifyEvent TReader::Handler(const QJsonValue& value) const
+TNotifyEvent TReader::Handler(const JsonValue& value) const
 {
     const AnsiString name = Text(value);
     for (const TFormClass::Method& method : formClass_.Methods)
@@ -241,7 +232,7 @@ TNotifyEvent TReader::Handler(const QJsonValue& value) const
     Fail("unknown handler \"" + name + "\"");
 }
 
-void TReader::Reference(const QJsonValue& value, std::function<void(TComponent*)> resolve)
+void TReader::Reference(const JsonValue& value, std::function<void(TComponent*)> resolve)
 {
     fixups_.push_back({SystemText(value), where_, std::move(resolve)});
 }

@@ -3,9 +3,11 @@
 #include "classes.h"
 #include "controls.h"
 
-#include <QByteArray>
-#include <QJsonObject>
+#include "json.h"
+
+#include <functional>
 #include <string>
+#include <string_view>
 
 class TForm;
 struct TFormClass;
@@ -19,27 +21,27 @@ class TReader
 public:
     TReader(std::string resourceName, TForm& form, const TFormClass& formClass);
 
-    void Read(const QByteArray& json);
+    void Read(std::string_view json);
 
     // Value conversions for ReadProperty; each throws on a value of the wrong kind.
-    int Int(const QJsonValue& value) const;
-    bool Bool(const QJsonValue& value) const;
-    AnsiString Text(const QJsonValue& value) const;         // Windows-1251
-    SystemString SystemText(const QJsonValue& value) const; // a folder or component name
-    TFont Font(const QJsonValue& value) const;
-    std::vector<AnsiString> Set(const QJsonValue& value) const;
+    int Int(const JsonValue& value) const;
+    bool Bool(const JsonValue& value) const;
+    AnsiString Text(const JsonValue& value) const;         // Windows-1251
+    SystemString SystemText(const JsonValue& value) const; // a folder or component name
+    TFont Font(const JsonValue& value) const;
+    std::vector<AnsiString> Set(const JsonValue& value) const;
     // One of the given names; returns its index.
-    int Choice(const QJsonValue& value, std::initializer_list<std::string_view> names) const;
-    TNotifyEvent Handler(const QJsonValue& value) const;
+    int Choice(const JsonValue& value, std::initializer_list<std::string_view> names) const;
+    TNotifyEvent Handler(const JsonValue& value) const;
     // A component named by the value; `resolve` receives it once every component of
     // the form exists.
-    void Reference(const QJsonValue& value, std::function<void(TComponent*)> resolve);
+    void Reference(const JsonValue& value, std::function<void(TComponent*)> resolve);
 
     [[noreturn]] void Fail(const std::string& what) const;
 
 private:
-    void ReadProperties(TComponent& component, const QJsonObject& object);
-    void ReadComponent(const QJsonValue& value);
+    void ReadProperties(TComponent& component, const JsonValue& object);
+    void ReadComponent(const JsonValue& value);
 
     std::string resourceName_;
     TForm& form_;

@@ -1,0 +1,118 @@
+// The program's window driven through its two file dialogs as a user does: "Открыть
+// Daxo", then "Изменить данные". Each dialog opens on LISTED (so it lists LISTED's
+// folder), gets a full path typed into its name box keystroke by keystroke and takes it
+// with Return. Prints, per dialog, the milliseconds from the click until the dialog was
+// shown, its folder listed, the path typed, the name accepted, and the command done (the
+// file read, or written and on disk).
+//
+//   dialog_rounds LISTED ROWS OPEN_PATH SAVE_PATH
+#include "Unit1.h"
+#include "application.h"
+#include "benchutil.h"
+#include "qtpeer.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+struct Round
+{
+    double shown = -1, listed = -1, typed = -1, accepted = -1, done = -1;
+};
+
+// Clicks the button and answers the dialog it opens; the times count from the click.
+Round Drive(TButton* button, const QString& typed, int rows)
+{
+    Round round;
+    const double start = bench::NowMs();
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        if (round.shown < 0) {
+            round.shown = bench::NowMs() - start;
+            QObject::connect(dialog, &QDialog::accepted,
+                             [&] { round.accepted = bench::NowMs() - start; });
+        }
+        // Listed: every file in the list, and the proposed one selected in it (until then
+        // the dialog may still put the proposed name back into the name box).
+        auto* list = dialog->findChild<QListView*>("listView");
+        if (!list || list->model()->rowCount(list->rootIndex()) < rows ||
+            !list->selectionModel()->hasSelection())
+            return;
+        round.listed = bench::NowMs() - start;
+        poll.stop();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        edit->setFocus();
+        edit->selectAll();
+        // Cleared first, as a user clears it: keys typed over the selected proposal at
+        // once can meet the dialog putting the proposal back.
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(edit, typed);
+        round.typed = bench::NowMs() - start;
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    poll.start();
+    QTest::mouseClick(WidgetOf(button), Qt::LeftButton);
+    round.done = bench::NowMs() - start;
+    return round;
+}
+
+void Print(const char* name, const Round& round)
+{
+    std::printf("%s %.3f %.3f %.3f %.3f %.3f\n", name, round.shown, round.listed, round.typed,
+                round.accepted, round.done);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+        return 2;
+    const SystemString listed = argv[1];
+    const int rows = std::atoi(argv[2]);
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    if (!Form1)
+        return 1;
+    int status = 1;
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowExposed(WidgetOf(Form1))) {
+            Form1->OpenDialog1->FileName = listed;
+            const Round open = Drive(Form1->Button1, QString::fromLocal8Bit(argv[3]), rows);
+            const bool opened = Form1->OpenDialog1->FileName == argv[3];
+            Form1->OpenDialog1->FileName = listed;
+            const Round save = Drive(Form1->Button2, QString::fromLocal8Bit(argv[4]), rows);
+            struct stat saved
+            {};
+            if (!opened)
+                std::fprintf(stderr, "dialog_rounds: the open dialog took %s\n",
+                             Form1->OpenDialog1->FileName.c_str());
+            else if (::stat(argv[4], &saved) != 0 || saved.st_size == 0)
+                std::fprintf(stderr, "dialog_rounds: nothing was saved to %s\n", argv[4]);
+            else {
+                Print("open", open);
+                Print("save", save);
+                status = 0;
+            }
+        }
+        QApplication::exit(status);
+    });
+    Application->Run();
+    std::fflush(stdout);
+    std::_Exit(status);
+}

@@ -1,0 +1,39 @@
+#include "memo.h"
+
+#include "formresource.h"
+
+void TStrings::SetText(const AnsiString& text)
+{
+    Assign(text);
+}
+
+bool TMemo::ReadProperty(std::string_view name, const JsonValue& value, TReader& reader)
+{
+    if (name == "WordWrap") {
+        SetWordWrap(reader.Bool(value));
+    } else if (name == "ScrollBars") {
+        // The editor shows no scroll bars; a resource that asks for them is refused
+        // rather than shown otherwise than it says.
+        if (reader.Choice(value, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}) != 0)
+            reader.Fail("a memo shows no scroll bars");
+    } else if (name == "WantReturns") {
+        SetWantReturns(reader.Bool(value));
+    } else if (name == "WantTabs") {
+        SetWantTabs(reader.Bool(value));
+    } else if (name == "ReadOnly") {
+        SetReadOnly(reader.Bool(value));
+    } else if (name == "MaxLength") {
+        if (reader.Int(value) != 0)
+            reader.Fail("a memo has no length limit of its own");
+    } else if (name == "Lines") {
+        if (!value.IsArray())
+            reader.Fail("Lines must be a list of lines");
+        AnsiString text;
+        const auto& lines = value.Items();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += (i ? "\r\n" : "") + reader.Text(lines[i]);
+        Lines->Text = text;
+    } else
+        return TWinControl::ReadProperty(name, value, reader);
+    return true;
+}

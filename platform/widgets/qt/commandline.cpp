@@ -1,0 +1,71 @@
+#include "commandline.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view EndOfOptions = "--";
+
+// Qt's options that take the next argument as their value, with one dash or two.
+bool TakesValue(std::string_view option)
+{
+    static constexpr std::string_view withValue[] = {"platform",
+                                                     "platformpluginpath",
+                                                     "platformtheme",
+                                                     "plugin",
+                                                     "qwindowgeometry",
+                                                     "geometry",
+                                                     "qwindowtitle",
+                                                     "title",
+                                                     "qwindowicon",
+                                                     "icon",
+                                                     "session",
+                                                     "display",
+                                                     "name",
+                                                     "style",
+                                                     "stylesheet"};
+    if (!option.starts_with('-'))
+        return false;
+    option.remove_prefix(option.starts_with("--") ? 2 : 1);
+    return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
+}
+
+} // namespace
+
+CommandLineRequest RequestOf(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == EndOfOptions)
+            break;
+        if (argument == "--help" || argument == "-h")
+            return CommandLineRequest::Help;
+        if (argument == "--version")
+            return CommandLineRequest::Version;
+        if (TakesValue(argument))
+            ++i;
+    }
+    return CommandLineRequest::Run;
+}
+
+std::string UsageText(const std::string& program)
+{
+    return "Usage: " + program + " [QT-OPTION]... [FILE]\n" +
+           "A one-window editor for DAXO files: 8-bit text in the Windows-1251 code page.\n"
+           "\n"
+           "  FILE        opened at start as the open command opens it; the save dialog\n"
+           "              then proposes it\n"
+           "  -h, --help  print this help and exit\n"
+           "  --version   print the version and exit\n"
+           "  --          the next argument is FILE, even when it begins with '-'\n"
+           "\n"
+           "Qt's own options (-style STYLE, -platform NAME, -display DISPLAY, ...) pass\n"
+           "through to Qt. See " +
+           program + "(1).\n";
+}
+
+std::string VersionText(const std::string& program)
+{
+    return program + " " OVRESTAL_VERSION "\n";
+}

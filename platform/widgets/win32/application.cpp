@@ -1,0 +1,117 @@
+#include "application.h"
+
+#include "exceptions.h"
+#include "messages.h"
+#include "startfile.h"
+#include "win32peer.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+namespace {
+
+TApplication applicationObject;
+
+// The first argument of the command line, made a full path; empty when there is none.
+SystemString StartFileFromCommandLine()
+{
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments)
+        return {};
+    SystemString name;
+    for (int i = 1; i < count && name.empty(); ++i) {
+        if (!*arguments[i])
+            continue;
+        std::wstring full(32768, L'\0');
+        const DWORD length =
+            GetFullPathNameW(arguments[i], static_cast<DWORD>(full.size()), full.data(), nullptr);
+        full.resize(length > 0 && length < full.size() ? length : 0);
+        name = Utf8FromWide(full.empty() ? std::wstring(arguments[i]) : full);
+    }
+    LocalFree(arguments);
+    return name;
+}
+
+// The program file's name, without its folder.
+SystemString ProgramFileName()
+{
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return Utf8FromWide(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+} // namespace
+
+TApplication* const Application = &applicationObject;
+
+struct TApplication::Peer
+{
+    bool initialized = false;
+};
+
+TApplication::TApplication() : TComponent(nullptr), peer_(std::make_unique<Peer>()) {}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+}
+
+void TApplication::Initialize()
+{
+    title_ = ApplicationTitle(ProgramFileName());
+    if (peer_->initialized)
+        return;
+    peer_->initialized = true;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    startFile_ = StartFileFromCommandLine();
+}
+
+int TApplication::Run()
+{
+    int status = 1;
+    if (!failed_ && mainForm_) {
+        mainForm_->Show();
+        if (!startFile_.empty())
+            Dispatch([this] {
+                if (mainForm_)
+                    OpenStartFile(*mainForm_, startFile_);
+            });
+        // The dialog keys (Tab, Return, Space, mnemonics) as the form's controls are
+        // ordered; the loop ends when the main form closes.
+        MSG message;
+        BOOL got;
+        while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+            if (got == -1)
+                break;
+            HWND form = mainForm_ ? WindowOf(mainForm_) : nullptr;
+            if (form && IsDialogMessageW(form, &message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        status = got == 0 ? static_cast<int>(message.wParam) : 1;
+    }
+    Finalize();
+    return status;
+}
+
+void TApplication::Finalize()
+{
+    DestroyComponents();
+    mainForm_ = nullptr;
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    const std::wstring text = WideFromUtf8(ErrorBoxText(error.what()));
+    const std::wstring caption = WideFromUtf8(title_);
+    HWND owner = GetActiveWindow();
+    if (!owner && mainForm_ && IsWindowVisible(WindowOf(mainForm_)))
+        owner = WindowOf(mainForm_);
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}

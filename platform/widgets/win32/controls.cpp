@@ -1,0 +1,154 @@
+#include "controls.h"
+
+#include "exceptions.h"
+#include "unicode.h"
+#include "win32peer.h"
+
+std::wstring WideFromAnsi(std::string_view text)
+{
+    const std::u16string wide = AnsiToUtf16(text);
+    return {wide.begin(), wide.end()};
+}
+
+AnsiString AnsiFromWide(std::wstring_view text)
+{
+    return Utf16ToAnsi({reinterpret_cast<const char16_t*>(text.data()), text.size()});
+}
+
+std::wstring WideFromUtf8(std::string_view text)
+{
+    const std::u16string wide = Utf8ToUtf16(text);
+    return {wide.begin(), wide.end()};
+}
+
+SystemString Utf8FromWide(std::wstring_view text)
+{
+    return Utf16ToUtf8({reinterpret_cast<const char16_t*>(text.data()), text.size()});
+}
+
+int DpiOf(HWND window)
+{
+    // Windows 10's per-monitor value where there is one, else the system's.
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (dpiForWindow && window)
+        if (const UINT dpi = dpiForWindow(window))
+            return static_cast<int>(dpi);
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+FontHandle MakeFont(const TFont& font, int dpi)
+{
+    const std::wstring face = WideFromAnsi(font.Name);
+    return FontHandle(CreateFontW(Scale(font.Height, dpi), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL,
+                                  font.Italic, font.Underline, font.StrikeOut, DEFAULT_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_SWISS, face.c_str()));
+}
+
+void ApplyFont(TControl& control)
+{
+    ControlPeer* peer = control.Peer();
+    if (!peer)
+        return;
+    TFont font = peer->Font;
+    if (!peer->OwnFont)
+        for (TControl* parent = control.Parent(); parent; parent = parent->Parent())
+            if (parent->Peer() && parent->Peer()->OwnFont) {
+                font = parent->Peer()->Font;
+                break;
+            }
+    peer->Handle = MakeFont(font, DpiOf(peer->Window()));
+    SendMessageW(peer->Window(), WM_SETFONT, reinterpret_cast<WPARAM>(peer->Handle.Get()), TRUE);
+}
+
+TControl* ControlOfWindow(HWND window)
+{
+    return reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+HWND CreateChildWindow(TControl& control, const wchar_t* className, DWORD style,
+                       DWORD extendedStyle)
+{
+    // A child from the start, hidden: of its owner's window where it has one, else of the
+    // system's message-only parent, until SetParent puts it on its form.
+    auto* owner = dynamic_cast<TControl*>(control.Owner());
+    HWND parent = owner && owner->Peer() ? WindowOf(owner) : HWND_MESSAGE;
+    HWND window = CreateWindowExW(extendedStyle, className, L"", (style | WS_CHILD) & ~WS_VISIBLE,
+                                  0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        throw EOutOfResources("Error creating window");
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
+    return window;
+}
+
+TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
+
+TControl::~TControl() = default;
+
+void TControl::SetPeer(std::unique_ptr<ControlPeer> peer)
+{
+    peer_ = std::move(peer);
+}
+
+void TControl::SetName(const SystemString& name)
+{
+    TComponent::SetName(name);
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    parent_ = parent;
+    HWND window = WindowOf(this);
+    HWND parentWindow = parent ? WindowOf(parent) : nullptr;
+    if (parentWindow) {
+        if (GetParent(window) != parentWindow)
+            ::SetParent(window, parentWindow);
+        // An id of its own, above IDOK and IDCANCEL, for the dialog keys to name it by.
+        int index = 0;
+        while (index < parent->ComponentCount() && parent->Components(index) != this)
+            ++index;
+        SetWindowLongPtrW(window, GWLP_ID, 100 + index);
+    }
+    ApplyFont(*this);
+    PlaceWidget();
+    ShowWindow(window, SW_SHOWNA);
+}
+
+void TControl::PlaceWidget()
+{
+    HWND window = WindowOf(this);
+    const int dpi = DpiOf(window);
+    POINT origin{0, 0};
+    if (parent_) {
+        // The form's scroll position: children sit at their place less the scrolled part.
+        SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
+        HWND parentWindow = WindowOf(parent_);
+        if (GetScrollInfo(parentWindow, SB_HORZ, &info))
+            origin.x = info.nPos;
+        info.nPos = 0;
+        if (GetScrollInfo(parentWindow, SB_VERT, &info))
+            origin.y = info.nPos;
+    }
+    MoveWindow(window, Scale(left_, dpi) - origin.x, Scale(top_, dpi) - origin.y,
+               Scale(width_, dpi), Scale(height_, dpi), TRUE);
+    if (parent_)
+        parent_->ChildBoundsChanged();
+}
+
+void TControl::SetFont(const TFont& font)
+{
+    peer_->Font = font;
+    peer_->OwnFont = true;
+    ApplyFont(*this);
+}
+
+void TWinControl::SetFocus()
+{
+    ::SetFocus(WindowOf(this));
+}

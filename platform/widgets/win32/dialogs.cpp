@@ -1,0 +1,68 @@
+#include "dialogs.h"
+
+#include "application.h"
+#include "forms.h"
+#include "win32peer.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+namespace {
+
+// "description|pattern|..." becomes the system's "description\0pattern\0...\0".
+std::wstring SystemFilter(const AnsiString& filter)
+{
+    std::wstring result = WideFromAnsi(filter);
+    if (result.empty())
+        return result;
+    for (wchar_t& ch : result)
+        if (ch == L'|')
+            ch = L'\0';
+    result += L'\0';
+    return result;
+}
+
+} // namespace
+
+bool TOpenDialog::Run(Purpose purpose)
+{
+    // The name the dialog yields is a full path within the old limit; a longer one is a
+    // failure of the dialog, which counts as Cancel.
+    std::vector<wchar_t> name(MAX_PATH, L'\0');
+    const std::wstring proposed = WideFromUtf8(FileName);
+    if (proposed.size() < name.size())
+        std::copy(proposed.begin(), proposed.end(), name.begin());
+    const std::wstring filter = SystemFilter(Filter);
+    const std::wstring title = WideFromAnsi(Title);
+    const std::wstring folder = WideFromUtf8(InitialDir);
+    const std::wstring extension = WideFromAnsi(DefaultExt);
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    TForm* owner = Application->MainForm();
+    dialog.hwndOwner = owner ? WindowOf(owner) : nullptr;
+    dialog.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+    dialog.nFilterIndex = static_cast<DWORD>(FilterIndex);
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    // The read-only box always hidden; the working folder left as it was.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (Options.contains(TOpenOption::ofEnableSizing))
+        dialog.Flags |= OFN_ENABLESIZING;
+    if (Options.contains(TOpenOption::ofFileMustExist))
+        dialog.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (Options.contains(TOpenOption::ofOverwritePrompt))
+        dialog.Flags |= OFN_OVERWRITEPROMPT;
+
+    const BOOL confirmed =
+        purpose == Purpose::Save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!confirmed)
+        return false;
+    FileName = Utf8FromWide(name.data());
+    FilterIndex = dialog.nFilterIndex ? static_cast<int>(dialog.nFilterIndex) : 1;
+    return true;
+}

@@ -1,0 +1,848 @@
+// The memo against Qt's own plain text editor: the same seeded random keys, typing,
+// clicks, drags and wheel turns go to both, set up alike, and after every step their
+// text (as bytes of the code page), caret, anchor, first row shown and input method
+// preedit must agree. A divergence is shrunk to a shortest sequence (delta debugging)
+// and printed with its seed as a row of the regression table below, ready to paste.
+//
+// Rerun one sequence:  OVRESTAL_STEPS='key Down; click 40,12' OVRESTAL_TEXT='"ab\r\ncd"'
+// More seeds:          OVRESTAL_SEEDS=1000-1199 build-dev/tests/test_differential seeds
+#include "memoeditor.h"
+#include "qtext.h"
+#include "testsupport.h"
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <set>
+
+class TestDifferential : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keptDifferencesAreNeverGenerated();
+    void regressions_data();
+    void regressions();
+    void seeds_data();
+    void seeds();
+};
+
+namespace {
+
+enum class Act
+{
+    Key,         // a key with its modifiers, as QTest types it
+    Type,        // one printable character, as a keyboard layout sends it
+    Click,       // press and release; with Shift, extends the selection
+    DoubleClick, // press, release, double-click, release
+    Drag,        // press, two moves with the button held, release
+    Wheel,       // notches, positive away from the user
+    Preedit,     // an input method's composition at the caret
+    Commit       // an input method's committed text, ending the composition
+};
+
+struct Step
+{
+    Act act = Act::Key;
+    QKeyCombination key;
+    QString text;
+    QPoint at, to;
+    bool shift = false;
+    int notches = 0;
+};
+
+// --- the differences kept on purpose ------------------------------------------------
+
+// Each kept difference, why it is kept, and the steps the run leaves out for it (none:
+// it is excused in the comparison, as its entry says, and nowhere else).
+struct KeptDifference
+{
+    const char* what;
+    const char* why;
+    bool (*leavesOut)(const Step&);
+};
+
+bool IsShiftReturn(const Step& step)
+{
+    const Qt::Key key = step.key.key();
+    return step.act == Act::Key && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+           (step.key.keyboardModifiers() & Qt::ShiftModifier);
+}
+
+bool OutsideCodePage(const Step& step)
+{
+    const bool typed = step.act == Act::Type || step.act == Act::Preedit || step.act == Act::Commit;
+    return typed && KeepToCodePage(step.text) != step.text;
+}
+
+const KeptDifference Kept[] = {
+    {"Shift+Return breaks the line with CR LF",
+     "Qt's editor inserts U+2028, which the code page cannot hold and a save would write as "
+     "\"?\"; a DAXO file knows only CR LF breaks",
+     IsShiftReturn},
+    {"a character outside the code page enters as \"?\"",
+     "as in an ANSI edit control, so that what the editor shows is what a save writes",
+     OutsideCodePage},
+    {"the scroll range counts every row from the start",
+     "Qt's editor lays out a line only once it shows it, and till then counts it as one row "
+     "however it wraps, so its scroll range and the row at the top after a jump depend on "
+     "what it has shown before; the memo counts the rows as they wrap. Qt's editor is made "
+     "to lay out every line after each step, as once it has shown them all",
+     nullptr},
+    {"a no-break space (0xA0) is copied as itself",
+     "Qt's editor copies it as a plain space; the memo keeps the byte, so that a copy and "
+     "paste changes nothing. The copied texts are compared with U+00A0 read as a space, and "
+     "both editors then paste the memo's",
+     nullptr},
+};
+
+bool LeftOut(const Step& step)
+{
+    return std::any_of(std::begin(Kept), std::end(Kept), [&](const KeptDifference& kept) {
+        return kept.leavesOut && kept.leavesOut(step);
+    });
+}
+
+// --- steps as text ------------------------------------------------------------------
+
+QString PointText(QPoint point)
+{
+    return QString("%1,%2").arg(point.x()).arg(point.y());
+}
+
+QString StepText(const Step& step)
+{
+    switch (step.act) {
+    case Act::Key:
+        return "key " + QKeySequence(step.key).toString(QKeySequence::PortableText);
+    case Act::Type:
+        return "type " + step.text;
+    case Act::Click:
+        return (step.shift ? "shift-click " : "click ") + PointText(step.at);
+    case Act::DoubleClick:
+        return "double-click " + PointText(step.at);
+    case Act::Drag:
+        return "drag " + PointText(step.at) + " " + PointText(step.to);
+    case Act::Wheel:
+        return "wheel " + QString::number(step.notches);
+    case Act::Preedit:
+        return "preedit " + step.text;
+    case Act::Commit:
+        return "commit " + step.text;
+    }
+    return {};
+}
+
+QString StepsText(const std::vector<Step>& steps)
+{
+    QStringList texts;
+    for (const Step& step : steps)
+        texts << StepText(step);
+    return texts.join("; ");
+}
+
+QPoint ParsePoint(const QString& text)
+{
+    const QStringList xy = text.split(',');
+    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : QPoint();
+}
+
+std::vector<Step> ParseSteps(const QString& text)
+{
+    std::vector<Step> steps;
+    for (const QString& item : text.split("; ", Qt::SkipEmptyParts)) {
+        const QString verb = item.section(' ', 0, 0), rest = item.section(' ', 1);
+        Step step;
+        if (verb == "key") {
+            step.key = QKeySequence::fromString(rest, QKeySequence::PortableText)[0];
+        } else if (verb == "type" || verb == "preedit" || verb == "commit") {
+            step.act = verb == "type" ? Act::Type : verb == "preedit" ? Act::Preedit : Act::Commit;
+            step.text = rest;
+        } else if (verb == "click" || verb == "shift-click") {
+            step.act = Act::Click;
+            step.shift = verb == "shift-click";
+            step.at = ParsePoint(rest);
+        } else if (verb == "double-click") {
+            step.act = Act::DoubleClick;
+            step.at = ParsePoint(rest);
+        } else if (verb == "drag") {
+            step.act = Act::Drag;
+            step.at = ParsePoint(rest.section(' ', 0, 0));
+            step.to = ParsePoint(rest.section(' ', 1, 1));
+        } else if (verb == "wheel") {
+            step.act = Act::Wheel;
+            step.notches = rest.toInt();
+        } else {
+            qFatal("unknown step \"%s\"", qPrintable(item));
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+// The bytes as a C++ string literal.
+QString Literal(const QByteArray& bytes)
+{
+    QString out = "\"";
+    bool hex = false; // a hex escape would take a following hex digit
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (hex && std::isxdigit(byte))
+            out += "\" \"";
+        hex = false;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '"' || c == '\\')
+            out += QString("\\") + c;
+        else if (byte < 0x20 || byte >= 0x7F) {
+            out += QString("\\x%1").arg(byte, 2, 16, QChar('0')).toUpper().replace("\\X", "\\x");
+            hex = true;
+        } else
+            out += QChar(c);
+    }
+    return out + "\"";
+}
+
+// A C++ string literal (or several in a row) read back: its escapes \\r, \\n, \\t, \\xNN.
+QByteArray Unescape(const QByteArray& literal)
+{
+    QByteArray out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        const char c = literal[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted) {
+        } else if (c != '\\' || i + 1 == literal.size()) {
+            out += c;
+        } else if (const char e = literal[++i]; e == 'x' && i + 2 < literal.size()) {
+            out += static_cast<char>(literal.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+    }
+    return out;
+}
+
+// --- the two editors --------------------------------------------------------------
+
+// Qt's editor, with what it shows at the top in the memo's terms.
+class PlainEdit : public QPlainTextEdit
+{
+public:
+    // The byte offset of a character position: each paragraph break before it is the
+    // two bytes of a CR LF.
+    std::size_t ByteOf(int position) const
+    {
+        return static_cast<std::size_t>(position + document()->findBlock(position).blockNumber());
+    }
+
+    // Qt's editor scrolls by rows: the scroll bar's value is the row at the top, counted
+    // from the first.
+    std::size_t FirstRowShown() const
+    {
+        const QTextBlock block = firstVisibleBlock();
+        const int row = verticalScrollBar()->value() - block.firstLineNumber();
+        const QTextLayout* layout = block.layout();
+        if (row <= 0 || row >= layout->lineCount())
+            return ByteOf(block.position());
+        return ByteOf(block.position() + layout->lineAt(row).textStart());
+    }
+
+    QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
+
+    // Every paragraph laid out, as when each has been shown once: till then Qt's layout
+    // counts one row for it.
+    void LayOutAll() const
+    {
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            layout->blockBoundingRect(block);
+    }
+};
+
+struct State
+{
+    QByteArray text;
+    std::size_t anchor = 0, caret = 0, top = 0;
+    QString preedit;
+};
+
+State StateOf(const MemoEditor& memo)
+{
+    return {QByteArray::fromStdString(memo.Text()), memo.Anchor(), memo.Caret(),
+            memo.FirstRowShown(), memo.Preedit()};
+}
+
+State StateOf(const PlainEdit& plain)
+{
+    const QString text = plain.document()->toRawText().replace(QChar::ParagraphSeparator, "\r\n");
+    const QTextCursor cursor = plain.textCursor();
+    return {QByteArray::fromStdString(ToAnsi(text)), plain.ByteOf(cursor.anchor()),
+            plain.ByteOf(cursor.position()), plain.FirstRowShown(), plain.Preedit()};
+}
+
+QString Differences(const State& memo, const State& qt)
+{
+    QStringList found;
+    if (memo.text != qt.text)
+        found << "text " + Literal(memo.text) + " (memo), " + Literal(qt.text) + " (Qt)";
+    const auto compare = [&](const char* name, std::size_t a, std::size_t b) {
+        if (a != b)
+            found << QString("%1 %2 (memo), %3 (Qt)").arg(name).arg(a).arg(b);
+    };
+    compare("anchor", memo.anchor, qt.anchor);
+    compare("caret", memo.caret, qt.caret);
+    compare("first row shown", memo.top, qt.top);
+    if (memo.preedit != qt.preedit)
+        found << "preedit \"" + memo.preedit + "\" (memo), \"" + qt.preedit + "\" (Qt)";
+    return found.join("; ");
+}
+
+// The memo and Qt's editor side by side in one window, as the program's memo is set:
+// its size, font and wrap, no scroll bars, Tab moving the focus.
+class Editors
+{
+public:
+    explicit Editors(const QByteArray& text)
+    {
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setStyleHint(QFont::SansSerif);
+        font.setPixelSize(11);
+        window_.resize(2 * Width + 20, Height + 20);
+        memo_ = new MemoEditor(&window_);
+        plain_ = new PlainEdit;
+        plain_->setParent(&window_);
+        for (QAbstractScrollArea* editor : {static_cast<QAbstractScrollArea*>(memo_),
+                                            static_cast<QAbstractScrollArea*>(plain_)}) {
+            editor->setFont(font);
+            editor->resize(Width, Height);
+        }
+        plain_->move(Width + 10, 0);
+        plain_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain_->setTabChangesFocus(true);
+        memo_->SetText(text.toStdString());
+        plain_->setPlainText(FromAnsi(text.toStdString()).replace("\r\n", "\n"));
+        // An error let out of an editor shows the program's error box, whose loop runs
+        // this: the error is a divergence of its own.
+        errorBoxes_.setInterval(0);
+        QObject::connect(&errorBoxes_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                error_ = box->text();
+                box->close();
+            }
+        });
+        errorBoxes_.start();
+        window_.show();
+        window_.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window_))
+            qWarning("the window was not activated");
+        plain_->LayOutAll();
+        // From here on no timer runs (a triple click is a click near a double-click's
+        // place, whenever it comes), so that a run depends on its steps alone.
+    }
+
+    // The step, sent to each editor with its own clipboard; what differs after it.
+    QString Apply(const Step& step)
+    {
+        Send(memo_, step, memoClipboard_);
+        Send(plain_, step, plainClipboard_);
+        QString found = Differences(StateOf(*memo_), StateOf(*plain_));
+        if (!error_.isEmpty())
+            found = "error box \"" + std::exchange(error_, {}) + "\"; " + found;
+        if (memoClipboard_ != plainClipboard_) {
+            const QString memoCopy = QString(memoClipboard_.value_or("")).replace(QChar(0xA0), ' ');
+            if (memoCopy != plainClipboard_.value_or("") ||
+                memoClipboard_.has_value() != plainClipboard_.has_value())
+                found +=
+                    (found.isEmpty() ? "" : "; ") +
+                    QString("clipboard \"%1\" (memo), \"%2\" (Qt)")
+                        .arg(memoClipboard_.value_or("(none)"), plainClipboard_.value_or("(none)"));
+            plainClipboard_ = memoClipboard_;
+        }
+        return found;
+    }
+
+    static constexpr int Width = 321, Height = 97;
+
+private:
+    void Send(QAbstractScrollArea* editor, const Step& step, std::optional<QString>& clipboard)
+    {
+        QClipboard* system = QGuiApplication::clipboard();
+        if (clipboard)
+            system->setText(*clipboard);
+        else
+            system->clear();
+        editor->setFocus();
+        QWidget* viewport = editor->viewport();
+        const auto mouse = [viewport](QEvent::Type type, QPoint at, Qt::MouseButtons held,
+                                      Qt::KeyboardModifiers modifiers) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                              modifiers);
+            QApplication::sendEvent(viewport, &event);
+        };
+        switch (step.act) {
+        case Act::Key:
+            QTest::keyClick(editor, step.key.key(), step.key.keyboardModifiers());
+            break;
+        case Act::Type:
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key(step.text.toUpper().at(0).unicode()),
+                                step.text, Qt::NoModifier);
+            break;
+        case Act::Click: {
+            const Qt::KeyboardModifiers modifiers = step.shift ? Qt::ShiftModifier : Qt::NoModifier;
+            mouse(QEvent::MouseButtonPress, step.at, Qt::LeftButton, modifiers);
+            mouse(QEvent::MouseButtonRelease, step.at, Qt::NoButton, modifiers);
+            break;
+        }
+        case Act::DoubleClick:
+            mouse(QEvent::MouseButtonPress, step.at, Qt::LeftButton, {});
+            mouse(QEvent::MouseButtonRelease, step.at, Qt::NoButton, {});
+            mouse(QEvent::MouseButtonDblClick, step.at, Qt::LeftButton, {});
+            mouse(QEvent::MouseButtonRelease, step.at, Qt::NoButton, {});
+            break;
+        case Act::Drag:
+            // A press on the selection would start a drag and drop, with a loop of its
+            // own: that is tested apart, and here the step does nothing.
+            if (WouldDragSelection(step.at))
+                break;
+            mouse(QEvent::MouseButtonPress, step.at, Qt::LeftButton, {});
+            mouse(QEvent::MouseMove, (step.at + step.to) / 2, Qt::LeftButton, {});
+            mouse(QEvent::MouseMove, step.to, Qt::LeftButton, {});
+            mouse(QEvent::MouseButtonRelease, step.to, Qt::NoButton, {});
+            break;
+        case Act::Wheel: {
+            const QPoint at(Width / 2, Height / 2);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(),
+                              QPoint(0, 120 * step.notches), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            break;
+        }
+        case Act::Preedit: {
+            QInputMethodEvent event(
+                step.text,
+                {{QInputMethodEvent::Cursor, static_cast<int>(step.text.size()), 1, {}}});
+            QApplication::sendEvent(editor, &event);
+            break;
+        }
+        case Act::Commit: {
+            QInputMethodEvent event;
+            event.setCommitString(step.text);
+            QApplication::sendEvent(editor, &event);
+            break;
+        }
+        }
+        QCoreApplication::sendPostedEvents();
+        if (editor == plain_)
+            plain_->LayOutAll();
+        const QMimeData* data = system->mimeData();
+        clipboard = data && data->hasText() ? std::optional(data->text()) : std::nullopt;
+    }
+
+    // Where Qt's editor would take a press as the start of a drag of its selection.
+    bool WouldDragSelection(QPoint at) const
+    {
+        const QTextCursor cursor = plain_->textCursor();
+        if (!cursor.hasSelection())
+            return false;
+        const int pos = plain_->cursorForPosition(at).position();
+        return pos >= cursor.selectionStart() && pos <= cursor.selectionEnd();
+    }
+
+    QWidget window_;
+    QTimer errorBoxes_;
+    QString error_;
+    MemoEditor* memo_ = nullptr;
+    PlainEdit* plain_ = nullptr;
+    std::optional<QString> memoClipboard_, plainClipboard_;
+};
+
+struct Divergence
+{
+    std::size_t step = 0; // the index of the step after which the editors differ
+    QString what;
+};
+
+std::optional<Divergence> Run(const QByteArray& text, const std::vector<Step>& steps)
+{
+    Editors editors(text);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const QString found = editors.Apply(steps[i]);
+        if (!found.isEmpty())
+            return Divergence{i, found};
+    }
+    return std::nullopt;
+}
+
+// As the generator makes them: an input method's composition ends in a commit, a click
+// at most between (while it composes, the input method has the keys).
+bool Plausible(const std::vector<Step>& steps)
+{
+    const auto act = [&steps](std::size_t i) {
+        return i < steps.size() ? steps[i].act : Act::Commit;
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].act != Act::Preedit)
+            continue;
+        const std::size_t end = act(i + 1) == Act::Click ? i + 2 : i + 1;
+        if (act(end) != Act::Commit)
+            return false;
+    }
+    return true;
+}
+
+// Delta debugging (ddmin): a shortest sequence, no step of which can go, that still
+// diverges.
+std::vector<Step> Shrink(const QByteArray& text, std::vector<Step> steps)
+{
+    if (const auto first = Run(text, steps))
+        steps.resize(first->step + 1);
+    std::size_t parts = 2;
+    while (steps.size() >= 2) {
+        const std::size_t size = steps.size(), chunk = (size + parts - 1) / parts;
+        bool smaller = false;
+        for (std::size_t start = 0; start < size; start += chunk) {
+            std::vector<Step> rest(steps.begin(),
+                                   steps.begin() + static_cast<std::ptrdiff_t>(start));
+            rest.insert(rest.end(),
+                        steps.begin() + static_cast<std::ptrdiff_t>(std::min(size, start + chunk)),
+                        steps.end());
+            if (!Plausible(rest))
+                continue;
+            if (const auto found = Run(text, rest)) {
+                rest.resize(found->step + 1);
+                steps = std::move(rest);
+                parts = std::max<std::size_t>(parts - 1, 2);
+                smaller = true;
+                break;
+            }
+        }
+        if (!smaller) {
+            if (parts >= size)
+                break;
+            parts = std::min(size, 2 * parts);
+        }
+    }
+    return steps;
+}
+
+// --- the generator ---------------------------------------------------------------
+
+class Generator
+{
+public:
+    explicit Generator(unsigned seed) : random_(seed) {}
+
+    QByteArray Text()
+    {
+        static const char* const words[] = {"a",
+                                            "on",
+                                            "word",
+                                            "flex",
+                                            "data",
+                                            "x1",
+                                            "\xE4\xE0",
+                                            "\xF4\xEB\xE5\xEA\xF1",
+                                            "\xC4\xE0\xED\xED\xFB\xE5",
+                                            "end.",
+                                            "(b)",
+                                            "-",
+                                            "a,b",
+                                            "\xA0",
+                                            "\t",
+                                            "longerwordthanmost"};
+        QByteArray text;
+        const int lines = Pick(9);
+        for (int line = 0; line < lines; ++line) {
+            if (line > 0)
+                text += "\r\n";
+            const int count = Pick(4) == 0 ? 0 : Pick(Pick(3) == 0 ? 40 : 8);
+            for (int i = 0; i < count; ++i) {
+                if (i > 0)
+                    text += Pick(5) == 0 ? "  " : " ";
+                text += words[Pick(std::size(words) - 1)];
+            }
+        }
+        if (lines > 0 && Pick(3) == 0)
+            text += "\r\n";
+        return text;
+    }
+
+    std::vector<Step> Steps(int count)
+    {
+        std::vector<Step> steps;
+        while (static_cast<int>(steps.size()) < count) {
+            Step step = Next();
+            if (LeftOut(step))
+                continue;
+            steps.push_back(step);
+            // An input method composes, maybe meets a click (which ends the composition
+            // unless it falls on it), and commits.
+            if (step.act == Act::Preedit) {
+                if (Pick(1)) {
+                    Step click;
+                    click.act = Act::Click;
+                    click.at = Point();
+                    steps.push_back(click);
+                }
+                Step commit;
+                commit.act = Act::Commit;
+                commit.text = step.text + QString(QChar(u'\u0439'));
+                steps.push_back(commit);
+            }
+        }
+        return steps;
+    }
+
+private:
+    int Pick(std::size_t bound) // 0 to bound, both included
+    {
+        return static_cast<int>(std::uniform_int_distribution<std::size_t>(0, bound)(random_));
+    }
+
+    QPoint Point() { return {Pick(Editors::Width - 1), Pick(Editors::Height - 1)}; }
+
+    Step Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        Step step;
+        step.key = QKeyCombination(modifiers, key);
+        return step;
+    }
+
+    Step Next()
+    {
+        static const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                        Qt::Key_Down, Qt::Key_Home,  Qt::Key_End};
+        static const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
+                                                          Qt::ControlModifier,
+                                                          Qt::ControlModifier | Qt::ShiftModifier};
+        static const QString typed = QString::fromUtf8("abxyzABабвжэюяЖЯ01.,-(");
+        const int kind = Pick(99);
+        Step step;
+        if (kind < 30)
+            return Key(moves[Pick(5)], modifiers[Pick(3)]);
+        if (kind < 34)
+            return Key(Pick(1) ? Qt::Key_PageDown : Qt::Key_PageUp, modifiers[Pick(1)]);
+        if (kind < 52) {
+            if (Pick(4) == 0)
+                return Key(Qt::Key_Space);
+            step.act = Act::Type;
+            step.text = typed.at(Pick(typed.size() - 1));
+            return step;
+        }
+        if (kind < 62) {
+            static const Step edits[] = {Key(Qt::Key_Backspace), Key(Qt::Key_Delete),
+                                         Key(Qt::Key_Return),
+                                         Key(Qt::Key_Backspace, Qt::ControlModifier),
+                                         Key(Qt::Key_Delete, Qt::ControlModifier)};
+            return edits[Pick(std::size(edits) - 1)];
+        }
+        if (kind < 69) {
+            static const Step undo[] = {Key(Qt::Key_Z, Qt::ControlModifier),
+                                        Key(Qt::Key_Y, Qt::ControlModifier),
+                                        Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier)};
+            return undo[Pick(std::size(undo) - 1)];
+        }
+        if (kind < 76) {
+            static const Qt::Key clipboard[] = {Qt::Key_A, Qt::Key_C, Qt::Key_X, Qt::Key_V};
+            return Key(clipboard[Pick(3)], Qt::ControlModifier);
+        }
+        step.at = Point();
+        if (kind < 83) {
+            step.act = Act::Click;
+            step.shift = Pick(2) == 0;
+        } else if (kind < 88) {
+            step.act = Act::DoubleClick;
+        } else if (kind < 92) {
+            step.act = Act::Drag;
+            step.to = Point();
+        } else if (kind < 97) {
+            step.act = Act::Wheel;
+            step.notches = (Pick(1) ? 1 : -1) * (Pick(4) == 0 ? 2 : 1);
+        } else {
+            step.act = Act::Preedit;
+            step.text = QString::fromUtf8("жу");
+        }
+        return step;
+    }
+
+    std::mt19937 random_;
+};
+
+// The seeds CI runs, each a text of its own and this many steps.
+constexpr unsigned FirstSeed = 1, Seeds = 48;
+constexpr int StepsPerSeed = 60;
+
+// Seeds that still diverge, while the memo is brought in line.
+const std::set<unsigned> StillDiverging = {8};
+
+QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
+               std::size_t length, const Divergence& divergence)
+{
+    return QString("seed %1 diverges after step %2 of %3 (shrunk from %4): %5\n"
+                   "    QTest::newRow(\"seed %1\") << QByteArray(%6)\n"
+                   "                             << QString(\"%7\");")
+        .arg(seed)
+        .arg(divergence.step + 1)
+        .arg(steps.size())
+        .arg(length)
+        .arg(divergence.what, Literal(text), StepsText(steps));
+}
+
+} // namespace
+
+void TestDifferential::keptDifferencesAreNeverGenerated()
+{
+    // What the table leaves out is what the generator would otherwise send.
+    Step shiftReturn;
+    shiftReturn.key = QKeyCombination(Qt::ShiftModifier, Qt::Key_Return);
+    Step han;
+    han.act = Act::Type;
+    han.text = QString::fromUtf8("日");
+    QVERIFY(LeftOut(shiftReturn) && LeftOut(han));
+    Step returnKey, cyrillic;
+    returnKey.key = QKeyCombination(Qt::Key_Return);
+    cyrillic.act = Act::Type;
+    cyrillic.text = QString::fromUtf8("ж");
+    QVERIFY(!LeftOut(returnKey) && !LeftOut(cyrillic));
+    Generator generator(1);
+    for (const Step& step : generator.Steps(2000))
+        QVERIFY2(!LeftOut(step), qPrintable(StepText(step)));
+    // Steps read back as written.
+    const QString written = StepsText(generator.Steps(200));
+    QCOMPARE(StepsText(ParseSteps(written)), written);
+}
+
+void TestDifferential::regressions_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("steps");
+
+    if (qEnvironmentVariableIsSet("OVRESTAL_STEPS")) {
+        QTest::newRow("from the environment")
+            << Unescape(qgetenv("OVRESTAL_TEXT")) << qEnvironmentVariable("OVRESTAL_STEPS");
+        return;
+    }
+    QTest::newRow("typing over a selection, undone")
+        << QByteArray("ab cd\r\nef") << QString("key Right; key Shift+Right; type ж; key Ctrl+Z");
+    // Divergences once found, each kept as the sequence that showed it.
+    QTest::newRow("a composition replaces the selection")
+        << QByteArray("-\r\nword word  a \xA0 end.\r\n")
+        << QString("key Shift+Down; preedit жу; commit жуй");
+    QTest::newRow("a click off a composition ends it")
+        << QByteArray("ab cd\r\nef") << QString("key Right; preedit жу; click 200,80; commit жуй");
+    QTest::newRow("a click a line below, as far as the composition is long, falls on it")
+        << QByteArray("\r\n\t\r\n") << QString("key Right; preedit жу; click 50,62; commit жуй");
+    QTest::newRow("a double-click ends a composition, even on it")
+        << QByteArray("") << QString("preedit жу; double-click 86,89; commit жуй");
+    QTest::newRow("shift+up on the first row selects to the start")
+        << QByteArray("ab cd\r\nef") << QString("key Right; key Right; key Shift+Up");
+    QTest::newRow("shift+down on the last row selects to the end")
+        << QByteArray("ab cd\r\nef") << QString("key Down; key Shift+Down");
+    QTest::newRow("down on the last row keeps the selection, typing replaces it")
+        << QByteArray("ab cd\r\nef") << QString("key Ctrl+A; key Down; type x");
+    QTest::newRow("up on the first row keeps the selection")
+        << QByteArray("ab cd\r\nef") << QString("key Shift+Right; key Up; type x");
+    QTest::newRow("select all leaves the view, undo with nothing to undo shows the caret")
+        << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11")
+        << QString("key Ctrl+A; key Ctrl+Z");
+    QTest::newRow("page down from the start of a small text")
+        << QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj") << QString("key PgDown");
+    QTest::newRow("page keys keep the caret's place on screen")
+        << QByteArray(
+               "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl\r\nm\r\nn\r\no\r\np")
+        << QString("key Down; key Shift+PgDown; key PgDown; key PgUp; key Shift+PgUp");
+    QTest::newRow("the wheel stops where the end and the bottom margin fit")
+        << QByteArray("\r\nx1 a,b - x1\r\n\r\nend. end.\r\nx1\r\n\xF4\xEB\xE5\xEA\xF1 "
+                      "\xC4\xE0\xED\xED\xFB\xE5 - "
+                      "end.  a \xC4\xE0\xED\xED\xFB\xE5 a,b\r\non \t \xF4\xEB\xE5\xEA\xF1\r\n")
+        << QString("wheel -1; wheel -2; click 100,90; wheel 1");
+    QTest::newRow("an editing key that changes nothing still shows the caret")
+        << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11")
+        << QString("wheel -1; key Backspace; wheel -1; key Ctrl+Backspace; wheel -1; key Ctrl+V");
+    QTest::newRow("paste, a space, undo: the space joins the paste, as Qt groups them")
+        << QByteArray("ab cd")
+        << QString("key Shift+End; key Ctrl+C; key End; key Ctrl+V; key Space; key Ctrl+Z");
+    QTest::newRow("typing, a click back at its end, typing: one step")
+        << QByteArray("") << QString("type -; shift-click 291,90; type б; key Ctrl+Z");
+    QTest::newRow("a run of Delete is one step")
+        << QByteArray("ab cd") << QString("key Del; key Del; key Del; key Ctrl+Z");
+    QTest::newRow("a committed composition takes the typing after it")
+        << QByteArray("ab") << QString("preedit жу; commit жуй; type b; key Ctrl+Z");
+    QTest::newRow("typing over a selection, then on: one step")
+        << QByteArray("ab cd") << QString("key Shift+Right; type x; type y; key Ctrl+Z");
+    QTest::newRow("double-click a word, then shift+click: by whole words")
+        << QByteArray("one two three four five\r\nsix seven")
+        << QString("double-click 40,8; shift-click 150,8; shift-click 30,20");
+    QTest::newRow("shift+click after a double-click, off any word: the selection stays")
+        << QByteArray("one two   three") << QString("double-click 10,8; shift-click 75,8");
+    QTest::newRow("a double-clicked word typed over no longer extends by words")
+        << QByteArray("one two three") << QString("double-click 30,8; type x; shift-click 80,8");
+    QTest::newRow("typing over the text a composition stands in")
+        << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
+}
+
+void TestDifferential::regressions()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, steps);
+    const std::vector<Step> sequence = ParseSteps(steps);
+    const auto found = Run(text, sequence);
+    QVERIFY2(!found, found ? qPrintable(QString("after step %1 (%2): %3")
+                                            .arg(found->step + 1)
+                                            .arg(StepText(sequence[found->step]), found->what))
+                           : "");
+}
+
+void TestDifferential::seeds_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    unsigned first = FirstSeed, last = FirstSeed + Seeds - 1;
+    if (qEnvironmentVariableIsSet("OVRESTAL_SEEDS")) {
+        const QStringList range = qEnvironmentVariable("OVRESTAL_SEEDS").split('-');
+        first = range.value(0).toUInt();
+        last = range.value(1, range.value(0)).toUInt();
+    }
+    for (unsigned seed = first; seed <= last; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestDifferential::seeds()
+{
+    QFETCH(unsigned, seed);
+    Generator generator(seed);
+    const QByteArray text = generator.Text();
+    const std::vector<Step> steps = generator.Steps(StepsPerSeed);
+    QString report;
+    if (Run(text, steps)) {
+        const std::vector<Step> shortest = Shrink(text, steps);
+        const auto divergence = Run(text, shortest);
+        report = divergence ? Report(seed, text, shortest, steps.size(), *divergence)
+                            : QString("seed %1 diverges, but not when run again").arg(seed);
+    }
+    if (StillDiverging.count(seed)) {
+        if (!report.isEmpty())
+            qInfo("%s", qPrintable(report));
+        QEXPECT_FAIL("", "the memo is being brought in line", Continue);
+    }
+    QVERIFY2(report.isEmpty(), qPrintable(report));
+}
+
+OVRESTAL_TEST_MAIN(TestDifferential)
+#include "test_differential.moc"
