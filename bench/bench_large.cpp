@@ -42,9 +42,9 @@ std::string OneLine(std::size_t size)
 }
 
 // Milliseconds from spawn until the child's first frame (or its printed time).
-double SpawnedMs(const std::string& program, const std::string& file, long* peakKiB = nullptr)
+double SpawnedMs(std::vector<std::string> args, long* peakKiB = nullptr)
 {
-    const ChildRun run = RunChild({program, file});
+    const ChildRun run = RunChild(std::move(args));
     const long long done = std::stoll(run.output);
     if (peakKiB)
         *peakKiB = std::stol(run.output.substr(run.output.find('\n') + 1));
@@ -301,7 +301,8 @@ int main(int argc, char** argv)
         std::vector<double> peaks, scitePeaks;
         const auto ours = [&, path = path] {
             long peak = 0;
-            const double ms = SpawnedMs(Sibling("startup_open"), path, &peak);
+            ::setenv("OVRESTAL_BENCH_OPEN", path.c_str(), 1);
+            const double ms = SpawnedMs({Sibling("startup_open")}, &peak);
             peaks.push_back(double(peak) / 1024);
             return ms;
         };
@@ -309,7 +310,10 @@ int main(int argc, char** argv)
         if (path == large)
             row(name, "read + decode",
                 Interleave(
-                    reps, [&, path = path] { return SpawnedMs(Sibling("read_decode"), path); },
+                    reps,
+                    [&, path = path] {
+                        return SpawnedMs({Sibling("read_decode"), path});
+                    },
                     ours),
                 3.0);
         if (!scite)
