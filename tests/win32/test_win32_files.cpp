@@ -460,7 +460,8 @@ TEST(Save, InAFolderThatTakesNoNewFileGoesInPlaceBehindALocalCopy)
 
 // A save cut short by the end of its process, at moments spread over the write: the file
 // holds its old text or its new one, and what may be left beside it is the new file of a
-// save killed between its flush and the replace, holding the whole new text.
+// save killed between its flush and the replace, holding the whole new text, or killed in
+// the instant between the new file's making and its marking for deletion, empty.
 TEST(Save, AKilledSaveLeavesTheFileWholeAndNoPartialFileBeside)
 {
     TestFolder folder;
@@ -497,7 +498,8 @@ TEST(Save, AKilledSaveLeavesTheFileWholeAndNoPartialFileBeside)
             if (name == "order.daxo")
                 continue;
             EXPECT_TRUE(name.starts_with("order.daxo.ovrestal-new-")) << name;
-            EXPECT_EQ(fs::file_size(folder / name), NewSize) << name;
+            const auto size = fs::file_size(folder / name);
+            EXPECT_TRUE(size == NewSize || size == 0) << name << ": " << size << " bytes";
             fs::remove(folder / name);
         }
     }
