@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -133,8 +134,9 @@ private:
     // The start of the lowest row the view may begin at; how many rows fit above the end.
     std::size_t MaxTop(int* fitting = nullptr) const;
     void SetTop(std::size_t rowStart);
-    // The row's top in viewport coordinates, above the screen too.
-    int ScreenTop(const Row& row) const;
+    // The row's top in viewport coordinates, above the screen too. Rows are walked no
+    // further than `below` past the top: a row further down is told as there.
+    int ScreenTop(const Row& row, int below = std::numeric_limits<int>::max()) const;
     bool InFirstLine(const Row& row) const;
     // Page Down (Up): a screen on, the caret keeping its place on screen.
     void MovePage(bool down, bool select);
