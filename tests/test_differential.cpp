@@ -10,6 +10,7 @@
 #include "qtext.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMessageBox>
@@ -19,9 +20,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <random>
-#include <set>
 
 class TestDifferential : public QObject
 {
@@ -33,6 +34,8 @@ private slots:
     void regressions();
     void seeds_data();
     void seeds();
+    void screenReaderUnits_data();
+    void screenReaderUnits();
 };
 
 namespace {
@@ -96,6 +99,12 @@ const KeptDifference Kept[] = {
      "however it wraps, so its scroll range and the row at the top after a jump depend on "
      "what it has shown before; the memo counts the rows as they wrap. Qt's editor is made "
      "to lay out every line after each step, as once it has shown them all",
+     nullptr},
+    {"the top row stays at the top of the screen",
+     "scrolled down to a row inside a wrapped line, Qt's editor draws its rows a pixel low (the "
+     "row above is a pixel shorter in its layout's reckoning than on screen), leaving a sliver "
+     "of that row at the top; the memo's rows line up with the screen. Mouse steps on a pixel "
+     "row where the two differ in the row they hit are not sent",
      nullptr},
     {"a no-break space (0xA0) is copied as itself",
      "Qt's editor copies it as a plain space; the memo keeps the byte, so that a copy and "
@@ -243,6 +252,10 @@ QByteArray Unescape(const QByteArray& literal)
 class PlainEdit : public QPlainTextEdit
 {
 public:
+    using QPlainTextEdit::blockBoundingGeometry;
+    using QPlainTextEdit::contentOffset;
+    using QPlainTextEdit::firstVisibleBlock;
+
     // The byte offset of a character position: each paragraph break before it is the
     // two bytes of a CR LF.
     std::size_t ByteOf(int position) const
@@ -359,6 +372,8 @@ public:
     // The step, sent to each editor with its own clipboard; what differs after it.
     QString Apply(const Step& step)
     {
+        if (OnShiftedSeam(step))
+            return {}; // see the kept differences
         Send(memo_, step, memoClipboard_);
         Send(plain_, step, plainClipboard_);
         QString found = Differences(StateOf(*memo_), StateOf(*plain_));
@@ -455,6 +470,32 @@ private:
         clipboard = data && data->hasText() ? std::optional(data->text()) : std::nullopt;
     }
 
+    // Whether a point of the mouse step falls where the two editors' rows do not line up:
+    // Qt's drawn a pixel low, as it may be after scrolling down into a wrapped line.
+    bool OnShiftedSeam(const Step& step) const
+    {
+        if (step.act != Act::Click && step.act != Act::DoubleClick && step.act != Act::Drag)
+            return false;
+        const QTextBlock block = plain_->firstVisibleBlock();
+        const QTextLine line = block.layout()->lineAt(
+            std::max(0, plain_->verticalScrollBar()->value() - block.firstLineNumber()));
+        const qreal qtTop =
+            plain_->blockBoundingGeometry(block).translated(plain_->contentOffset()).top() +
+            line.y();
+        const qreal memoTop =
+            memo_->FirstRowShown() == 0 ? plain_->document()->documentMargin() : 0;
+        if (qtTop == memoTop)
+            return false;
+        const qreal height = line.height();
+        std::vector<QPoint> points{step.at};
+        if (step.act == Act::Drag)
+            points.insert(points.end(), {(step.at + step.to) / 2, step.to});
+        return std::any_of(points.begin(), points.end(), [&](QPoint point) {
+            return std::floor((point.y() - qtTop) / height) !=
+                   std::floor((point.y() - memoTop) / height);
+        });
+    }
+
     // Where Qt's editor would take a press as the start of a drag of its selection.
     bool WouldDragSelection(QPoint at) const
     {
@@ -465,6 +506,11 @@ private:
         return pos >= cursor.selectionStart() && pos <= cursor.selectionEnd();
     }
 
+public:
+    MemoEditor* Memo() const { return memo_; }
+    PlainEdit* Plain() const { return plain_; }
+
+private:
     QWidget window_;
     QTimer errorBoxes_;
     QString error_;
@@ -689,9 +735,6 @@ private:
 constexpr unsigned FirstSeed = 1, Seeds = 48;
 constexpr int StepsPerSeed = 60;
 
-// Seeds that still diverge, while the memo is brought in line.
-const std::set<unsigned> StillDiverging = {8};
-
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
                std::size_t length, const Divergence& divergence)
 {
@@ -836,12 +879,48 @@ void TestDifferential::seeds()
         report = divergence ? Report(seed, text, shortest, steps.size(), *divergence)
                             : QString("seed %1 diverges, but not when run again").arg(seed);
     }
-    if (StillDiverging.count(seed)) {
-        if (!report.isEmpty())
-            qInfo("%s", qPrintable(report));
-        QEXPECT_FAIL("", "the memo is being brought in line", Continue);
-    }
     QVERIFY2(report.isEmpty(), qPrintable(report));
+}
+
+void TestDifferential::screenReaderUnits_data()
+{
+    QTest::addColumn<int>("boundary");
+    QTest::newRow("characters") << int(QAccessible::CharBoundary);
+    QTest::newRow("rows") << int(QAccessible::LineBoundary);
+}
+
+void TestDifferential::screenReaderUnits()
+{
+    // What a screen reader reads at each offset, in the texts of the seeds: as from Qt's
+    // editor.
+    QFETCH(int, boundary);
+    const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+    for (unsigned seed = FirstSeed; seed < FirstSeed + Seeds; ++seed) {
+        const QByteArray text = Generator(seed).Text();
+        const Editors editors(text);
+        QAccessibleTextInterface* memo =
+            QAccessible::queryAccessibleInterface(editors.Memo())->textInterface();
+        QAccessibleTextInterface* qt =
+            QAccessible::queryAccessibleInterface(editors.Plain())->textInterface();
+        QCOMPARE(memo->characterCount(), qt->characterCount());
+        for (int at = 0; at <= qt->characterCount(); ++at) {
+            int memoStart = 0, memoEnd = 0, qtStart = 0, qtEnd = 0;
+            const QString memoText = memo->textAtOffset(at, type, &memoStart, &memoEnd);
+            const QString qtText = qt->textAtOffset(at, type, &qtStart, &qtEnd);
+            QVERIFY2(memoText == qtText && memoStart == qtStart && memoEnd == qtEnd,
+                     qPrintable(QString("seed %1, text %2, offset %3: \"%4\" %5..%6 (memo), "
+                                        "\"%7\" %8..%9 (Qt)")
+                                    .arg(seed)
+                                    .arg(Literal(text))
+                                    .arg(at)
+                                    .arg(memoText)
+                                    .arg(memoStart)
+                                    .arg(memoEnd)
+                                    .arg(qtText)
+                                    .arg(qtStart)
+                                    .arg(qtEnd)));
+        }
+    }
 }
 
 OVRESTAL_TEST_MAIN(TestDifferential)

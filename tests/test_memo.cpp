@@ -648,15 +648,18 @@ void TestMemo::screenReaderReadsRowsAndCaret()
     QAccessibleTextInterface* text = memo->textInterface();
     QCOMPARE(text->characterCount(), first.size() + 5);
 
-    // Rows as shown: the first line wraps, and the rows make up the line.
+    // Rows as shown, as Qt's editors read them: the first line wraps, and its rows, each
+    // without the space it wraps at (or the line break after it), make up the line.
     int start = -1, end = -1;
     const QString row = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
     QVERIFY(row.startsWith(QString("один два три")));
     QVERIFY(start == 0 && end > 10 && end < first.size());
-    const int secondRow = end;
+    const int secondRow = end + 1;
     QString line;
-    for (int at = 0; at < first.size(); at = end)
+    for (int at = 0; at < first.size(); at = end + 1) {
         line += text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+        line += text->text(end, end + 1);
+    }
     QCOMPARE(line, FromAnsi(first.toStdString()) + "\n");
     QCOMPARE(text->textAtOffset(first.size() + 2, QAccessible::LineBoundary, &start, &end),
              QString("last"));
@@ -691,7 +694,7 @@ void TestMemo::screenReaderReadsRowsAndCaret()
              QString());
     QCOMPARE(start, first.size() + 6);
     QCOMPARE(text->textAtOffset(first.size() + 1, QAccessible::LineBoundary, &start, &end),
-             QString("last\n"));
+             QString("last"));
 
     // Every character has its place on screen, row after row.
     const QRect a = text->characterRect(0), b = text->characterRect(secondRow);
@@ -726,10 +729,10 @@ void TestMemo::wrapsAtTheWidth()
     QAccessibleTextInterface* text = Accessible();
     const int width = EditorOf(form->Memo1)->viewport()->width();
     int rows = 0, start = 0, end = 0;
-    for (int at = 0; at < text->characterCount(); at = end, ++rows) {
+    for (int at = 0; at < text->characterCount(); at = end + 1, ++rows) {
         const QString row = text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
         // Rows break between words, and each fits the memo.
-        QVERIFY2(row.endsWith(' ') || end == text->characterCount(), qPrintable(row));
+        QVERIFY2(text->text(end, end + 1) == " " || end == text->characterCount(), qPrintable(row));
         const QRect last = text->characterRect(end - 1);
         const QPoint right = EditorOf(form->Memo1)->viewport()->mapFromGlobal(last.topLeft());
         QVERIFY(right.x() < width);
@@ -824,22 +827,24 @@ void TestMemo::longLine()
 
     int start = 0, end = 0, rows = 0;
     QString joined;
-    for (int at = 0; at < line.size(); at = end, ++rows)
+    for (int at = 0; at < line.size(); at = end + 1, ++rows) {
         joined += text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+        joined += text->text(end, end + 1);
+    }
     QCOMPARE(joined, QString::fromLatin1(line) + "\n");
     QVERIFY(rows > 300);
 
     // Home and End keep to each row, and Down goes to the next, however the line is cut.
-    for (int at = 0; at < 13000; at = end) {
+    for (int at = 0; at < 13000; at = end + 1) {
         text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
         text->setCursorPosition(start);
         QTest::keyClick(editor, Qt::Key_End);
-        QVERIFY2(text->cursorPosition() >= start && text->cursorPosition() < end,
+        QVERIFY2(text->cursorPosition() >= start && text->cursorPosition() <= end,
                  qPrintable(QString::number(start)));
         QTest::keyClick(editor, Qt::Key_Home);
         QCOMPARE(text->cursorPosition(), start);
         QTest::keyClick(editor, Qt::Key_Down);
-        QCOMPARE(text->cursorPosition(), end);
+        QCOMPARE(text->cursorPosition(), end + 1);
     }
     text->setCursorPosition(0);
 
@@ -878,7 +883,7 @@ void TestMemo::largeText()
     int start = 0, end = 0;
     QCOMPARE(Accessible()->textAtOffset(Accessible()->cursorPosition(), QAccessible::LineBoundary,
                                         &start, &end),
-             QString(">line 199999\n"));
+             QString(">line 199999"));
 }
 
 void TestMemo::colours()

@@ -94,9 +94,11 @@ public:
         *start = *end = -1;
         if (offset < 0 || offset > count)
             return {};
-        // At the very end: the last unit, unless that is the empty line after a break.
+        // At the very end: no character, else the last unit, unless that is the empty
+        // line after a break; as Qt's editors answer.
         const std::size_t size = Editor()->Store().Size();
-        if (offset == count && boundary != QAccessible::NoBoundary && offset > 0 &&
+        if (offset == count && boundary != QAccessible::NoBoundary &&
+            boundary != QAccessible::CharBoundary && offset > 0 &&
             Editor()->Store().At(size - 1) != '\n')
             offset = offset - 1;
         Unit(offset, boundary, start, end);
@@ -215,12 +217,13 @@ private:
             // The word a double-click takes there.
             std::tie(from, to) = Editor()->WordAt(pos);
             break;
-        case QAccessible::LineBoundary: {
+        case QAccessible::LineBoundary:
+            // The row on screen, without the line break after it; a row that wraps on,
+            // without its last character (where it wraps), as Qt's editors read it.
             std::tie(from, to) = Editor()->RowAround(pos);
-            if (to < size && Editor()->Store().At(to) == '\r')
-                to += 2;
+            if (to < Paragraph(pos).second && to > from)
+                --to;
             break;
-        }
         case QAccessible::SentenceBoundary:
         case QAccessible::ParagraphBoundary:
             std::tie(from, to) = Paragraph(pos);
