@@ -15,7 +15,7 @@ bool FileExists(const SystemString& fileName);
 // file or is locked for writing by another holder; EOutOfResources ("Text exceeds
 // memo capacity") when it holds more than `limit` bytes, checked before reading.
 AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit);
-// The same, into a buffer that is not zero-filled before the read (on POSIX).
+// The same, into a buffer that is not zero-filled before the read.
 ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit);
 
 // The bytes of a file to be written, piece by piece, so that a large text need not be

@@ -282,6 +282,9 @@ TEST(Read, ErrorsNameTheFileAsTypedWithTheSystemsText)
     EXPECT_EQ(MessageOf<EOutOfResources>([&] { ReadFileContent("big.daxo", 4); }),
               "Text exceeds memo capacity");
     EXPECT_EQ(ReadFileContent("big.daxo", 5), "12345");
+    EXPECT_EQ(ReadFileBuffer("big.daxo", 5).View(), "12345");
+    EXPECT_EQ(MessageOf<EOutOfResources>([&] { ReadFileBuffer("big.daxo", 4); }),
+              "Text exceeds memo capacity");
 }
 
 // --- Saving ------------------------------------------------------------------------------

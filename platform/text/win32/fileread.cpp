@@ -26,7 +26,7 @@ bool FileExists(const SystemString& fileName)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
+ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit)
 {
     const std::optional<std::wstring> path = SystemPath(fileName);
     if (!path)
@@ -48,25 +48,29 @@ AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
 
     // One byte more than the size: a read that fills it shows the file has grown.
     const std::size_t ceiling = limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
-    AnsiString content;
-    content.resize(std::min(static_cast<std::size_t>(size.QuadPart) + 1, ceiling));
+    ReadBuffer content(std::min(static_cast<std::size_t>(size.QuadPart) + 1, ceiling));
     std::size_t total = 0;
     for (;;) {
-        if (total == content.size()) {
+        if (total == content.Capacity()) {
             if (total > limit)
                 throw EOutOfResources::MemoCapacity();
-            content.resize(std::min(total + std::max<std::size_t>(total / 2, 65536), ceiling));
+            content.Grow(std::min(total + std::max<std::size_t>(total / 2, 65536), ceiling));
         }
-        const auto part = static_cast<DWORD>(std::min(content.size() - total, ReadChunk));
+        const auto part = static_cast<DWORD>(std::min(content.Capacity() - total, ReadChunk));
         DWORD read = 0;
-        if (!::ReadFile(file.Get(), content.data() + total, part, &read, nullptr))
+        if (!::ReadFile(file.Get(), content.Data() + total, part, &read, nullptr))
             throw EFOpenError(fileName, LastErrorText());
         if (read == 0)
             break;
         total += read;
+        content.SetSize(total);
         if (total > limit)
             throw EOutOfResources::MemoCapacity();
     }
-    content.resize(total);
     return content;
+}
+
+AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
+{
+    return AnsiString(ReadFileBuffer(fileName, limit).View());
 }
