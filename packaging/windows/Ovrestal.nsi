@@ -103,7 +103,16 @@ SectionEnd
 Section "Uninstall"
     Delete "$INSTDIR\Ovrestal.exe"
     Delete "$INSTDIR\LICENSE.txt"
-    Delete "$INSTDIR\Uninstall.exe"
+    ; The uninstaller runs from a copy of itself, which may start before the original has
+    ; ended: the original is tried again for a few seconds until it can go.
+    ${For} $1 1 50
+        ClearErrors
+        Delete "$INSTDIR\Uninstall.exe"
+        ${IfNot} ${Errors}
+            ${Break}
+        ${EndIf}
+        Sleep 100
+    ${Next}
     RMDir "$INSTDIR"
     ; The user's folder of programs, when the install made it and nothing else is in it.
     ${If} $MultiUser.InstallMode == "CurrentUser"
