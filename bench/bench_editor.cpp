@@ -2,8 +2,9 @@
 // the same process.
 //
 //   bench_editor                 open and save figures
-//   bench_editor --child form|plain <file>
+//   bench_editor --child form|plain|read <file>
 //                                one sample for bench_memory: prints peak RSS (KiB) and ms
+//                                (read: the file read whole into a new buffer, alone)
 #include "Unit1.h"
 #include "application.h"
 #include "benchutil.h"
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/resource.h>
 #include <thread>
 
@@ -175,6 +177,24 @@ int MemoryChild(const std::string& which, const std::string& path)
         const double ms = TimeMs([&] {
             Form1->Memo1->Lines->LoadFromFile(path);
             Settle();
+        });
+        std::printf("%ld %.1f\n", MaxRssKiB(), ms);
+    } else if (which == "read") {
+        // The least an editor must do: one read into memory nobody wrote before.
+        const double ms = TimeMs([&] {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat status
+            {};
+            ::fstat(fd, &status);
+            const auto size = static_cast<std::size_t>(status.st_size);
+            const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+            for (std::size_t done = 0; done < size;) {
+                const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
         });
         std::printf("%ld %.1f\n", MaxRssKiB(), ms);
     } else {

@@ -4,18 +4,30 @@
 // all in the same run.
 //
 //   bench_large            every figure (SciTE's only under an X server)
+//   bench_large --keys     the keystrokes and the memory after edits alone
+//   bench_large --save     the save alone
+//   bench_large --memory FILE
+//                          (the memory figure's own process)
 #include "Unit1.h"
 #include "application.h"
 #include "benchutil.h"
 #include "memoeditor.h"
+#include "qtext.h"
 #include "qtpeer.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -30,9 +42,9 @@ std::string OneLine(std::size_t size)
 }
 
 // Milliseconds from spawn until the child's first frame (or its printed time).
-double SpawnedMs(const std::string& program, const std::string& file, long* peakKiB = nullptr)
+double SpawnedMs(std::vector<std::string> args, long* peakKiB = nullptr)
 {
-    const ChildRun run = RunChild({program, file});
+    const ChildRun run = RunChild(std::move(args));
     const long long done = std::stoll(run.output);
     if (peakKiB)
         *peakKiB = std::stol(run.output.substr(run.output.find('\n') + 1));
@@ -136,27 +148,50 @@ double SciteSample(const std::string& file, const std::string& home, long* peakK
     }
 }
 
-// Keystrokes on the real form's memo, each timed until it is painted.
-Summary Keys(int count, const std::function<void()>& key)
+// Keystrokes, each timed until it is painted.
+Summary Keys(QWidget* painted, int count, const std::function<void()>& key)
 {
-    QWidget* memo = EditorOf(Form1->Memo1);
     std::vector<double> times;
     for (int i = 0; i < count; ++i)
         times.push_back(TimeMs([&] {
             key();
-            memo->repaint();
+            painted->repaint();
         }));
     return Summarize(times);
 }
 
-bool KeyRow(const char* what, const Summary& keys)
+// A key shows within one frame at 60 Hz, however large the text.
+constexpr double FrameMs = 16;
+
+// One row: the memo's figures, and Qt's own editor's on the same text where measured.
+bool KeyRow(const char* what, const Summary& keys, const std::optional<Summary>& plain = {})
 {
-    const bool ok = keys.median <= 50 && keys.max <= 100;
-    std::printf("| %s | %s | %s | <= 50 ms / <= 100 ms %s |\n", what,
+    const bool ok = keys.max <= FrameMs;
+    std::printf("| %s | %s | %s | %s | %s | worst <= %.0f ms %s |\n", what,
                 Measure(keys.median, "ms").c_str(), Measure(keys.max, "ms").c_str(),
-                ok ? "ok" : "MISSED");
+                plain ? Measure(plain->median, "ms").c_str() : "-",
+                plain ? Measure(plain->max, "ms").c_str() : "-", FrameMs, ok ? "ok" : "MISSED");
     std::fflush(stdout);
     return ok;
+}
+
+// The resident size now, in MiB.
+double ResidentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / double(1 << 20);
+}
+
+// Edits spread over the whole text, each an undo step of its own, from a fixed seed.
+constexpr int ScatteredEdits = 50'000;
+template <class Edit> void Scatter(std::size_t size, Edit&& edit)
+{
+    std::mt19937 random(17);
+    for (int i = 0; i < ScatteredEdits; ++i)
+        edit(std::uniform_int_distribution<std::size_t>(0, size)(random),
+             i % 7 == 0 ? "\r\n" : "x");
 }
 
 void Load(const std::string& path)
@@ -170,8 +205,63 @@ void Load(const std::string& path)
 
 } // namespace
 
-int main()
+// The save command as a user gives it: the button, the name typed in the save dialog and
+// Return; timed from Return until the command is done.
+double SaveFromDialogMs(const std::string& path)
 {
+    double returned = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name || !dialog->isVisible())
+            return;
+        poll.stop();
+        name->setText(QString::fromStdString(path));
+        returned = NowMs();
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    poll.start();
+    QTest::mouseClick(WidgetOf(Form1->Button2), Qt::LeftButton);
+    const double done = NowMs();
+    if (returned == 0)
+        throw std::runtime_error("the save dialog did not show");
+    return done - returned;
+}
+
+// The memory figure's own process: resident MiB once the file is open, after the edits,
+// and once they are all undone.
+int MemoryChild(const char* path)
+{
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Form1->Show();
+    QCoreApplication::processEvents();
+    MemoEditor* memo = EditorOf(Form1->Memo1);
+    Load(path);
+    const double opened = ResidentMiB();
+    Scatter(memo->Store().Size(), [memo](std::size_t pos, const char* bytes) {
+        memo->ReplaceText(pos, pos, QString::fromLatin1(bytes));
+    });
+    memo->repaint();
+    const double edited = ResidentMiB();
+    while (memo->CanUndo())
+        memo->Undo();
+    memo->repaint();
+    std::printf("%f %f %f\n", opened, edited, ResidentMiB());
+    std::fflush(stdout);
+    std::_Exit(0); // tearing down a large text tells nothing
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return MemoryChild(argv[2]);
+    }
+    const std::string only = argc > 1 ? argv[1] : ""; // --keys or --save: that part alone
+    const bool keysAlone = only == "--keys", saveAlone = only == "--save";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const TempDir dir;
@@ -206,10 +296,13 @@ int main()
     };
     for (const auto& [path, name] :
          {std::pair{large, "64 MiB, CR LF lines"}, std::pair{line8, "8 MiB in one line"}}) {
+        if (!only.empty())
+            break;
         std::vector<double> peaks, scitePeaks;
         const auto ours = [&, path = path] {
             long peak = 0;
-            const double ms = SpawnedMs(Sibling("startup_open"), path, &peak);
+            ::setenv("OVRESTAL_BENCH_OPEN", path.c_str(), 1);
+            const double ms = SpawnedMs({Sibling("startup_open")}, &peak);
             peaks.push_back(double(peak) / 1024);
             return ms;
         };
@@ -217,7 +310,10 @@ int main()
         if (path == large)
             row(name, "read + decode",
                 Interleave(
-                    reps, [&, path = path] { return SpawnedMs(Sibling("read_decode"), path); },
+                    reps,
+                    [&, path = path] {
+                        return SpawnedMs({Sibling("read_decode"), path});
+                    },
                     ours),
                 3.0);
         if (!scite)
@@ -251,61 +347,162 @@ int main()
         }
     }
 
-    // Keystrokes, in the real window.
     Application->Initialize();
     QApplication::setQuitOnLastWindowClosed(false);
     Application->CreateForm(Form1);
     Form1->Show();
     QCoreApplication::processEvents();
     MemoEditor* memo = EditorOf(Form1->Memo1);
-    const int keys = 41;
-    std::printf("\n## Keystrokes, each until painted (%d keys)\n\n", keys);
-    std::printf("| case | median | worst | budget |\n|---|---|---|---|\n");
-    const auto typeA = [memo] { QTest::keyClick(memo, Qt::Key_A); };
+    if (!saveAlone) {
+        // Keystrokes, in the real window, and in a QPlainTextEdit of the memo's size, font and
+        // wrapping, given the same texts and the same keys (fewer where it takes seconds).
+        auto plainOwner = std::make_unique<QPlainTextEdit>(); // gone before Qt is
+        QPlainTextEdit& plain = *plainOwner;
+        plain.setFont(memo->font());
+        plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain.resize(memo->size());
+        plain.show();
+        const auto loadPlain = [&plain](const std::string& path) {
+            plain.setPlainText(FromAnsi(PlainRead(path)).remove(u'\r'));
+            plain.setFocus();
+            QCoreApplication::processEvents();
+            plain.viewport()->repaint();
+        };
+        const auto plainTo = [&plain](int pos) {
+            QTextCursor cursor = plain.textCursor();
+            cursor.setPosition(pos);
+            plain.setTextCursor(cursor);
+        };
+        const int keys = 41, plainKeys = 5;
+        std::printf(
+            "\n## Keystrokes, each until painted (%d keys; %d in QPlainTextEdit on the large "
+            "texts)\n\n",
+            keys, plainKeys);
+        std::printf("| case | median | worst | QPlainTextEdit median | worst | budget |\n"
+                    "|---|---|---|---|---|---|\n");
+        const auto press = [](QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            return [widget, key, modifiers] { QTest::keyClick(widget, key, modifiers); };
+        };
+        QWidget* const shown = memo->viewport();
+        QWidget* const plainShown = plain.viewport();
 
-    Load(small);
-    ok &= KeyRow("small file", Keys(keys, typeA));
+        Load(small);
+        loadPlain(small);
+        {
+            const Summary ours = Keys(shown, keys, press(memo, Qt::Key_A));
+            ok &= KeyRow("4 KiB file", ours, Keys(plainShown, keys, press(&plain, Qt::Key_A)));
+        }
 
-    Load(large);
-    ok &= KeyRow("64 MiB, at the start (the first line rewraps)", Keys(keys, typeA));
-    memo->SetSelection(memo->Store().Size() / 2, memo->Store().Size() / 2);
-    ok &= KeyRow("64 MiB, in the middle", Keys(keys, typeA));
-    ok &= KeyRow("64 MiB, page down",
-                 Keys(keys, [memo] { QTest::keyClick(memo, Qt::Key_PageDown); }));
+        for (const auto& [path, mib] : {std::pair{line8, 8}, std::pair{line2, 2}}) {
+            Load(path);
+            const std::string name = std::to_string(mib) + " MiB line, ";
+            ok &=
+                KeyRow((name + "first click").c_str(), Keys(shown, 1, [memo] {
+                           QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(60, 30));
+                       }));
+            const std::size_t middle = memo->Store().Size() / 2;
+            memo->SetSelection(middle, middle);
+            const bool withPlain = mib == 2; // the 8 MiB line takes Qt's editor minutes a key
+            if (withPlain) {
+                loadPlain(path);
+                plainTo(int(middle));
+            }
+            for (const auto& [what, key, modifiers] :
+                 {std::tuple{"a key in the middle", Qt::Key_A, Qt::KeyboardModifiers{}},
+                  std::tuple{"Return", Qt::Key_Return, Qt::KeyboardModifiers{}},
+                  std::tuple{"Backspace", Qt::Key_Backspace, Qt::KeyboardModifiers{}},
+                  std::tuple{"Ctrl+Z", Qt::Key_Z, Qt::KeyboardModifiers{Qt::ControlModifier}},
+                  std::tuple{"down a row", Qt::Key_Down, Qt::KeyboardModifiers{}}}) {
+                const Summary ours = Keys(shown, keys, press(memo, key, modifiers));
+                std::optional<Summary> theirs;
+                if (withPlain)
+                    theirs = Keys(plainShown, plainKeys, press(&plain, key, modifiers));
+                ok &= KeyRow((name + what).c_str(), ours, theirs);
+            }
+        }
 
-    for (const auto& [path, mib] : {std::pair{line8, 8}, std::pair{line2, 2}}) {
-        Load(path);
-        const std::string click = std::to_string(mib) + " MiB line, first click";
-        ok &= KeyRow(click.c_str(), Keys(1, [memo] {
-                         QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(60, 30));
-                     }));
-        memo->SetSelection(memo->Store().Size() / 2, memo->Store().Size() / 2);
-        const std::string key = std::to_string(mib) + " MiB line, a key in the middle";
-        ok &= KeyRow(key.c_str(), Keys(keys, typeA));
-        const std::string down = std::to_string(mib) + " MiB line, down a row";
-        ok &= KeyRow(down.c_str(), Keys(keys, [memo] { QTest::keyClick(memo, Qt::Key_Down); }));
-    }
+        Load(large);
+        loadPlain(large);
+        ok &= KeyRow("64 MiB, at the start (the first line rewraps)",
+                     Keys(shown, keys, press(memo, Qt::Key_A)),
+                     Keys(plainShown, plainKeys, press(&plain, Qt::Key_A)));
+        const std::size_t middle = memo->Store().Size() / 2;
+        memo->SetSelection(middle, middle);
+        plainTo(plain.document()->characterCount() / 2);
+        ok &= KeyRow("64 MiB, in the middle", Keys(shown, keys, press(memo, Qt::Key_A)),
+                     Keys(plainShown, plainKeys, press(&plain, Qt::Key_A)));
+        ok &= KeyRow("64 MiB, page down", Keys(shown, keys, press(memo, Qt::Key_PageDown)),
+                     Keys(plainShown, plainKeys, press(&plain, Qt::Key_PageDown)));
 
-    // Save against cp + sync of the same bytes.
-    Load(large);
-    const std::string saved = dir.File("saved.daxo"), copied = dir.File("copied.daxo");
-    PrintHeader("64 MiB save: Memo1->Lines->SaveToFile / cp + sync");
-    const Figure save = Interleave(
-        reps,
-        [&] {
-            return TimeMs([&] {
-                if (Status({"sh", "-c", "cp \"$0\" \"$1\" && sync \"$1\"", large, copied}) != 0)
-                    throw std::runtime_error("cp failed");
-            });
-        },
-        [&] { return TimeMs([&] { Form1->Memo1->Lines->SaveToFile(saved); }); },
-        [&] {
-            ::unlink(saved.c_str());
-            ::unlink(copied.c_str());
+        // After 50 000 edits spread over the text.
+        Scatter(memo->Store().Size(), [memo](std::size_t pos, const char* bytes) {
+            memo->ReplaceText(pos, pos, QString::fromLatin1(bytes));
         });
-    if (PlainRead(saved) != PlainRead(large))
-        throw std::runtime_error("the memo saved other bytes than it opened");
-    ok &= PrintRow("save", true, 64, save, 1.5);
+        Scatter(std::size_t(plain.document()->characterCount() - 1), [&plain](std::size_t pos,
+                                                                              const char* bytes) {
+            QTextCursor cursor(plain.document());
+            cursor.setPosition(int(pos));
+            cursor.insertText(bytes[0] == '\r' ? QStringLiteral("\n") : QString::fromLatin1(bytes));
+        });
+        memo->SetSelection(middle, middle);
+        plainTo(plain.document()->characterCount() / 2);
+        for (const auto& [what, key, modifiers] :
+             {std::tuple{"Ctrl+Z (each an edit elsewhere)", Qt::Key_Z,
+                         Qt::KeyboardModifiers{Qt::ControlModifier}},
+              std::tuple{"a key in the middle", Qt::Key_A, Qt::KeyboardModifiers{}},
+              std::tuple{"Return", Qt::Key_Return, Qt::KeyboardModifiers{}}}) {
+            const std::string name = std::string("64 MiB after 50 000 edits, ") + what;
+            ok &= KeyRow(name.c_str(), Keys(shown, keys, press(memo, key, modifiers)),
+                         Keys(plainShown, plainKeys, press(&plain, key, modifiers)));
+        }
+
+        plainOwner.reset();
+
+        // Memory: every edit undone, against the memory once the file was open, in a
+        // process of its own.
+        {
+            const std::string out = RunChild({Sibling("bench_large"), "--memory", large}).output;
+            double opened = 0, edited = 0, undone = 0;
+            if (std::sscanf(out.c_str(), "%lf %lf %lf", &opened, &edited, &undone) != 3)
+                throw std::runtime_error("no memory sample");
+            const bool memoryOk = undone <= 1.25 * opened;
+            std::printf(
+                "\n## Memory of the program, resident, 64 MiB\n\n| when | MiB | against "
+                "opened | budget |\n|---|---|---|---|\n| opened | %.0f | 1 | |\n"
+                "| after 50 000 edits | %.0f | %.3f | |\n| every edit undone | %.0f | %.3f | "
+                "<= 1.25 %s |\n",
+                opened, edited, edited / opened, undone, undone / opened,
+                memoryOk ? "ok" : "MISSED");
+            std::fflush(stdout);
+            ok &= memoryOk;
+        }
+    }
+    if (!keysAlone) {
+        // Save against cp + sync of the same bytes: from Return in the save dialog until
+        // the command is done (the file flushed to the disk).
+        Load(large);
+        const std::string saved = dir.File("saved.daxo"), copied = dir.File("copied.daxo");
+        PrintHeader("64 MiB save, from Return in the dialog: the save command / cp + sync");
+        const Figure save = Interleave(
+            reps,
+            [&] {
+                return TimeMs([&] {
+                    if (Status({"sh", "-c", "cp \"$0\" \"$1\" && sync \"$1\"", large, copied}) != 0)
+                        throw std::runtime_error("cp failed");
+                });
+            },
+            [&] { return SaveFromDialogMs(saved); },
+            [&] {
+                // What the event loop does after a command: the dialog goes.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ::unlink(saved.c_str());
+                ::unlink(copied.c_str());
+            });
+        if (PlainRead(saved) != PlainRead(large))
+            throw std::runtime_error("the memo saved other bytes than it opened");
+        ok &= PrintRow("save", true, 64, save, 1.2);
+    }
     Application->Finalize();
     return ok ? 0 : 1;
 }

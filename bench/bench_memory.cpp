@@ -4,7 +4,7 @@
 //   bench_memory                 the figure, for both kinds of line break
 //   bench_memory --capacity [MiB]
 //                                a file exactly at the memo's capacity (or of MiB): time
-//                                and memory of opening it
+//                                and memory of opening it, against reading it alone
 //
 // This driver stays small on purpose: a program spawned with a shared address space
 // starts its ru_maxrss at its parent's.
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,13 +44,23 @@ int Capacity(const TempDir& dir, std::size_t size)
     }
     std::printf("# A file of %zu bytes (CR LF; the capacity is %zu), nproc %u\n\n", size,
                 MemoCapacity, std::thread::hardware_concurrency());
-    std::printf("| run | open ms | peak RSS MiB |\n|---|---|---|\n");
-    for (int i = 0; i < 3; ++i) {
-        const Sample sample = Run("form", path);
-        std::printf("| %d | %.0f | %.0f |\n", i + 1, sample.ms, sample.kib / 1024);
-        std::fflush(stdout);
-    }
-    return 0;
+    std::vector<double> peaks;
+    const Figure open = Interleave(
+        Repetitions(), [&] { return Run("read", path).ms; },
+        [&] {
+            const Sample sample = Run("form", path);
+            peaks.push_back(sample.kib / 1024);
+            return sample.ms;
+        });
+    std::printf("| figure | ratio median | min | max | budget | open | read alone | peak RSS |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    const bool ok = open.ratio.median <= 1.5;
+    std::printf("| open / read alone | %.3f | %.3f | %.3f | <= 1.50 %s | %s | %s | %.0f MiB |\n",
+                open.ratio.median, open.ratio.min, open.ratio.max, ok ? "ok" : "MISSED",
+                Measure(open.candidate.median, "ms").c_str(),
+                Measure(open.baseline.median, "ms").c_str(), Summarize(peaks).median);
+    std::fflush(stdout);
+    return ok ? 0 : 1;
 }
 
 } // namespace

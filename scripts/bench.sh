@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$top/build-bench}
-bash "$top/scripts/deps.sh" build
+bash "$top/scripts/deps.sh" build bench
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRESTAL_TESTS=OFF >/dev/null
 cmake --build "$build" --target bench_reading bench_editor bench_memory bench_startup bench_large \
     bench_dialogs

@@ -3,7 +3,8 @@
 #   deps.sh GROUP...   build: build and run the program; test: run its tests;
 #                      package: build and check the Debian package; fuzz: the fuzzer's clang;
 #                      check: the formatting check and the clang++ build;
-#                      windows: cross-compile for Windows and test under wine, the installer
+#                      windows: cross-compile for Windows and test under wine, the installer;
+#                      bench: the benchmarks' peers and their X server
 set -euo pipefail
 
 packages=()
@@ -24,7 +25,8 @@ for group in "$@"; do
         googletest wine wine64 wine32:i386 fonts-wine nsis zip unzip xvfb xauth xdotool x11-utils
         imagemagick)
         needs_i386=1 ;;
-    *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check, windows)" >&2; exit 2 ;;
+    bench) packages+=(scite xvfb xauth xdotool) ;;
+    *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check, windows, bench)" >&2; exit 2 ;;
     esac
 done
 

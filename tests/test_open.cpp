@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -19,6 +22,35 @@ namespace {
 CommandOutcome Open(const QString& name, FileDialogSeen* seen = nullptr)
 {
     return RunCommand(Form1->Button1, AcceptFileDialog(name, seen));
+}
+
+// A drag from another program arriving over `target`, dropped at its centre, as Qt hands
+// one to the widget under the mouse; then the events the drop posted.
+bool DropOn(QWidget* target, const QMimeData& data)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+}
+
+// What a file manager's drag carries: the files' addresses, and their paths as text.
+std::unique_ptr<QMimeData> FileDrag(const QStringList& paths)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << (path.startsWith("http") ? QUrl(path) : QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+    data->setText(paths.join("\n"));
+    return data;
 }
 
 // The bytes from `first` to `last`, both included.
@@ -51,6 +83,9 @@ private slots:
     void cyrillicNameWithSpaces();
     void startFileName_data();
     void startFileName();
+    void droppedFileOpens_data();
+    void droppedFileOpens();
+    void droppedFileError();
     void dialogsKeepNothing();
 };
 
@@ -379,6 +414,65 @@ void TestOpen::startFileName()
     for (const QString& argument : arguments)
         bytes.push_back(argument.toStdString());
     QCOMPARE(QString::fromStdString(StartFileName(bytes)), name);
+}
+
+void TestOpen::droppedFileOpens_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("on the editor") << "Memo1";
+    QTest::newRow("on the label") << "Label1";
+    QTest::newRow("on a button") << "Button2";
+}
+
+void TestOpen::droppedFileOpens()
+{
+    // As the open command opens it: the text replaced, and the save proposes its name.
+    QFETCH(QString, target);
+    ShownForm form;
+    form->Memo1->Lines->Text = "old";
+    const QString path = Path("Мой файл.daxo"), other = Path("b.daxo");
+    WriteBytes(path, "dropped\r\ntext");
+    WriteBytes(other, "second");
+    QWidget* widget = target == "Memo1"    ? EditorOf(form->Memo1)->viewport()
+                      : target == "Label1" ? WidgetOf(form->Label1)
+                                           : WidgetOf(form->Button2);
+    const auto drag = FileDrag({path, other});
+    QVERIFY(DropOn(widget, *drag));
+    QCOMPARE(EditorText(), QByteArray("dropped\r\ntext"));
+    QVERIFY(!form->Memo1->Modified);
+    QCOMPARE(FromSystem(form->OpenDialog1->FileName), path);
+    FileDialogSeen seen;
+    QVERIFY(RunCommand(form->Button2, CancelFileDialog(&seen)).dialogShown);
+    QCOMPARE(seen.typedName, QFileInfo(path).fileName());
+
+    // Other text still inserts, a web address too.
+    form->Memo1->Lines->Text = "";
+    QMimeData text;
+    text.setText("plain");
+    QVERIFY(DropOn(EditorOf(form->Memo1)->viewport(), text));
+    QCOMPARE(EditorText(), QByteArray("plain"));
+    const auto web = FileDrag({"https://example.org/a.daxo"});
+    QVERIFY(DropOn(EditorOf(form->Memo1)->viewport(), *web));
+    QCOMPARE(EditorText(), QByteArray("plainhttps://example.org/a.daxo"));
+    // And text dropped elsewhere on the window is nobody's.
+    QVERIFY(!DropOn(WidgetOf(form->Label1), text));
+}
+
+void TestOpen::droppedFileError()
+{
+    // As the open command says it: in the error box, the text kept.
+    ShownForm form;
+    form->Memo1->Lines->Text = "kept";
+    const QString path = Path("a.daxo");
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    MessageBoxSeen box;
+    ModalScript script;
+    script.Then(PressOk(&box));
+    const auto drag = FileDrag({path});
+    QVERIFY(DropOn(EditorOf(form->Memo1)->viewport(), *drag));
+    QTRY_VERIFY(script.Done());
+    COMPARE_ERROR_BOX(box, "Cannot open file \"%1\". Not a regular file.", path);
+    QCOMPARE(EditorText(), QByteArray("kept"));
 }
 
 // Nothing of the dialogs outlives the run: Qt's settings file (their history, folder and

@@ -44,6 +44,17 @@ MemoEditor::~MemoEditor() = default;
 void MemoEditor::SetText(AnsiString text)
 {
     store_.Assign(std::move(text));
+    TextReplaced();
+}
+
+void MemoEditor::SetText(ReadBuffer text)
+{
+    store_.Assign(std::move(text));
+    TextReplaced();
+}
+
+void MemoEditor::TextReplaced()
+{
     history_.Clear();
     caret_ = anchor_ = top_ = 0;
     wantedX_ = -1;

@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,7 @@ public:
 
     // The whole text, replaced: no undo across it, unmodified, the caret at the start.
     void SetText(AnsiString text);
+    void SetText(ReadBuffer text);
     AnsiString Text() const { return store_.Text(); }
     const TextStore& Store() const { return store_; }
 
@@ -88,6 +90,10 @@ public:
     // The rows laid out on screen as [start, end) positions; a screen reader's lines.
     std::pair<std::size_t, std::size_t> RowAround(std::size_t pos) const;
 
+    // The local file a drop carries (the first, when it carries several), or empty. The
+    // editor leaves such a drop to its window, which opens the file.
+    static QString DroppedFile(const QMimeData* data);
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -131,8 +137,9 @@ private:
     // The start of the lowest row the view may begin at; how many rows fit above the end.
     std::size_t MaxTop(int* fitting = nullptr) const;
     void SetTop(std::size_t rowStart);
-    // The row's top in viewport coordinates, above the screen too.
-    int ScreenTop(const Row& row) const;
+    // The row's top in viewport coordinates, above the screen too. Rows are walked no
+    // further than `below` past the top: a row further down is told as there.
+    int ScreenTop(const Row& row, int below = std::numeric_limits<int>::max()) const;
     bool InFirstLine(const Row& row) const;
     // Page Down (Up): a screen on, the caret keeping its place on screen.
     void MovePage(bool down, bool select);
@@ -141,6 +148,8 @@ private:
     void CommitPreedit();
 
     void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
+    // After the store took a whole new text.
+    void TextReplaced();
     void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
     // Backspace or Delete of the character [from, to), nothing selected.
     void DeleteChar(std::size_t from, std::size_t to);
@@ -157,6 +166,7 @@ private:
     // The selection from the double-clicked word on, by words, to `pos` under x.
     void ExtendByWords(std::size_t pos, qreal x);
     void InsertFromMimeData(const QMimeData* source);
+    bool TakesDrop(const QMimeData* data) const;
 
     TextStore store_;
     TextLayout layout_{store_};

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QUrl>
 #include <algorithm>
 
 void MemoEditor::mousePressEvent(QMouseEvent* event)
@@ -160,9 +161,25 @@ void MemoEditor::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+QString MemoEditor::DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+bool MemoEditor::TakesDrop(const QMimeData* data) const
+{
+    // A file is for the window to open, not text to insert.
+    return !ReadOnly && data->hasText() && DroppedFile(data).isEmpty();
+}
+
 void MemoEditor::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (ReadOnly || !event->mimeData()->hasText()) {
+    if (!TakesDrop(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -171,7 +188,7 @@ void MemoEditor::dragEnterEvent(QDragEnterEvent* event)
 
 void MemoEditor::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (ReadOnly || !event->mimeData()->hasText()) {
+    if (!TakesDrop(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -198,7 +215,7 @@ void MemoEditor::dragLeaveEvent(QDragLeaveEvent*)
 void MemoEditor::dropEvent(QDropEvent* event)
 {
     dropAt_.reset();
-    if (ReadOnly || !event->mimeData()->hasText()) {
+    if (!TakesDrop(event->mimeData())) {
         event->ignore();
         return;
     }

@@ -109,14 +109,14 @@ void MemoEditor::SetTop(std::size_t rowStart)
     viewport()->update();
 }
 
-int MemoEditor::ScreenTop(const Row& target) const
+int MemoEditor::ScreenTop(const Row& target, int below) const
 {
     Row row = layout_.RowAt(top_);
     int y = TopMargin();
     if (layout_.RowStart(target) >= top_) {
         while (!(row == target)) {
             y += layout_.RowHeight(row);
-            if (!layout_.NextRow(row))
+            if (y >= below || !layout_.NextRow(row))
                 break;
         }
     } else {
@@ -138,7 +138,8 @@ void MemoEditor::ShowPosition(std::size_t pos)
     const int height = viewport()->height();
     if (start < top_) {
         SetTop(start);
-    } else if (ScreenTop(target) + layout_.RowHeight(target) >= height) {
+    } else if (ScreenTop(target, height) + layout_.RowHeight(target) >= height) {
+        // (A row far below is not walked to: past the screen is all there is to know.)
         // The row becomes the last that fits on screen; above the first line, its
         // margin has to fit too.
         Row row = target;

@@ -5,10 +5,24 @@
 
 void TextStore::Assign(AnsiString text)
 {
+    read_ = ReadBuffer();
     original_ = std::move(text);
+    AssignOriginal(original_);
+}
+
+void TextStore::Assign(ReadBuffer text)
+{
+    AnsiString().swap(original_);
+    read_ = std::move(text);
+    AssignOriginal(read_.View());
+}
+
+void TextStore::AssignOriginal(std::string_view bytes)
+{
+    originalBytes_ = bytes;
     added_.clear();
     pieces_.clear();
-    size_ = original_.size();
+    size_ = bytes.size();
     if (size_ != 0)
         pieces_.push_back({false, 0, size_});
     lfs_.assign(pieces_.size(), npos);
@@ -18,8 +32,8 @@ void TextStore::Assign(AnsiString text)
 
 std::string_view TextStore::View(const Piece& piece) const
 {
-    const AnsiString& buffer = piece.added ? added_ : original_;
-    return std::string_view(buffer).substr(piece.start, piece.size);
+    const std::string_view buffer = piece.added ? std::string_view(added_) : originalBytes_;
+    return buffer.substr(piece.start, piece.size);
 }
 
 std::size_t TextStore::PieceAt(std::size_t pos, std::size_t& pieceStart) const

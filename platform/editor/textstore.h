@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ansistring.h"
+#include "readbuffer.h"
 
 #include <cstddef>
 #include <string_view>
@@ -24,6 +25,7 @@ public:
 
     // The text becomes the store's whole content; earlier pieces lose their meaning.
     void Assign(AnsiString text);
+    void Assign(ReadBuffer text);
 
     std::size_t Size() const { return size_; }
     char At(std::size_t pos) const;
@@ -62,7 +64,12 @@ private:
     std::size_t LfIn(std::size_t index) const;
     void Renumber(std::size_t from);
 
+    void AssignOriginal(std::string_view bytes);
+
+    // The text as set, in one of the two.
     AnsiString original_;
+    ReadBuffer read_;
+    std::string_view originalBytes_;
     AnsiString added_;
     Pieces pieces_;
     std::vector<std::size_t> starts_;      // of each piece in the text

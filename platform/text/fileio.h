@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ansistring.h"
+#include "readbuffer.h"
 
 #include <cstddef>
 #include <string_view>
@@ -14,6 +15,8 @@ bool FileExists(const SystemString& fileName);
 // file or is locked for writing by another holder; EOutOfResources ("Text exceeds
 // memo capacity") when it holds more than `limit` bytes, checked before reading.
 AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit);
+// The same, into a buffer that is not zero-filled before the read (on POSIX).
+ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit);
 
 // The bytes of a file to be written, piece by piece, so that a large text need not be
 // held a second time in full.

@@ -12,7 +12,7 @@ class TForm;
 // A first "--" ends the options: the argument after it is the file, whatever it looks like.
 SystemString StartFileName(const std::vector<std::string>& arguments);
 
-// Opens that file into the form as its open command does when the user confirms the
-// name: the form's open dialog takes the name, and a file that exists replaces the
-// text of the form's editor. Errors are the editor's, raised as they come.
+// Opens that file (or one dropped on the window) into the form as its open command does
+// when the user confirms the name: the form's open dialog takes the name, and a file that exists
+// replaces the text of the form's editor. Errors are the editor's, raised as they come.
 void OpenStartFile(TForm& form, const SystemString& fileName);

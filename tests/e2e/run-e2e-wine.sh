@@ -367,10 +367,29 @@ label=$(field control Static "Введите новые данные о флек
 read -r _ _ lw lh <<<"$label"
 ((lh >= 30)) || fail "the label's font is not scaled: $label"
 screenshot dpi144
+
+step "Space presses the focused button; Cancel in its dialog changes nothing"
+poll 10 eval '[[ $(focused_text) == "Button|&Close" ]]' || fail "focus on $(focused_text)"
+xdotool key Tab
+poll 10 eval '[[ $(focused_text) == "Button|Открыть Daxo" ]]' || fail "focus on $(focused_text)"
+xdotool key space
+dialog_ready Open order.daxo # the name given on the command line, proposed
+xdotool key Escape
+poll 30 dialog_gone Open || fail "the open dialog stayed"
+[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]] || fail "Cancel changed the text"
+step "C on a focused button presses the close button"
+poll 10 eval '[[ $(focused_text) == "Button|Открыть Daxo" ]]' || fail "focus on $(focused_text)"
+xdotool key c
+poll 30 ended || fail "the program did not end"
+APP_PID=
+set_dpi 96
+
 step "Return right after start presses the focused close button"
+wine_run "$PROGRAM" >"$TMP/app.log" 2>&1 &
+APP_PID=$!
+poll 120 form_up || fail "no window titled Ovrestal within 120 s"
 poll 10 eval '[[ $(focused_text) == "Button|&Close" ]]' || fail "focus on $(focused_text)"
 xdotool key Return
 poll 30 ended || fail "the program did not end"
 APP_PID=
-set_dpi 96
 log "passed"

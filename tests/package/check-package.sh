@@ -76,26 +76,35 @@ clash=$(grep '/usr/bin/c++ .* -c ' "$work/build.log" | grep -c -- '-fstack-clash
     fail "-fstack-clash-protection is on $clash of $compiles compile lines"
 
 # autopkgtest: debian/tests run against the .deb just built, installed on this machine
-# (the null server), which takes root. Runs of this check on one machine take turns;
-# a package this run installed is purged again.
+# (the null server), which takes root. Runs of this check on one machine take turns; one
+# that waits more than 5 minutes for its turn says so and leaves this part out rather than
+# run into its time limit. A package this run installed is purged again.
 if [ "$(id -u)" -ne 0 ]; then
     echo "autopkgtest: SKIP: installing the package takes root"
 else
+    # The source package, not this tree: autopkgtest copies what it is given, build
+    # folders and all.
+    dsc=$(echo "$out"/ovrestal_*.dsc)
     autopkgtest_run() {
         (
-            flock 9
+            flock -w 300 9 || exit 75
             installed=$(dpkg-query -W -f '${Status}' ovrestal 2>/dev/null || true)
             status=0
-            autopkgtest -B -o "$work/autopkgtest" "$deb" "$source/" -- null \
+            autopkgtest -B -o "$work/autopkgtest" "$deb" "$dsc" -- null \
                 >"$work/autopkgtest.log" 2>&1 || status=$?
             [ "$installed" = "install ok installed" ] || dpkg --purge ovrestal >/dev/null 2>&1 || true
             exit "$status"
         ) 9>/run/lock/ovrestal-autopkgtest.lock
     }
-    progress "autopkgtest against the installed package" autopkgtest_run ||
+    status=0
+    progress "autopkgtest against the installed package" autopkgtest_run || status=$?
+    if [ "$status" -eq 75 ]; then
+        echo "autopkgtest: SKIP: other runs held the machine's package for 5 minutes"
+    elif [ "$status" -ne 0 ]; then
         fail "autopkgtest failed:
 $(tail -n 40 "$work/autopkgtest.log")"
-    grep -E '^installed-program +' "$work/autopkgtest.log" || true
+    fi
+    grep -E '^installed-program +' "$work/autopkgtest.log" 2>/dev/null || true
 fi
 
 # Control fields.

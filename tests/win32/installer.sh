@@ -12,7 +12,7 @@ view=/reg:64
 "$run" "$prefix" cmd.exe /c exit
 work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-cp -a "$prefix" "$work/prefix"
+bash "$(dirname "$0")/copy-prefix.sh" "$prefix" "$work/prefix"
 prefix=$work/prefix
 wine() { "$run" "$prefix" "$@"; }
 failures=0

@@ -458,6 +458,53 @@ TEST(Save, InAFolderThatTakesNoNewFileGoesInPlaceBehindALocalCopy)
               "Cannot create file \"" + created + "\". " + SystemText(ERROR_ACCESS_DENIED));
 }
 
+// A save cut short by the end of its process, at moments spread over the write: the file
+// holds its old text or its new one, and what may be left beside it is the new file of a
+// save killed between its flush and the replace, holding the whole new text, or killed in
+// the instant between the new file's making and its marking for deletion, empty.
+TEST(Save, AKilledSaveLeavesTheFileWholeAndNoPartialFileBeside)
+{
+    TestFolder folder;
+    const fs::path file = folder / "order.daxo";
+    const std::string old(1 << 20, 'o');
+    constexpr std::size_t NewSize = 64 << 20;
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    for (const DWORD delay : {0, 1, 2, 5, 10, 20, 40, 80}) {
+        Put(file, old);
+        const std::wstring started = L"ovrestal-save-" + std::to_wstring(::GetCurrentProcessId());
+        const HANDLE startedEvent = ::CreateEventW(nullptr, TRUE, FALSE, started.c_str());
+        std::wstring command = L"\"" + std::wstring(self) + L"\" --save \"" + file.wstring() +
+                               L"\" " + std::to_wstring(NewSize) + L" " + started;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION child{};
+        ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                     nullptr, &startup, &child));
+        // From the moment the save begins.
+        const HANDLE either[] = {startedEvent, child.hProcess};
+        ::WaitForMultipleObjects(2, either, FALSE, 60000);
+        ::CloseHandle(startedEvent);
+        ::Sleep(delay);
+        ::TerminateProcess(child.hProcess, 9);
+        ::WaitForSingleObject(child.hProcess, 60000);
+        ::CloseHandle(child.hProcess);
+        ::CloseHandle(child.hThread);
+
+        const std::string now = Bytes(file);
+        EXPECT_TRUE(now == old || now == std::string(NewSize, 'n'))
+            << "after " << delay << " ms: " << now.size() << " bytes";
+        for (const std::string& name : folder.Names()) {
+            if (name == "order.daxo")
+                continue;
+            EXPECT_TRUE(name.starts_with("order.daxo.ovrestal-new-")) << name;
+            const auto size = fs::file_size(folder / name);
+            EXPECT_TRUE(size == NewSize || size == 0) << name << ": " << size << " bytes";
+            fs::remove(folder / name);
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     int wideCount = 0;
@@ -465,6 +512,12 @@ int main(int argc, char** argv)
     if (wideCount == 6 && std::wstring(wide[1]) == L"--hold")
         return Hold(static_cast<DWORD>(std::stoul(wide[2])),
                     static_cast<DWORD>(std::stoul(wide[3])), wide[4], wide[5]);
+    if (wideCount == 5 && std::wstring(wide[1]) == L"--save") {
+        const std::string text(std::stoul(wide[3]), 'n');
+        ::SetEvent(::OpenEventW(EVENT_MODIFY_STATE, FALSE, wide[4]));
+        WriteFileContent(Utf8(wide[2]), text);
+        return 0;
+    }
     ::LocalFree(wide);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -16,7 +16,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-cp -a "$prefix" "$work/prefix"
+bash "$(dirname "$0")/copy-prefix.sh" "$prefix" "$work/prefix"
 mkdir "$work/locked"
 printf 'old text\r\n' >"$work/locked/order.daxo"
 chmod 0666 "$work/locked/order.daxo"

@@ -27,7 +27,7 @@ bool FileExists(const SystemString& fileName)
     return ::stat(fileName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
+ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit)
 {
     // O_NONBLOCK: opening a FIFO with no writer must not hang.
     const FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -49,16 +49,16 @@ AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
 
     // One byte more than the size: a read that fills it shows the file has grown.
     const std::size_t ceiling = limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
-    AnsiString content;
-    content.resize(std::min(static_cast<std::size_t>(status.st_size) + 1, ceiling));
+    ReadBuffer content(std::min(static_cast<std::size_t>(status.st_size) + 1, ceiling));
     std::size_t total = 0;
     for (;;) {
-        if (total == content.size()) {
+        if (total == content.Capacity()) {
             if (total > limit)
                 throw EOutOfResources::MemoCapacity();
-            content.resize(std::min(total + std::max<std::size_t>(total / 2, 65536), ceiling));
+            content.SetSize(total);
+            content.Grow(std::min(total + std::max<std::size_t>(total / 2, 65536), ceiling));
         }
-        const ssize_t n = ::read(fd.Get(), content.data() + total, content.size() - total);
+        const ssize_t n = ::read(fd.Get(), content.Data() + total, content.Capacity() - total);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -70,6 +70,11 @@ AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
         if (total > limit)
             throw EOutOfResources::MemoCapacity();
     }
-    content.resize(total);
+    content.SetSize(total);
     return content;
+}
+
+AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
+{
+    return AnsiString(ReadFileBuffer(fileName, limit).View());
 }

@@ -166,13 +166,15 @@ bool Publish(const SystemString& fileName, const std::wstring& path, OldFile& ol
 
 // The text written to the new file goes in place from there, once the old file is open
 // again as it was for the replace.
-void WriteInPlaceFrom(const SystemString& fileName, const std::wstring& path, NewFile& file)
+void WriteInPlaceFrom(const SystemString& fileName, const std::wstring& path, const NewFile& file)
 {
+    // The new file goes as `written` closes.
     const Handle written(::CreateFileW(file.path.c_str(), GENERIC_READ | DELETE, 0, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (!written)
+    if (!written) {
+        ::DeleteFileW(file.path.c_str());
         throw EWriteError();
-    file.keep = true; // deleted as `written` closes
+    }
     const OldFile old = OpenOld(fileName, path);
     if (!old.handle)
         throw EFCreateError(fileName, SysErrorMessage(ERROR_FILE_NOT_FOUND));

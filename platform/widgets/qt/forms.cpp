@@ -1,17 +1,23 @@
 #include "forms.h"
 
+#include "application.h"
 #include "exceptions.h"
+#include "memoeditor.h"
 #include "qtext.h"
 #include "qtpeer.h"
+#include "startfile.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 class FormWindow;
 
@@ -37,10 +43,15 @@ public:
         client_.setBackgroundRole(QPalette::Button);
         client_.setAutoFillBackground(true);
         setWidget(&client_);
+        // Drops on the controls that take none reach the window here.
+        viewport()->setAcceptDrops(true);
     }
     ~FormWindow() override { takeWidget(); }
 
     QWidget* Client() { return &client_; }
+
+    // A local file dropped anywhere on the window (the editor leaves it through).
+    std::function<void(const QString& file)> FileDropped;
 
     // The outer frame's place and size; the client area is what the frame leaves.
     void SetOuterGeometry(const QRect& outer)
@@ -51,6 +62,18 @@ public:
     }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { TakeFile(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { TakeFile(event); }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (!TakeFile(event))
+            return;
+        const QString file = MemoEditor::DroppedFile(event->mimeData());
+        event->acceptProposedAction();
+        // The drag's source waits for the drop to end: open once it has.
+        QTimer::singleShot(0, this, [this, file] { FileDropped(file); });
+    }
+
     bool event(QEvent* event) override
     {
         const bool result = QScrollArea::event(event);
@@ -60,6 +83,18 @@ protected:
             resize(outer_.size() - FrameSize());
         }
         return result;
+    }
+
+private:
+    bool TakeFile(QDropEvent* event)
+    {
+        if (!FileDropped || MemoEditor::DroppedFile(event->mimeData()).isEmpty()) {
+            event->ignore();
+            return false;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return true;
     }
 
 public:
@@ -113,6 +148,10 @@ FormWindow* WindowOf(const TForm* form)
 TForm::TForm(TComponent* Owner) : TWinControl(Owner)
 {
     auto* window = new FormWindow;
+    // A file dropped on the window opens as the open command opens one.
+    window->FileDropped = [this](const QString& file) {
+        Application->Dispatch([this, &file] { OpenStartFile(*this, ToSystem(file)); });
+    };
     SetPeer(std::make_unique<ControlPeer>(window, window->Client())); // the peer owns it
 }
 

@@ -84,7 +84,15 @@ void TStrings::Assign(AnsiString text)
 void TStrings::LoadFromFile(const SystemString& fileName)
 {
     WaitCursor wait;
-    Assign(ReadFileContent(fileName, memo_.Capacity()));
+    ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity());
+    // As read, when it follows the rules already: no copy of a large file.
+    if (!FollowsReadingRules(bytes.View())) {
+        Assign(ApplyReadingRules(bytes.View()));
+        return;
+    }
+    MemoEditor& editor = *EditorOf(&memo_);
+    if (!SameText(editor.Store(), bytes.View()))
+        editor.SetText(std::move(bytes));
 }
 
 void TStrings::SaveToFile(const SystemString& fileName)

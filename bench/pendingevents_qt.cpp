@@ -1,0 +1,8 @@
+#include "pendingevents.h"
+
+#include <QCoreApplication>
+
+void ProcessPendingEvents()
+{
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The Windows build's open under wine beside the Linux build's, in one run and one X
+# server (Xvfb): each repetition runs both programs (open_file, the order alternating)
+# on the same files and gives a ratio per size; the bare EDIT control given the same text
+# (edit_settext) is the Windows side's own baseline. Prints the median, minimum and
+# maximum ratio of OVRESTAL_BENCH_REPS repetitions (default 7) for each size in
+# OVRESTAL_BENCH_SIZES (MiB, default 1,16), and the median times.
+#   windows-open.sh LINUX-OPEN-FILE WINE-RUN PREFIX WINDOWS-OPEN-FILE EDIT-SETTEXT
+set -euo pipefail
+linux=$1 run=$2 prefix=$3 windows=$4 edit=$5
+reps=${OVRESTAL_BENCH_REPS:-7}
+IFS=, read -r -a sizes <<<"${OVRESTAL_BENCH_SIZES:-1,16}"
+
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+export DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+
+# Lines of 20 to 100 bytes: Russian words in Windows-1251, Latin words, numbers and
+# punctuation, CR LF breaks; a block repeated to each size.
+block=$work/block
+for i in $(seq 2000); do
+    words=(заказ флекс данные "$i" partner Москва счёт "№$((i * 7))" delivery "итого," ОАО "12.$((i % 60))")
+    n=$((3 + i % 10))
+    printf '%s ' "${words[@]:0:n}" "${words[@]:i%5:3}"
+    printf '\r\n'
+done | iconv -f UTF-8 -t CP1251 >"$block"
+files=()
+for size in "${sizes[@]}"; do
+    file=$work/open-$size.daxo
+    : >"$file"
+    while [ "$(stat -c %s "$file")" -lt $((size << 20)) ]; do cat "$block" >>"$file"; done
+    truncate -s $((size << 20)) "$file"
+    files+=("$file")
+done
+winfiles=()
+for file in "${files[@]}"; do winfiles+=("Z:${file//\//\\}"); done
+
+side() { # linux|windows|edit [FIRST-ONLY] -> one line of milliseconds per file
+    local count=${#files[@]}
+    [ -n "${2:-}" ] && count=1
+    case $1 in
+    linux) "$linux" "${files[@]:0:count}" ;;
+    windows) "$run" "$prefix" "$windows" "${winfiles[@]:0:count}" ;;
+    edit) "$run" "$prefix" "$edit" "${winfiles[@]:0:count}" ;;
+    esac | tr -d '\r' | awk '{ print $2 }'
+}
+# The warm-up (page cache, wine's server and libraries) with the smallest file alone.
+for who in linux windows edit; do side "$who" first >/dev/null; done
+
+: >"$work/times"
+for rep in $(seq "$reps"); do
+    order=(linux windows edit)
+    [ $((rep % 2)) -eq 0 ] && order=(edit windows linux)
+    for who in "${order[@]}"; do
+        i=0
+        while read -r ms; do
+            echo "$who ${sizes[i]} $rep $ms" >>"$work/times"
+            i=$((i + 1))
+        done < <(side "$who")
+    done
+done
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "nproc: $(nproc)"
+printf '%-44s %5s %8s %8s %8s %12s %12s\n' "figure" "MiB" "median" "min" "max" "candidate" "baseline"
+for size in "${sizes[@]}"; do
+    for pair in "windows linux Windows open under wine / Linux open" \
+        "windows edit Windows open / bare EDIT SetWindowTextW"; do
+        read -r candidate baseline label <<<"$pair"
+        ratios=$(awk -v c="$candidate" -v b="$baseline" -v s="$size" '
+            $2 == s && $1 == c { ct[$3] = $4 } $2 == s && $1 == b { bt[$3] = $4 }
+            END { for (r in ct) if (r in bt) printf "%.3f\n", ct[r] / bt[r] }' "$work/times")
+        cms=$(awk -v c="$candidate" -v s="$size" '$1 == c && $2 == s { print $4 }' "$work/times" | median)
+        bms=$(awk -v b="$baseline" -v s="$size" '$1 == b && $2 == s { print $4 }' "$work/times" | median)
+        printf '%-44s %5s %8.2f %8.2f %8.2f %9.1f ms %9.1f ms\n' "$label" "$size" \
+            "$(median <<<"$ratios")" "$(sort -g <<<"$ratios" | head -1)" \
+            "$(sort -g <<<"$ratios" | tail -1)" "$cms" "$bms"
+    done
+done

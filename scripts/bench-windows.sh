@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The Windows build's open under wine beside the Linux build's, in one run (see
+# bench/README.md): builds the Linux benchmarks in Release (build-bench, or $BENCH_BUILD)
+# and the windows-x64 preset, then runs bench/windows-open.sh in a wine prefix of its own.
+#   OVRESTAL_BENCH_REPS=3 OVRESTAL_BENCH_SIZES=1,16 bash scripts/bench-windows.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD:-$top/build-bench}
+bash "$top/scripts/deps.sh" build test windows
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRESTAL_TESTS=OFF >/dev/null
+cmake --build "$build" --target open_file
+cd "$top"
+cmake --preset windows-x64 >/dev/null
+cmake --build --preset windows-x64 --target open_file edit_settext
+windows=$top/build-windows-x64
+bash "$top/bench/windows-open.sh" "$build/bench/open_file" "$top/cmake/wine-run.sh" \
+    "$windows/wineprefix-bench" "$windows/bench/win32/open_file.exe" \
+    "$windows/bench/win32/edit_settext.exe"
