@@ -2,12 +2,13 @@
 # Runs a Windows program under wine, in a private prefix made once on first use.
 #   wine-run.sh PREFIX PROGRAM [ARGUMENT...]
 # The prefix is made quietly (no display needed, no Mono or Gecko asked for) under a lock,
-# so tests started at once share one. The program keeps the caller's display, if any;
-# its exit status is wine's.
+# so tests started at once share one. Wine's menu builder stays off: no shortcut, icon or
+# association reaches the machine's desktop (~/.local) from a test. The program keeps the
+# caller's display, if any; its exit status is wine's.
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 
 mkdir -p "$(dirname "$prefix")"
 (

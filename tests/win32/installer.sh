@@ -14,6 +14,9 @@ work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 bash "$(dirname "$0")/copy-prefix.sh" "$prefix" "$work/prefix"
 prefix=$work/prefix
+# A home of its own, to see that nothing of the install reaches the Linux desktop.
+export HOME=$work/home
+mkdir "$HOME"
 wine() { "$run" "$prefix" "$@"; }
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -92,5 +95,7 @@ check_mode() { # MODE ROOT START-MENU
 folder() { wine cmd.exe /c echo "%$1%" | tr -d '\r'; }
 check_mode CurrentUser HKCU "$(folder APPDATA)\Microsoft\Windows\Start Menu\Programs"
 check_mode AllUsers HKLM "$(folder ProgramData)\Microsoft\Windows\Start Menu\Programs"
+leaked=$(find "$HOME" -type f)
+[ -z "$leaked" ] || fail "the install reached the Linux desktop: $leaked"
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "installer: all checks passed"
