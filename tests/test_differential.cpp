@@ -837,6 +837,15 @@ void TestDifferential::regressions_data()
         << QByteArray("one two   three") << QString("double-click 10,8; shift-click 75,8");
     QTest::newRow("a double-clicked word typed over no longer extends by words")
         << QByteArray("one two three") << QString("double-click 30,8; type x; shift-click 80,8");
+    QTest::newRow("a double-click leaves the view where its press put it")
+        << QByteArray(
+               "(b)\r\nflex word a,b \xE4\xE0 \xE4\xE0\r\na,b word on x1 end. \t\r\n\r\na (b) "
+               "(b)\r\n(b)  \xC4\xE0\xED\xED\xFB\xE5  word word a data data \xF4\xEB\xE5\xEA\xF1 "
+               "data on longerwordthanmost - flex on \xF4\xEB\xE5\xEA\xF1 - flex x1 \t  \xE4\xE0 "
+               "data longerwordthanmost \t  \xE4\xE0  \xF4\xEB\xE5\xEA\xF1  \t  word \t "
+               "longerwordthanmost end. word data on  on \xE4\xE0\r\nword a,b \t word on \t on "
+               "\xA0 a,b\r\ndata longerwordthanmost \xA0 a,b\r\n\xA0 \t")
+        << QString("double-click 286,96");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

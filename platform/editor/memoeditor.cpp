@@ -104,6 +104,17 @@ void MemoEditor::MoveCaret(std::size_t pos, bool select, bool keepX)
     TellCaretMoved(this);
 }
 
+void MemoEditor::SelectInView(std::size_t anchor, std::size_t caret)
+{
+    if (caret != caret_)
+        pageY_.reset();
+    anchor_ = anchor;
+    caret_ = caret;
+    wantedX_ = -1;
+    RestartBlink();
+    TellCaretMoved(this);
+}
+
 void MemoEditor::ShowCaret()
 {
     ShowPosition(caret_);
@@ -303,13 +314,7 @@ void MemoEditor::DeleteSelection()
 
 void MemoEditor::SelectAll()
 {
-    // The view stays where it is, as in Qt's own editors.
-    anchor_ = 0;
-    caret_ = store_.Size();
-    wantedX_ = -1;
-    pageY_.reset();
-    RestartBlink();
-    TellCaretMoved(this);
+    SelectInView(0, store_.Size());
     SetPrimarySelection();
 }
 

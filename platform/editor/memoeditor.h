@@ -130,6 +130,9 @@ private:
     // Does what a key asks; false when the key is not the editor's.
     bool Execute(const KeyCommand& key, const QString& text);
     void MoveCaret(std::size_t pos, bool select, bool keepX = false);
+    // The selection set where the view stays, as Ctrl+A and a double-click set it in Qt's
+    // own editors.
+    void SelectInView(std::size_t anchor, std::size_t caret);
     void ScrollRows(int rows);
     // The start of the lowest row the view may begin at; how many rows fit above the end.
     std::size_t MaxTop(int* fitting = nullptr) const;

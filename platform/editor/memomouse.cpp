@@ -245,8 +245,7 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     CommitPreedit();
     const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
-    anchor_ = from;
-    MoveCaret(to, true);
+    SelectInView(from, to);
     selectingWords_ = from != to;
     wordsFrom_ = {from, to};
     tripleClickPoint_ = event->position().toPoint();
