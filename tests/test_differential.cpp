@@ -846,6 +846,10 @@ void TestDifferential::regressions_data()
                "longerwordthanmost end. word data on  on \xE4\xE0\r\nword a,b \t word on \t on "
                "\xA0 a,b\r\ndata longerwordthanmost \xA0 a,b\r\n\xA0 \t")
         << QString("double-click 286,96");
+    QTest::newRow("a paste of one line at the start, undone: the caret to the next line")
+        << QByteArray("ab cd\r\nef\r\ngh")
+        << QString("key Shift+End; key Ctrl+C; key Backspace; key Ctrl+V; key Ctrl+Z; "
+                   "key Ctrl+End; key Ctrl+V; key Home; key Ctrl+V; key Space; key Ctrl+Z");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

@@ -60,7 +60,8 @@ public:
     // of line break CR LF. It replaces the selection.
     void InsertText(const QString& text);
     // Replaces [from, to) with the text, as one undoable step.
-    void ReplaceText(std::size_t from, std::size_t to, const QString& text);
+    void ReplaceText(std::size_t from, std::size_t to, const QString& text,
+                     UndoHistory::Kind kind = UndoHistory::Kind::Other);
 
     bool CanUndo() const { return history_.CanUndo(); }
     bool CanRedo() const { return history_.CanRedo(); }
