@@ -850,6 +850,15 @@ void TestDifferential::regressions_data()
         << QByteArray("ab cd\r\nef\r\ngh")
         << QString("key Shift+End; key Ctrl+C; key Backspace; key Ctrl+V; key Ctrl+Z; "
                    "key Ctrl+End; key Ctrl+V; key Home; key Ctrl+V; key Space; key Ctrl+Z");
+    QTest::newRow("a third click takes the caret's line, though keys moved it")
+        << QByteArray("one two\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11")
+        << QString("double-click 20,8; key Ctrl+End; click 20,4; double-click 20,8; key Up; "
+                   "click 20,8");
+    QTest::newRow("a third click is near the double-click in the text, not on screen")
+        << QByteArray("\r\n\t  \t end. longerwordthanmost - word a data\r\n\xA0 "
+                      "a\r\n\xC4\xE0\xED\xED\xFB\xE5\r\nflex -\r\nword \t on - flex "
+                      "\xF4\xEB\xE5\xEA\xF1 (b) (b) word x1 data data \xE4\xE0 data\r\n")
+        << QString("double-click 90,25; key Ctrl+End; click 88,4");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

@@ -127,6 +127,9 @@ private:
     qreal XOf(std::size_t pos) const;
     // The row's top in viewport coordinates, when it is on screen or just below it.
     bool RowTop(const Row& row, int& y) const;
+    // A viewport point as Qt's editors tell a click's place: from the top of the line the
+    // screen begins in (the first line's top margin left out).
+    QPoint FromTopLine(QPoint point) const;
 
     // Does what a key asks; false when the key is not the editor's.
     bool Execute(const KeyCommand& key, const QString& text);

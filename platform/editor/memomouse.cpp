@@ -25,11 +25,12 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
     const std::size_t pos = PositionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
         if (tripleClick_.isActive() &&
-            (event->position().toPoint() - tripleClickPoint_).manhattanLength() <
+            (FromTopLine(event->position().toPoint()) - tripleClickPoint_).manhattanLength() <
                 QApplication::startDragDistance()) {
-            // A third click takes the whole line.
+            // A third click takes the whole line, the caret's (as in Qt's editors, even
+            // when keys moved it since the double-click).
             tripleClick_.stop();
-            const auto [start, end] = layout_.LineSpan(pos);
+            const auto [start, end] = layout_.LineSpan(caret_);
             anchor_ = start;
             MoveCaret(end < store_.Size() ? end + 2 : end, true);
             SetPrimarySelection();
@@ -248,7 +249,7 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
     SelectInView(from, to);
     selectingWords_ = from != to;
     wordsFrom_ = {from, to};
-    tripleClickPoint_ = event->position().toPoint();
+    tripleClickPoint_ = FromTopLine(event->position().toPoint());
     tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
     SetPrimarySelection();
 }
