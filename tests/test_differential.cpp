@@ -859,6 +859,13 @@ void TestDifferential::regressions_data()
                       "a\r\n\xC4\xE0\xED\xED\xFB\xE5\r\nflex -\r\nword \t on - flex "
                       "\xF4\xEB\xE5\xEA\xF1 (b) (b) word x1 data data \xE4\xE0 data\r\n")
         << QString("double-click 90,25; key Ctrl+End; click 88,4");
+    QTest::newRow("a triple-clicked line is extended by whole lines")
+        << QByteArray("flex flex \xC4\xE0\xED\xED\xFB\xE5 on a,b a,b  \t a\r\n\r\n- a,b  \xA0 "
+                      "longerwordthanmost word\r\n\r\n")
+        << QString("key Return; double-click 42,89; key Ctrl+Z; drag 44,85 96,9");
+    QTest::newRow("a triple-clicked line, then shift+click: by whole lines")
+        << QByteArray("one two\r\nthree four\r\nfive six\r\nseven")
+        << QString("double-click 20,8; click 20,8; shift-click 30,40; shift-click 10,8");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

@@ -58,7 +58,7 @@ void MemoEditor::TextReplaced()
     history_.Clear();
     caret_ = anchor_ = top_ = 0;
     wantedX_ = -1;
-    selectingWords_ = false;
+    selectingWords_ = selectingLines_ = false;
     layout_.SetPreedit(0, {}, 0, {});
     Relayout();
     TellTextReplaced(this);
@@ -242,13 +242,16 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
     pageY_.reset();
-    // The double-clicked word follows the text as a cursor on it would: what is removed
-    // takes its ends to the change, what is inserted there goes before them.
-    for (std::size_t* end : {&wordsFrom_.first, &wordsFrom_.second}) {
+    // The double-clicked word and the triple-clicked line follow the text as a cursor on
+    // them would: what is removed takes their ends to the change, what is inserted there
+    // goes before them.
+    for (std::size_t* end :
+         {&wordsFrom_.first, &wordsFrom_.second, &linesFrom_.first, &linesFrom_.second}) {
         if (*end >= pos)
             *end = std::max(*end, pos + removed) - removed + inserted;
     }
     selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
+    selectingLines_ = selectingLines_ && linesFrom_.first != linesFrom_.second;
     AlignTop();
     TellTextChanged(this, note, pos, inserted);
 }
