@@ -868,6 +868,16 @@ void TestDifferential::regressions_data()
     QTest::newRow("a triple-clicked line, then shift+click: by whole lines")
         << QByteArray("one two\r\nthree four\r\nfive six\r\nseven")
         << QString("double-click 20,8; click 20,8; shift-click 30,40; shift-click 10,8");
+    QTest::newRow("a drag onto a row shown in part leaves the view")
+        << QByteArray(
+               "end. \xE4\xE0 a,b a  x1 \t\r\nlongerwordthanmost \xA0 longerwordthanmost \t "
+               "data\r\non\r\n\r\ndata  \xC4\xE0\xED\xED\xFB\xE5 x1 longerwordthanmost \xA0 a,b a "
+               "end. \xF4\xEB\xE5\xEA\xF1 longerwordthanmost\r\n(b)  x1 \t end. "
+               "\xA0\r\ndata\r\nend. \t \t \xC4\xE0\xED\xED\xFB\xE5 flex \xC4\xE0\xED\xED\xFB\xE5 "
+               "x1 data \xF4\xEB\xE5\xEA\xF1 data end. \xC4\xE0\xED\xED\xFB\xE5 data end. x1 on  "
+               "data data \xE4\xE0 flex a end.  data a,b data \t - \xA0 longerwordthanmost "
+               "\xE4\xE0 data word \xA0 \xE4\xE0 (b) flex  \xC4\xE0\xED\xED\xFB\xE5  word \t\r\n")
+        << QString("key Ctrl+End; wheel 1; drag 295,42 125,91");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

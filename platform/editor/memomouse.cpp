@@ -85,7 +85,12 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
         autoScroll_.start(50, this);
     else if (!outside)
         autoScroll_.stop();
+    // Within the screen the view stays, though the caret's row is shown in part, as in
+    // Qt's editors.
+    const std::size_t top = top_;
     SelectTo(point);
+    if (!outside)
+        SetTop(top);
 }
 
 void MemoEditor::SelectTo(QPoint point)
