@@ -58,7 +58,7 @@ void MemoEditor::TextReplaced()
     history_.Clear();
     caret_ = anchor_ = top_ = 0;
     wantedX_ = -1;
-    selectingWords_ = false;
+    selectingWords_ = selectingLines_ = false;
     layout_.SetPreedit(0, {}, 0, {});
     Relayout();
     TellTextReplaced(this);
@@ -242,13 +242,16 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
     pageY_.reset();
-    // The double-clicked word follows the text as a cursor on it would: what is removed
-    // takes its ends to the change, what is inserted there goes before them.
-    for (std::size_t* end : {&wordsFrom_.first, &wordsFrom_.second}) {
+    // The double-clicked word and the triple-clicked line follow the text as a cursor on
+    // them would: what is removed takes their ends to the change, what is inserted there
+    // goes before them.
+    for (std::size_t* end :
+         {&wordsFrom_.first, &wordsFrom_.second, &linesFrom_.first, &linesFrom_.second}) {
         if (*end >= pos)
             *end = std::max(*end, pos + removed) - removed + inserted;
     }
     selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
+    selectingLines_ = selectingLines_ && linesFrom_.first != linesFrom_.second;
     AlignTop();
     TellTextChanged(this, note, pos, inserted);
 }
@@ -270,7 +273,8 @@ void MemoEditor::DeleteChar(std::size_t from, std::size_t to)
     Change(from, to, {}, to - from == 1 ? UndoHistory::Kind::Delete : UndoHistory::Kind::Other);
 }
 
-void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& text)
+void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& text,
+                             UndoHistory::Kind kind)
 {
     AnsiString bytes =
         ToAnsi(KeepToCodePage(QString(text).replace(QChar::ParagraphSeparator, u'\n')));
@@ -279,12 +283,12 @@ void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& te
     from = FixPosition(store_, from);
     to = FixPosition(store_, to);
     const std::size_t start = std::min(from, to), end = std::max(from, to);
-    Change(start, end, bytes, UndoHistory::Kind::Other);
+    Change(start, end, bytes, kind);
 }
 
 void MemoEditor::InsertText(const QString& text)
 {
-    ReplaceText(anchor_, caret_, text);
+    ReplaceText(anchor_, caret_, text, UndoHistory::Kind::Paste);
 }
 
 void MemoEditor::Undo()
@@ -292,9 +296,19 @@ void MemoEditor::Undo()
     if (!CanUndo())
         return;
     const UndoHistory::Edit& edit = history_.Undo();
-    Apply(edit.pos, TextStore::SizeOf(edit.inserted), edit.removed);
-    // The caret goes after what comes back, as in Qt's own editors.
-    MoveCaret(edit.pos + TextStore::SizeOf(edit.removed), false);
+    const std::size_t size = TextStore::SizeOf(edit.inserted);
+    // Qt's editors put the caret after what comes back; but a paste of one line, nothing
+    // replaced, at the very start of the text takes it to the start of the next line (the
+    // end of a text of one line).
+    const bool firstLine = edit.kind == UndoHistory::Kind::Paste && edit.pos == 0 &&
+                           edit.removed.empty() && store_.Find(0, '\n', size) == TextStore::npos;
+    Apply(edit.pos, size, edit.removed);
+    std::size_t caret = edit.pos + TextStore::SizeOf(edit.removed);
+    if (firstLine) {
+        const std::size_t lf = store_.Find(0, '\n');
+        caret = lf == TextStore::npos ? store_.Size() : lf + 1;
+    }
+    MoveCaret(caret, false);
 }
 
 void MemoEditor::Redo()

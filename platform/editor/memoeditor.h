@@ -60,7 +60,8 @@ public:
     // of line break CR LF. It replaces the selection.
     void InsertText(const QString& text);
     // Replaces [from, to) with the text, as one undoable step.
-    void ReplaceText(std::size_t from, std::size_t to, const QString& text);
+    void ReplaceText(std::size_t from, std::size_t to, const QString& text,
+                     UndoHistory::Kind kind = UndoHistory::Kind::Other);
 
     bool CanUndo() const { return history_.CanUndo(); }
     bool CanRedo() const { return history_.CanRedo(); }
@@ -126,6 +127,10 @@ private:
     qreal XOf(std::size_t pos) const;
     // The row's top in viewport coordinates, when it is on screen or just below it.
     bool RowTop(const Row& row, int& y) const;
+    void ExtendByLines(std::size_t pos);
+    // A viewport point as Qt's editors tell a click's place: from the top of the line the
+    // screen begins in (the first line's top margin left out).
+    QPoint FromTopLine(QPoint point) const;
 
     // Does what a key asks; false when the key is not the editor's.
     bool Execute(const KeyCommand& key, const QString& text);
@@ -189,4 +194,7 @@ private:
     QPoint selectAt_;
     int wheel_ = 0; // wheel turns not yet a whole row
     std::pair<std::size_t, std::size_t> wordsFrom_;
+    // The line a third click took, while the mouse extends by whole lines from it.
+    bool selectingLines_ = false;
+    std::pair<std::size_t, std::size_t> linesFrom_;
 };

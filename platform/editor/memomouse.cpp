@@ -25,13 +25,16 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
     const std::size_t pos = PositionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
         if (tripleClick_.isActive() &&
-            (event->position().toPoint() - tripleClickPoint_).manhattanLength() <
+            (FromTopLine(event->position().toPoint()) - tripleClickPoint_).manhattanLength() <
                 QApplication::startDragDistance()) {
-            // A third click takes the whole line.
+            // A third click takes the whole line, the caret's (as in Qt's editors, even
+            // when keys moved it since the double-click).
             tripleClick_.stop();
-            const auto [start, end] = layout_.LineSpan(pos);
-            anchor_ = start;
-            MoveCaret(end < store_.Size() ? end + 2 : end, true);
+            const auto [start, end] = layout_.LineSpan(caret_);
+            linesFrom_ = {start, end < store_.Size() ? end + 2 : end};
+            selectingLines_ = true;
+            anchor_ = linesFrom_.first;
+            MoveCaret(linesFrom_.second, true);
             SetPrimarySelection();
             return;
         }
@@ -42,13 +45,17 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
             dragFrom_ = event->position().toPoint();
             return;
         }
+        if (shift && selectingLines_) {
+            ExtendByLines(pos);
+            return;
+        }
         if (shift && selectingWords_) {
             // After a double-click, Shift+click extends by whole words.
             ExtendByWords(pos, event->position().x());
             return;
         }
         if (!shift)
-            selectingWords_ = false;
+            selectingWords_ = selectingLines_ = false;
         MoveCaret(pos, shift);
     } else if (event->button() == Qt::MiddleButton && !ReadOnly) {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -78,17 +85,39 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
         autoScroll_.start(50, this);
     else if (!outside)
         autoScroll_.stop();
+    // Within the screen the view stays, though the caret's row is shown in part, as in
+    // Qt's editors.
+    const std::size_t top = top_;
     SelectTo(point);
+    if (!outside)
+        SetTop(top);
 }
 
 void MemoEditor::SelectTo(QPoint point)
 {
     point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
     const std::size_t pos = PositionAt(point);
-    if (selectingWords_)
+    if (selectingLines_)
+        ExtendByLines(pos);
+    else if (selectingWords_)
         ExtendByWords(pos, point.x());
     else
         MoveCaret(pos, true);
+}
+
+void MemoEditor::ExtendByLines(std::size_t pos)
+{
+    // As Qt's editors do it: within the triple-clicked line, that line; else from it to
+    // the start (or past the end) of the line at `pos`.
+    const auto [from, to] = linesFrom_;
+    if (pos >= from && pos <= to) {
+        anchor_ = from;
+        MoveCaret(to, true);
+        return;
+    }
+    const auto [start, end] = layout_.LineSpan(pos);
+    anchor_ = pos < from ? to : from;
+    MoveCaret(pos < from ? start : (end < store_.Size() ? end + 2 : end), true);
 }
 
 void MemoEditor::ExtendByWords(std::size_t pos, qreal x)
@@ -247,8 +276,9 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
     const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
     SelectInView(from, to);
     selectingWords_ = from != to;
+    selectingLines_ = false;
     wordsFrom_ = {from, to};
-    tripleClickPoint_ = event->position().toPoint();
+    tripleClickPoint_ = FromTopLine(event->position().toPoint());
     tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
     SetPrimarySelection();
 }

@@ -33,6 +33,16 @@ bool MemoEditor::RowTop(const Row& target, int& y) const
     }
 }
 
+QPoint MemoEditor::FromTopLine(QPoint point) const
+{
+    Row row = layout_.RowAt(top_);
+    const std::size_t line = layout_.LineSpan(row.chunk).first;
+    int y = point.y() - TopMargin();
+    while (layout_.PreviousRow(row) && layout_.LineSpan(row.chunk).first == line)
+        y += layout_.RowHeight(row);
+    return {point.x(), y};
+}
+
 qreal MemoEditor::XOf(std::size_t pos) const
 {
     return Margin + layout_.XOf(pos);

@@ -20,7 +20,9 @@ public:
     {
         Other,  // a step of its own (a selection replaced, a paste, a line break, ...)
         Typing, // one character typed, nothing selected
-        Delete  // one character deleted by Backspace or Delete, nothing selected
+        Delete, // one character deleted by Backspace or Delete, nothing selected
+        Paste   // text pasted or dropped in: joins as Other, but undone it places the caret
+                // as Qt does
     };
     // One undoable change: [pos, pos + size of removed) became the inserted pieces.
     struct Edit
