@@ -197,19 +197,3 @@ void WriteFileContent(const SystemString& fileName, ByteSource& source)
     if (!Publish(fileName, path, old, *replacement))
         WriteInPlaceFrom(fileName, path, *replacement);
 }
-
-void WriteFileContent(const SystemString& fileName, std::string_view bytes)
-{
-    class OnePiece : public ByteSource
-    {
-    public:
-        explicit OnePiece(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
-        std::string_view Next() override { return std::exchange(bytes_, {}); }
-        std::size_t Size() override { return size_; }
-
-    private:
-        std::string_view bytes_;
-        std::size_t size_;
-    } source(bytes);
-    WriteFileContent(fileName, source);
-}
