@@ -731,10 +731,8 @@ private:
     std::mt19937 random_;
 };
 
-// The seeds CI runs, each a text of its own and this many steps, but for those that
-// still diverge.
+// The seeds CI runs, each a text of its own and this many steps.
 constexpr unsigned FirstSeed = 1, Seeds = 100;
-constexpr unsigned Diverging[] = {61};
 constexpr int StepsPerSeed = 60;
 
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
@@ -878,6 +876,34 @@ void TestDifferential::regressions_data()
                "data data \xE4\xE0 flex a end.  data a,b data \t - \xA0 longerwordthanmost "
                "\xE4\xE0 data word \xA0 \xE4\xE0 (b) flex  \xC4\xE0\xED\xED\xFB\xE5  word \t\r\n")
         << QString("key Ctrl+End; wheel 1; drag 295,42 125,91");
+    QTest::newRow("scrolled down into a wrapped line, the screen a pixel shorter for page down")
+        << QByteArray("flex \xC4\xE0\xED\xED\xFB\xE5 -\r\nlongerwordthanmost (b) "
+                      "\xF4\xEB\xE5\xEA\xF1  \xE4\xE0 x1 - \xF4\xEB\xE5\xEA\xF1\r\n\xE4\xE0 - word "
+                      "word  \xC4\xE0\xED\xED\xFB\xE5 \xC4\xE0\xED\xED\xFB\xE5 (b) \xA0 - end. - "
+                      "x1 x1 flex data (b) on \xE4\xE0  \xE4\xE0 \xF4\xEB\xE5\xEA\xF1  \xE4\xE0  "
+                      "data \xE4\xE0 \t longerwordthanmost \xC4\xE0\xED\xED\xFB\xE5 end. "
+                      "on\r\n\xE4\xE0 \xA0 data  \xF4\xEB\xE5\xEA\xF1\r\n\xC4\xE0\xED\xED\xFB\xE5 "
+                      "end.\r\n\xA0 end. \xC4\xE0\xED\xED\xFB\xE5 x1  data \xE4\xE0 (b) \t "
+                      "\xC4\xE0\xED\xED\xFB\xE5 (b) end. end. (b) \xA0 on a,b flex flex end.\r\n")
+        << QString("key Ctrl+End; key Shift+PgDown");
+    QTest::newRow("a selection to the end, then page down from a pixel lower")
+        << QByteArray(
+               "on a,b longerwordthanmost  data \xA0 \xF4\xEB\xE5\xEA\xF1 (b)  a,b (b)  word "
+               "longerwordthanmost (b) a end. x1 a,b on \xC4\xE0\xED\xED\xFB\xE5 (b) \xA0  on data "
+               "on (b) flex \xC4\xE0\xED\xED\xFB\xE5 end. \xF4\xEB\xE5\xEA\xF1\r\n\r\n\t \t flex "
+               "x1 longerwordthanmost \t  a word\r\n\xE4\xE0 on a data\r\nlongerwordthanmost (b) "
+               "(b) a,b  - \xF4\xEB\xE5\xEA\xF1 longerwordthanmost\r\n\r\n\r\nend. "
+               "\xC4\xE0\xED\xED\xFB\xE5 on x1 \xF4\xEB\xE5\xEA\xF1 longerwordthanmost \xE4\xE0 on")
+        << QString("key Ctrl+Shift+End; key PgDown");
+    QTest::newRow("select all keeps where the page keys hold the caret")
+        << QByteArray("\xE4\xE0 \xA0 \xF4\xEB\xE5\xEA\xF1 \xC4\xE0\xED\xED\xFB\xE5 "
+                      "end.\r\nlongerwordthanmost data longerwordthanmost a  \xE4\xE0 \xA0 "
+                      "end.\r\non \t \xF4\xEB\xE5\xEA\xF1 \xC4\xE0\xED\xED\xFB\xE5  end. "
+                      "\xC4\xE0\xED\xED\xFB\xE5  on x1  data \xA0  \xA0 \xF4\xEB\xE5\xEA\xF1 a,b "
+                      "\xF4\xEB\xE5\xEA\xF1  flex \xA0 data data \xA0 \xF4\xEB\xE5\xEA\xF1 end. "
+                      "longerwordthanmost data\r\non a,b\r\non longerwordthanmost x1 "
+                      "\xC4\xE0\xED\xED\xFB\xE5 - x1\r\n\t \xC4\xE0\xED\xED\xFB\xE5  data\r\n")
+        << QString("key Shift+PgDown; key Ctrl+A; key PgUp");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }
@@ -898,17 +924,13 @@ void TestDifferential::seeds_data()
 {
     QTest::addColumn<unsigned>("seed");
     unsigned first = FirstSeed, last = FirstSeed + Seeds - 1;
-    const bool chosen = qEnvironmentVariableIsSet("OVRESTAL_SEEDS");
-    if (chosen) {
+    if (qEnvironmentVariableIsSet("OVRESTAL_SEEDS")) {
         const QStringList range = qEnvironmentVariable("OVRESTAL_SEEDS").split('-');
         first = range.value(0).toUInt();
         last = range.value(1, range.value(0)).toUInt();
     }
-    for (unsigned seed = first; seed <= last; ++seed) {
-        if (chosen ||
-            std::find(std::begin(Diverging), std::end(Diverging), seed) == std::end(Diverging))
-            QTest::addRow("seed %u", seed) << seed;
-    }
+    for (unsigned seed = first; seed <= last; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
 }
 
 void TestDifferential::seeds()

@@ -328,7 +328,10 @@ void MemoEditor::DeleteSelection()
 
 void MemoEditor::SelectAll()
 {
+    // Where the page keys keep the caret stays too, as in Qt's editors.
+    const std::optional<int> pageY = pageY_;
     SelectInView(0, store_.Size());
+    pageY_ = pageY;
     SetPrimarySelection();
 }
 

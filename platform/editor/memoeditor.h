@@ -142,6 +142,8 @@ private:
     // The start of the lowest row the view may begin at; how many rows fit above the end.
     std::size_t MaxTop(int* fitting = nullptr) const;
     void SetTop(std::size_t rowStart);
+    // Whether Qt's editor, scrolled down to the row, draws it a pixel low.
+    bool LandsLow(const Row& row) const;
     // The row's top in viewport coordinates, above the screen too. Rows are walked no
     // further than `below` past the top: a row further down is told as there.
     int ScreenTop(const Row& row, int below = std::numeric_limits<int>::max()) const;
@@ -176,7 +178,10 @@ private:
     TextStore store_;
     TextLayout layout_{store_};
     std::size_t caret_ = 0, anchor_ = 0;
-    std::size_t top_ = 0;      // the start of the row at the top of the screen
+    std::size_t top_ = 0; // the start of the row at the top of the screen
+    // Qt's editor draws the rows a pixel low from here (a sliver of the row above shows)
+    // and reckons its page keys so; the memo draws them at the top, but pages alike.
+    bool rowsLow_ = false;
     qreal wantedX_ = -1;       // where up and down aim (from the text's left edge), once set
     std::optional<int> pageY_; // where on screen page keys keep the caret, once set
     bool wordWrap_ = true;

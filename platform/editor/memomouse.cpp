@@ -88,9 +88,12 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
     // Within the screen the view stays, though the caret's row is shown in part, as in
     // Qt's editors.
     const std::size_t top = top_;
+    const bool low = rowsLow_;
     SelectTo(point);
-    if (!outside)
+    if (!outside) {
         SetTop(top);
+        rowsLow_ = low;
+    }
 }
 
 void MemoEditor::SelectTo(QPoint point)

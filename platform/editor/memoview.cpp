@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -115,8 +116,27 @@ std::size_t MemoEditor::MaxTop(int* fitting) const
 
 void MemoEditor::SetTop(std::size_t rowStart)
 {
-    top_ = std::min(rowStart, MaxTop());
+    const std::size_t top = std::min(rowStart, MaxTop());
+    if (top != top_)
+        rowsLow_ = top > top_ && LandsLow(layout_.RowAt(top));
+    top_ = top;
     viewport()->update();
+}
+
+bool MemoEditor::LandsLow(const Row& row) const
+{
+    // Qt's editor scrolls by whole pixels, and counts a row inside a line from the
+    // bottom of the row above as its font measures it, to a fraction of a pixel: scrolled
+    // down, that fraction is left over, up, it is taken.
+    Row above = row;
+    if (!layout_.PreviousRow(above) ||
+        layout_.LineSpan(above.chunk).first != layout_.LineSpan(row.chunk).first)
+        return false;
+    const qreal height = layout_.Layout(layout_.ChunkAt(above.chunk))
+                             ->layout.lineAt(above.line)
+                             .naturalTextRect()
+                             .height();
+    return height != std::floor(height);
 }
 
 int MemoEditor::ScreenTop(const Row& target, int below) const
@@ -187,7 +207,11 @@ void MemoEditor::MovePage(bool down, bool select)
     if (wantedX_ < 0)
         wantedX_ = layout_.XOf(caret_);
     const int height = viewport()->height();
-    const int caretY = pageY_ ? *pageY_ : ScreenTop(layout_.RowAt(caret_));
+    // Reckoned, as Qt's editor reckons them, from a pixel higher when it draws its rows
+    // a pixel low (see SetTop): the screen ends that much sooner, the page before it
+    // reaches that much further up.
+    const int low = rowsLow_ ? 1 : 0;
+    const int caretY = pageY_ ? *pageY_ : ScreenTop(layout_.RowAt(caret_)) + low;
     int lastY = caretY;
     bool toEnd = false;
     const auto lineOf = [this](const Row& row) { return layout_.LineSpan(row.chunk).first; };
@@ -205,7 +229,7 @@ void MemoEditor::MovePage(bool down, bool select)
             bool more = false;
             for (Row r = row;;) {
                 bottom += layout_.RowHeight(r);
-                if (!cut && bottom > height)
+                if (!cut && bottom > height - low)
                     cut = r;
                 last = r;
                 Row next = r;
@@ -217,7 +241,7 @@ void MemoEditor::MovePage(bool down, bool select)
                 }
                 r = next;
             }
-            if (bottom + (more ? 0 : Margin) > height) {
+            if (bottom + (more ? 0 : Margin) > height - low) {
                 SetTop(layout_.RowStart(cut ? *cut : last));
                 break;
             }
@@ -233,7 +257,7 @@ void MemoEditor::MovePage(bool down, bool select)
         const Row topRow = layout_.RowAt(top_);
         Row start = layout_.RowAt(lineOf(topRow));
         int y = ScreenTop(start);
-        while (y >= -height) {
+        while (y >= -height - low) {
             if (start.chunk == 0) {
                 if (top_ == 0)
                     lastY = 0; // on the first screen already: to the first row
@@ -248,7 +272,7 @@ void MemoEditor::MovePage(bool down, bool select)
         Row row = start;
         bool found = false;
         for (;;) {
-            if (y >= -height) {
+            if (y >= -height - low) {
                 found = true;
                 break;
             }
@@ -271,7 +295,7 @@ void MemoEditor::MovePage(bool down, bool select)
     bool moved = false;
     while (down ? layout_.NextRow(row) : layout_.PreviousRow(row)) {
         moved = true;
-        const int y = ScreenTop(row);
+        const int y = ScreenTop(row) + (rowsLow_ ? 1 : 0);
         if (!toEnd && (down ? y >= lastY : y <= lastY))
             break;
     }
@@ -286,6 +310,8 @@ void MemoEditor::AlignTop()
 {
     top_ = std::min(top_, store_.Size());
     top_ = std::min(layout_.RowStart(layout_.RowAt(FixPosition(store_, top_))), MaxTop());
+    const Row top = layout_.RowAt(top_);
+    rowsLow_ = rowsLow_ && layout_.RowStart(top) != layout_.LineSpan(top.chunk).first;
     viewport()->update();
 }
 
