@@ -6,6 +6,7 @@
 //
 // Rerun one sequence:  OVRESTAL_STEPS='key Down; click 40,12' OVRESTAL_TEXT='"ab\r\ncd"'
 // More seeds:          OVRESTAL_SEEDS=1000-1199 build-dev/tests/test_differential seeds
+// Longer sequences:    OVRESTAL_SEED_STEPS=300 (with the seeds above)
 #include "memoeditor.h"
 #include "qtext.h"
 #include "testsupport.h"
@@ -21,6 +22,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <random>
 
@@ -101,10 +103,12 @@ const KeptDifference Kept[] = {
      "to lay out every line after each step, as once it has shown them all",
      nullptr},
     {"the top row stays at the top of the screen",
-     "scrolled down to a row inside a wrapped line, Qt's editor draws its rows a pixel low (the "
-     "row above is a pixel shorter in its layout's reckoning than on screen), leaving a sliver "
-     "of that row at the top; the memo's rows line up with the screen. Mouse steps on a pixel "
-     "row where the two differ in the row they hit are not sent",
+     "scrolled down to a row inside a wrapped line, Qt's editor draws its rows a pixel low (it "
+     "scrolls by whole pixels, and the row above ends a fraction of a pixel short of it in the "
+     "font's measure), leaving a sliver of that row at the top; the memo's rows line up with "
+     "the screen, though its page keys reckon as Qt's do. A press, double-click or move on a "
+     "pixel row where the two differ in the row they hit is not sent, nor the rest of its "
+     "step: the button is let go where it was pressed",
      nullptr},
     {"a no-break space (0xA0) is copied as itself",
      "Qt's editor copies it as a plain space; the memo keeps the byte, so that a copy and "
@@ -372,10 +376,15 @@ public:
     // The step, sent to each editor with its own clipboard; what differs after it.
     QString Apply(const Step& step)
     {
-        if (OnShiftedSeam(step))
-            return {}; // see the kept differences
-        Send(memo_, step, memoClipboard_);
-        Send(plain_, step, plainClipboard_);
+        if (const std::vector<MouseEvent> events = MouseEvents(step); !events.empty()) {
+            // A press on the selection would start a drag and drop, with a loop of its
+            // own: that is tested apart, and here the step does nothing.
+            if (step.act != Act::Drag || !WouldDragSelection(step.at))
+                SendMouse(events);
+        } else {
+            Send(memo_, step, memoClipboard_);
+            Send(plain_, step, plainClipboard_);
+        }
         QString found = Differences(StateOf(*memo_), StateOf(*plain_));
         if (!error_.isEmpty())
             found = "error box \"" + std::exchange(error_, {}) + "\"; " + found;
@@ -404,13 +413,6 @@ private:
             system->clear();
         editor->setFocus();
         QWidget* viewport = editor->viewport();
-        const auto mouse = [viewport](QEvent::Type type, QPoint at, Qt::MouseButtons held,
-                                      Qt::KeyboardModifiers modifiers) {
-            QMouseEvent event(type, at, viewport->mapToGlobal(at),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                              modifiers);
-            QApplication::sendEvent(viewport, &event);
-        };
         switch (step.act) {
         case Act::Key:
             QTest::keyClick(editor, step.key.key(), step.key.keyboardModifiers());
@@ -419,28 +421,10 @@ private:
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key(step.text.toUpper().at(0).unicode()),
                                 step.text, Qt::NoModifier);
             break;
-        case Act::Click: {
-            const Qt::KeyboardModifiers modifiers = step.shift ? Qt::ShiftModifier : Qt::NoModifier;
-            mouse(QEvent::MouseButtonPress, step.at, Qt::LeftButton, modifiers);
-            mouse(QEvent::MouseButtonRelease, step.at, Qt::NoButton, modifiers);
-            break;
-        }
+        case Act::Click:
         case Act::DoubleClick:
-            mouse(QEvent::MouseButtonPress, step.at, Qt::LeftButton, {});
-            mouse(QEvent::MouseButtonRelease, step.at, Qt::NoButton, {});
-            mouse(QEvent::MouseButtonDblClick, step.at, Qt::LeftButton, {});
-            mouse(QEvent::MouseButtonRelease, step.at, Qt::NoButton, {});
-            break;
         case Act::Drag:
-            // A press on the selection would start a drag and drop, with a loop of its
-            // own: that is tested apart, and here the step does nothing.
-            if (WouldDragSelection(step.at))
-                break;
-            mouse(QEvent::MouseButtonPress, step.at, Qt::LeftButton, {});
-            mouse(QEvent::MouseMove, (step.at + step.to) / 2, Qt::LeftButton, {});
-            mouse(QEvent::MouseMove, step.to, Qt::LeftButton, {});
-            mouse(QEvent::MouseButtonRelease, step.to, Qt::NoButton, {});
-            break;
+            break; // see SendMouse
         case Act::Wheel: {
             const QPoint at(Width / 2, Height / 2);
             QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(),
@@ -470,12 +454,73 @@ private:
         clipboard = data && data->hasText() ? std::optional(data->text()) : std::nullopt;
     }
 
-    // Whether a point of the mouse step falls where the two editors' rows do not line up:
-    // Qt's drawn a pixel low, as it may be after scrolling down into a wrapped line.
-    bool OnShiftedSeam(const Step& step) const
+    struct MouseEvent
     {
-        if (step.act != Act::Click && step.act != Act::DoubleClick && step.act != Act::Drag)
-            return false;
+        QEvent::Type type;
+        QPoint at;
+        Qt::KeyboardModifiers modifiers;
+    };
+
+    // The events of a mouse step; none for a step of another kind.
+    static std::vector<MouseEvent> MouseEvents(const Step& step)
+    {
+        using enum QEvent::Type;
+        const Qt::KeyboardModifiers shift = step.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        switch (step.act) {
+        case Act::Click:
+            return {{MouseButtonPress, step.at, shift}, {MouseButtonRelease, step.at, shift}};
+        case Act::DoubleClick:
+            return {{MouseButtonPress, step.at, {}},
+                    {MouseButtonRelease, step.at, {}},
+                    {MouseButtonDblClick, step.at, {}},
+                    {MouseButtonRelease, step.at, {}}};
+        case Act::Drag:
+            return {{MouseButtonPress, step.at, {}},
+                    {MouseMove, (step.at + step.to) / 2, {}},
+                    {MouseMove, step.to, {}},
+                    {MouseButtonRelease, step.to, {}}};
+        default:
+            return {};
+        }
+    }
+
+    // Event by event to both editors, as a press may scroll the view under the events
+    // after it. One that would fall where the two editors' rows do not line up (see the
+    // kept differences) is not sent, nor any after it: the button is let go where it was
+    // pressed.
+    void SendMouse(const std::vector<MouseEvent>& events)
+    {
+        std::optional<QPoint> pressed;
+        for (const MouseEvent& event : events) {
+            if (event.type != QEvent::MouseButtonRelease && OnShiftedSeam(event.at)) {
+                if (pressed)
+                    SendMouse({{QEvent::MouseButtonRelease, *pressed, {}}});
+                return;
+            }
+            for (QAbstractScrollArea* editor : {static_cast<QAbstractScrollArea*>(memo_),
+                                                static_cast<QAbstractScrollArea*>(plain_)}) {
+                editor->setFocus();
+                QWidget* viewport = editor->viewport();
+                const bool move = event.type == QEvent::MouseMove;
+                const bool release = event.type == QEvent::MouseButtonRelease;
+                QMouseEvent sent(event.type, event.at, viewport->mapToGlobal(event.at),
+                                 move ? Qt::NoButton : Qt::LeftButton,
+                                 release ? Qt::NoButton : Qt::LeftButton, event.modifiers);
+                QApplication::sendEvent(viewport, &sent);
+                QCoreApplication::sendPostedEvents();
+            }
+            plain_->LayOutAll();
+            if (event.type == QEvent::MouseButtonRelease)
+                pressed.reset();
+            else if (event.type != QEvent::MouseMove)
+                pressed = event.at;
+        }
+    }
+
+    // Whether a point falls where the two editors' rows do not line up: Qt's drawn a
+    // pixel low, as it may be after scrolling down into a wrapped line.
+    bool OnShiftedSeam(QPoint point) const
+    {
         const QTextBlock block = plain_->firstVisibleBlock();
         const QTextLine line = block.layout()->lineAt(
             std::max(0, plain_->verticalScrollBar()->value() - block.firstLineNumber()));
@@ -487,13 +532,8 @@ private:
         if (qtTop == memoTop)
             return false;
         const qreal height = line.height();
-        std::vector<QPoint> points{step.at};
-        if (step.act == Act::Drag)
-            points.insert(points.end(), {(step.at + step.to) / 2, step.to});
-        return std::any_of(points.begin(), points.end(), [&](QPoint point) {
-            return std::floor((point.y() - qtTop) / height) !=
-                   std::floor((point.y() - memoTop) / height);
-        });
+        return std::floor((point.y() - qtTop) / height) !=
+               std::floor((point.y() - memoTop) / height);
     }
 
     // Where Qt's editor would take a press as the start of a drag of its selection.
@@ -904,6 +944,17 @@ void TestDifferential::regressions_data()
                       "longerwordthanmost data\r\non a,b\r\non longerwordthanmost x1 "
                       "\xC4\xE0\xED\xED\xFB\xE5 - x1\r\n\t \xC4\xE0\xED\xED\xFB\xE5  data\r\n")
         << QString("key Shift+PgDown; key Ctrl+A; key PgUp");
+    QTest::newRow("a drag let go below the screen selects to the row there, then shows it")
+        << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12")
+        << QString("drag 20,8 20,96; key Ctrl+Home; drag 20,8 20,200");
+    QTest::newRow("a drag let go above the screen selects to the rows above it")
+        << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12")
+        << QString("key Ctrl+End; drag 20,60 20,-20");
+    QTest::newRow("a press that scrolls a pixel low: what follows it, on the seam, is left out")
+        << QByteArray("a\r\nb\r\nc\r\none two three four five six seven eight nine ten eleven "
+                      "twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen "
+                      "twenty\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk")
+        << QString("wheel -1; double-click 20,91; wheel 1; wheel -1; drag 20,91 20,39");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }
@@ -938,7 +989,8 @@ void TestDifferential::seeds()
     QFETCH(unsigned, seed);
     Generator generator(seed);
     const QByteArray text = generator.Text();
-    const std::vector<Step> steps = generator.Steps(StepsPerSeed);
+    const int count = qEnvironmentVariableIntValue("OVRESTAL_SEED_STEPS");
+    const std::vector<Step> steps = generator.Steps(count > 0 ? count : StepsPerSeed);
     QString report;
     if (Run(text, steps)) {
         const std::vector<Step> shortest = Shrink(text, steps);
@@ -946,7 +998,10 @@ void TestDifferential::seeds()
         report = divergence ? Report(seed, text, shortest, steps.size(), *divergence)
                             : QString("seed %1 diverges, but not when run again").arg(seed);
     }
-    QVERIFY2(report.isEmpty(), qPrintable(report));
+    // The test log cuts long messages short: the row to paste goes out whole.
+    if (!report.isEmpty())
+        std::fputs(qPrintable(report + '\n'), stderr);
+    QVERIFY2(report.isEmpty(), qPrintable(report.section('\n', 0, 0)));
 }
 
 void TestDifferential::screenReaderUnits_data()

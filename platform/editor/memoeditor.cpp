@@ -452,8 +452,9 @@ void MemoEditor::timerEvent(QTimerEvent* event)
     } else if (event->timerId() == tripleClick_.timerId()) {
         tripleClick_.stop();
     } else if (event->timerId() == autoScroll_.timerId()) {
-        ScrollRows(selectAt_.y() < 0 ? -1 : 1);
         SelectTo(selectAt_);
+        if (selectAt_.y() < 0 || selectAt_.y() >= viewport()->height())
+            ScrollRows(selectAt_.y() < 0 ? -1 : 1);
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

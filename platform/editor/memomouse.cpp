@@ -80,25 +80,19 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
     }
     // Held past an edge, the text scrolls on by itself, a row at a time.
     selectAt_ = point;
-    const bool outside = point.y() < 0 || point.y() >= viewport()->height();
-    if (outside && !autoScroll_.isActive())
-        autoScroll_.start(50, this);
-    else if (!outside)
+    if (viewport()->rect().contains(point))
         autoScroll_.stop();
-    // Within the screen the view stays, though the caret's row is shown in part, as in
-    // Qt's editors.
-    const std::size_t top = top_;
-    const bool low = rowsLow_;
+    else if (!autoScroll_.isActive())
+        autoScroll_.start(50, this);
     SelectTo(point);
-    if (!outside) {
-        SetTop(top);
-        rowsLow_ = low;
-    }
 }
 
 void MemoEditor::SelectTo(QPoint point)
 {
-    point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
+    // The view stays, though the caret's row is shown in part or not at all, as in Qt's
+    // editors: only the scrolling past an edge and the release move it.
+    const std::size_t top = top_;
+    const bool low = rowsLow_;
     const std::size_t pos = PositionAt(point);
     if (selectingLines_)
         ExtendByLines(pos);
@@ -106,6 +100,8 @@ void MemoEditor::SelectTo(QPoint point)
         ExtendByWords(pos, point.x());
     else
         MoveCaret(pos, true);
+    SetTop(top);
+    rowsLow_ = low;
 }
 
 void MemoEditor::ExtendByLines(std::size_t pos)
@@ -157,11 +153,15 @@ void MemoEditor::ExtendByWords(std::size_t pos, qreal x)
 
 void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
 {
-    autoScroll_.stop();
     if (dragFrom_) {
         // A click on the selection, not a drag: the caret goes there.
         dragFrom_.reset();
         MoveCaret(PositionAt(event->position().toPoint()), false);
+    }
+    if (autoScroll_.isActive()) {
+        // Let go past an edge: the view comes to the caret.
+        autoScroll_.stop();
+        ShowCaret();
     }
     if (event->button() == Qt::LeftButton)
         SetPrimarySelection();

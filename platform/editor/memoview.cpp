@@ -70,11 +70,15 @@ std::size_t MemoEditor::PositionInRow(const Row& row, qreal x) const
 
 std::size_t MemoEditor::PositionAt(QPoint point) const
 {
-    // Above the text is its start, below it its end, as in Qt's own editors.
-    if (point.y() < TopMargin())
-        return 0;
+    // Above the screen are the rows before it, above the text its start, below it its
+    // end, as in Qt's own editors.
     Row row = layout_.RowAt(top_);
     int y = TopMargin();
+    while (point.y() < y) {
+        if (!layout_.PreviousRow(row))
+            return 0;
+        y -= layout_.RowHeight(row);
+    }
     for (;;) {
         const int bottom = y + layout_.RowHeight(row);
         if (point.y() < bottom)
