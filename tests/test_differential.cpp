@@ -281,6 +281,32 @@ public:
 
     QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
 
+    // The start of the row a mouse event at `point` falls on, found as Qt's editor finds
+    // it: to a fraction of a pixel (cursorForPosition rounds the point to whole pixels
+    // first), from the rows' own tops and bottoms. None in a gap between a row's bottom
+    // and the next row's top, where it takes the end of the row's line.
+    std::optional<std::size_t> RowHit(QPoint point) const
+    {
+        const qreal y = point.y() - contentOffset().y();
+        QTextBlock block = firstVisibleBlock();
+        while (block.next().isValid() && blockBoundingGeometry(block).bottom() <= y)
+            block = block.next();
+        while (block.previous().isValid() && blockBoundingGeometry(block).top() > y)
+            block = block.previous();
+        const qreal top = blockBoundingGeometry(block).top();
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF rect = line.naturalTextRect().translated(0, top);
+            if (y < rect.bottom())
+                return ByteOf(block.position() + line.textStart());
+            if (y < rect.top() + line.height())
+                return std::nullopt;
+        }
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        return ByteOf(block.position() + last.textStart());
+    }
+
     // Every paragraph laid out, as when each has been shown once: till then Qt's layout
     // counts one row for it.
     void LayOutAll() const
@@ -518,7 +544,8 @@ private:
     }
 
     // Whether a point falls where the two editors' rows do not line up: Qt's drawn a
-    // pixel low, as it may be after scrolling down into a wrapped line.
+    // pixel low (or a fraction of one), as it may be after scrolling down into a wrapped
+    // line.
     bool OnShiftedSeam(QPoint point) const
     {
         const QTextBlock block = plain_->firstVisibleBlock();
@@ -531,9 +558,8 @@ private:
             memo_->FirstRowShown() == 0 ? plain_->document()->documentMargin() : 0;
         if (qtTop == memoTop)
             return false;
-        const qreal height = line.height();
-        return std::floor((point.y() - qtTop) / height) !=
-               std::floor((point.y() - memoTop) / height);
+        const std::optional<std::size_t> qtRow = plain_->RowHit(point);
+        return !qtRow || *qtRow != memo_->RowAround(memo_->PositionAt(point)).first;
     }
 
     // Where Qt's editor would take a press as the start of a drag of its selection.
@@ -955,6 +981,12 @@ void TestDifferential::regressions_data()
                       "twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen "
                       "twenty\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk")
         << QString("wheel -1; double-click 20,91; wheel 1; wheel -1; drag 20,91 20,39");
+    QTest::newRow("a press on the end of the double-clicked word, then shift+click: by words")
+        << QByteArray("")
+        << QString("commit жуй; double-click 58,52; click 35,89; shift-click 66,26");
+    QTest::newRow("a third click, then a double-click: shift+click extends by lines")
+        << QByteArray("- on a longerwordthanmost\r\n")
+        << QString("double-click 21,69; key Space; double-click 19,74; shift-click 177,40");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

@@ -40,7 +40,7 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
         }
         const bool shift = event->modifiers() == Qt::ShiftModifier;
         const auto [from, to] = SelectionRange();
-        if (!shift && pos >= from && pos < to) {
+        if (!shift && from != to && pos >= from && pos <= to) {
             // Pressed on the selection: it may be dragged away.
             dragFrom_ = event->position().toPoint();
             return;
@@ -278,8 +278,9 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
     CommitPreedit();
     const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
     SelectInView(from, to);
+    // A line a third click took just before stays the one the mouse extends by, as in
+    // Qt's editors.
     selectingWords_ = from != to;
-    selectingLines_ = false;
     wordsFrom_ = {from, to};
     tripleClickPoint_ = FromTopLine(event->position().toPoint());
     tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
