@@ -987,6 +987,34 @@ void TestDifferential::regressions_data()
     QTest::newRow("a third click, then a double-click: shift+click extends by lines")
         << QByteArray("- on a longerwordthanmost\r\n")
         << QString("double-click 21,69; key Space; double-click 19,74; shift-click 177,40");
+    QTest::newRow("a deleting key that deletes nothing still sets where up and down aim")
+        << QByteArray("\r\nabcdef\r\n")
+        << QString("key Down; key End; key Up; key Backspace; key Down; key End; key Down; "
+                   "key Del; key Up; key End; key Down; key Ctrl+Del; key Up; key End; key Up; "
+                   "key Ctrl+Backspace; key Down");
+    QTest::newRow("a change keeps the number of the row at the top, its line rewrapped")
+        << QByteArray(
+               "\r\nflex end.  \xE4\xE0 - (b) \xE4\xE0\r\n\r\n\r\n(b) data  longerwordthanmost "
+               "end.  a a x1 - flex x1  on \xE4\xE0 flex \t on flex \xF4\xEB\xE5\xEA\xF1 (b) (b)  "
+               "x1 - longerwordthanmost \xE4\xE0 x1 longerwordthanmost \xC4\xE0\xED\xED\xFB\xE5 \t "
+               "end. flex x1  on  data  x1 on  data \xE4\xE0\r\nend. \xE4\xE0 a \xE4\xE0 end. data "
+               "word end. word  x1 x1 on  end. a,b a,b on word on  a on word - end. \t\r\n\r\nx1 "
+               "x1 a \xA0 flex a \xA0 (b)\r\n")
+        << QString("key Ctrl+A; key Ctrl+Z; click 70,3; key Space");
+    QTest::newRow("a change keeps the number of the row at the top, its line broken")
+        << QByteArray("on a end. -\r\n\xE4\xE0 (b) longerwordthanmost \xC4\xE0\xED\xED\xFB\xE5 "
+                      "\xE4\xE0 x1 \t - \xC4\xE0\xED\xED\xFB\xE5 \xA0 on longerwordthanmost "
+                      "longerwordthanmost a,b flex  a  longerwordthanmost  flex a,b \xE4\xE0 a,b "
+                      "\xE4\xE0 on word a \xA0 end. a,b  x1 on\r\na,b  word x1 end.  flex end. (b) "
+                      "\xE4\xE0 on data \xE4\xE0 (b) longerwordthanmost flex  \xF4\xEB\xE5\xEA\xF1 "
+                      " word word data -  end. longerwordthanmost a data \t on longerwordthanmost "
+                      "data \xE4\xE0  end. flex - longerwordthanmost\r\na,b \xF4\xEB\xE5\xEA\xF1 "
+                      "on longerwordthanmost  a \xE4\xE0  a on x1 a,b x1 data (b)  a,b flex a,b "
+                      "\xA0 on \xA0 \xE4\xE0 \xC4\xE0\xED\xED\xFB\xE5 end.  \xF4\xEB\xE5\xEA\xF1  "
+                      "end.  \xC4\xE0\xED\xED\xFB\xE5 x1 word \t data  flex  \xF4\xEB\xE5\xEA\xF1 "
+                      "- (b) end.\r\n\xE4\xE0 x1 \xC4\xE0\xED\xED\xFB\xE5\r\n- flex\r\n- "
+                      "\xF4\xEB\xE5\xEA\xF1 flex \xF4\xEB\xE5\xEA\xF1 \xA0 \xA0")
+        << QString("wheel -1; double-click 28,2; key Return");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

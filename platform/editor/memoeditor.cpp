@@ -193,19 +193,23 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
             DeleteSelection();
         else if (caret_ < store_.Size())
             DeleteChar(caret_, NextChar(store_, caret_));
+        wantedX_ = -1; // up and down aim from here on, deleted or not, as in Qt's editors
         break;
     case Command::Backspace:
         if (HasSelection())
             DeleteSelection();
         else if (caret_ > 0)
             DeleteChar(PreviousChar(store_, caret_), caret_);
+        wantedX_ = -1;
         break;
     case Command::DeleteWordRight:
         Change(from, HasSelection() ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
+        wantedX_ = -1;
         break;
     case Command::DeleteWordLeft:
         Change(HasSelection() ? from : PreviousWord(store_, caret_), to, {},
                UndoHistory::Kind::Other);
+        wantedX_ = -1;
         break;
     case Command::Return:
         if (!WantReturns)
@@ -238,6 +242,7 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
         return count != 0 && store_.Find(from, '\r', count) != TextStore::npos;
     };
     const bool breakRemoved = breakIn(pos, removed);
+    const std::optional<TopNumber> topNumber = NumberTop(pos);
     store_.Replace(pos, removed, pieces);
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
@@ -252,6 +257,8 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     }
     selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
     selectingLines_ = selectingLines_ && linesFrom_.first != linesFrom_.second;
+    if (topNumber)
+        RenumberTop(*topNumber);
     AlignTop();
     TellTextChanged(this, note, pos, inserted);
 }

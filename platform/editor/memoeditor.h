@@ -144,6 +144,18 @@ private:
     void SetTop(std::size_t rowStart);
     // Whether Qt's editor, scrolled down to the row, draws it a pixel low.
     bool LandsLow(const Row& row) const;
+    // Qt's editor keeps the row at the top by its number through a change. The rows
+    // before the line the change begins in stay, so the number is kept as the rows from
+    // there (or from the top's own line, when that comes first): so many rows on, through
+    // so many line starts, to a row so far into its line. None when it is too far.
+    struct TopNumber
+    {
+        std::size_t from = 0;
+        int rows = 0, lines = 0, row = 0;
+    };
+    std::optional<TopNumber> NumberTop(std::size_t pos) const;
+    // The top at that number again, after the change.
+    void RenumberTop(const TopNumber& number);
     // The row's top in viewport coordinates, above the screen too. Rows are walked no
     // further than `below` past the top: a row further down is told as there.
     int ScreenTop(const Row& row, int below = std::numeric_limits<int>::max()) const;

@@ -143,6 +143,56 @@ bool MemoEditor::LandsLow(const Row& row) const
     return height != std::floor(height);
 }
 
+namespace {
+
+// Rows counted for the number of the top at most: a change further above it is met
+// by showing the caret, which it then brings far off the screen anyway.
+constexpr int CountedRows = 256;
+
+} // namespace
+
+std::optional<MemoEditor::TopNumber> MemoEditor::NumberTop(std::size_t pos) const
+{
+    TopNumber number;
+    number.from = layout_.LineSpan(std::min(pos, top_)).first;
+    const Row top = layout_.RowAt(top_);
+    Row row = layout_.RowAt(number.from);
+    for (std::size_t line = number.from; !(row == top); ++number.rows) {
+        if (number.rows == CountedRows || !layout_.NextRow(row))
+            return std::nullopt;
+        if (const std::size_t start = layout_.LineSpan(row.chunk).first; start != line) {
+            line = start;
+            ++number.lines;
+            number.row = 0;
+        } else {
+            ++number.row;
+        }
+    }
+    return number;
+}
+
+void MemoEditor::RenumberTop(const TopNumber& number)
+{
+    TopNumber now;
+    now.from = number.from;
+    Row row = layout_.RowAt(number.from);
+    for (std::size_t line = number.from; now.rows < number.rows && layout_.NextRow(row);
+         ++now.rows) {
+        if (const std::size_t start = layout_.LineSpan(row.chunk).first; start != line) {
+            line = start;
+            ++now.lines;
+            now.row = 0;
+        } else {
+            ++now.row;
+        }
+    }
+    top_ = layout_.RowStart(row);
+    // Its row and line numbers the same, Qt's editor leaves its view as it was; else it
+    // has moved down to the row.
+    if (now.lines != number.lines || now.row != number.row)
+        rowsLow_ = LandsLow(row);
+}
+
 int MemoEditor::ScreenTop(const Row& target, int below) const
 {
     Row row = layout_.RowAt(top_);
