@@ -1,8 +1,9 @@
 // The memo against Qt's own plain text editor: the same seeded random keys, typing,
 // clicks, drags and wheel turns go to both, set up alike, and after every step their
-// text (as bytes of the code page), caret, anchor, first row shown and input method
-// preedit must agree. A divergence is shrunk to a shortest sequence (delta debugging)
-// and printed with its seed as a row of the regression table below, ready to paste.
+// text (as bytes of the code page), caret, anchor, first row shown, input method
+// preedit and what a screen reader is told of caret, selection and length must agree.
+// A divergence is shrunk to a shortest sequence (delta debugging) and printed with its
+// seed as a row of the regression table below, ready to paste.
 //
 // Rerun one sequence:  OVRESTAL_STEPS='key Down; click 40,12' OVRESTAL_TEXT='"ab\r\ncd"'
 // More seeds:          OVRESTAL_SEEDS=1000-1199 build-dev/tests/test_differential seeds
@@ -38,6 +39,8 @@ private slots:
     void seeds();
     void screenReaderUnits_data();
     void screenReaderUnits();
+    void screenReaderReadsOn_data();
+    void screenReaderReadsOn();
 };
 
 namespace {
@@ -109,6 +112,13 @@ const KeptDifference Kept[] = {
      "the screen, though its page keys reckon as Qt's do. A press, double-click or move on a "
      "pixel row where the two differ in the row they hit is not sent, nor the rest of its "
      "step: the button is let go where it was pressed",
+     nullptr},
+    {"a screen reader reads on before and after a unit, and nothing outside the text",
+     "asked for the unit before or after an offset, Qt's editor moves a cursor to the edge of "
+     "the unit there and reads the unit at the edge, mostly the same one again (the line after "
+     "a line is that line, the character before the first is the first), and outside the text "
+     "it reads the first; the memo reads the unit before or after, and nothing (-1) where there "
+     "is none, as the interface asks. Those answers of Qt's editor are not compared",
      nullptr},
     {"a no-break space (0xA0) is copied as itself",
      "Qt's editor copies it as a plain space; the memo keeps the byte, so that a copy and "
@@ -322,20 +332,43 @@ struct State
     QByteArray text;
     std::size_t anchor = 0, caret = 0, top = 0;
     QString preedit;
+    QString screenReader; // the caret, selection and length a screen reader is told
 };
+
+QString ScreenReaderState(const QWidget& editor)
+{
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&editor))->textInterface();
+    int start = 0, end = 0;
+    text->selection(0, &start, &end);
+    return QString("caret %1, %2 selected (%3..%4) of %5 characters")
+        .arg(text->cursorPosition())
+        .arg(text->selectionCount())
+        .arg(start)
+        .arg(end)
+        .arg(text->characterCount());
+}
 
 State StateOf(const MemoEditor& memo)
 {
-    return {QByteArray::fromStdString(memo.Text()), memo.Anchor(), memo.Caret(),
-            memo.FirstRowShown(), memo.Preedit()};
+    return {QByteArray::fromStdString(memo.Text()),
+            memo.Anchor(),
+            memo.Caret(),
+            memo.FirstRowShown(),
+            memo.Preedit(),
+            ScreenReaderState(memo)};
 }
 
 State StateOf(const PlainEdit& plain)
 {
     const QString text = plain.document()->toRawText().replace(QChar::ParagraphSeparator, "\r\n");
     const QTextCursor cursor = plain.textCursor();
-    return {QByteArray::fromStdString(ToAnsi(text)), plain.ByteOf(cursor.anchor()),
-            plain.ByteOf(cursor.position()), plain.FirstRowShown(), plain.Preedit()};
+    return {QByteArray::fromStdString(ToAnsi(text)),
+            plain.ByteOf(cursor.anchor()),
+            plain.ByteOf(cursor.position()),
+            plain.FirstRowShown(),
+            plain.Preedit(),
+            ScreenReaderState(plain)};
 }
 
 QString Differences(const State& memo, const State& qt)
@@ -352,6 +385,8 @@ QString Differences(const State& memo, const State& qt)
     compare("first row shown", memo.top, qt.top);
     if (memo.preedit != qt.preedit)
         found << "preedit \"" + memo.preedit + "\" (memo), \"" + qt.preedit + "\" (Qt)";
+    if (memo.screenReader != qt.screenReader)
+        found << "screen reader: " + memo.screenReader + " (memo), " + qt.screenReader + " (Qt)";
     return found.join("; ");
 }
 
@@ -1064,45 +1099,142 @@ void TestDifferential::seeds()
     QVERIFY2(report.isEmpty(), qPrintable(report.section('\n', 0, 0)));
 }
 
+namespace {
+
+using Read = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*,
+                                                   int*) const;
+
+// Where Qt's editor reads a unit again, or one where there is none, and the memo reads
+// on (see the kept differences): at an offset outside the text, and, before or after an
+// offset, the unit at that offset itself or an empty one.
+bool QtRereadsItsUnit(QAccessibleTextInterface& qt, Read read, int at,
+                      QAccessible::TextBoundaryType type, int start, int end)
+{
+    if (at < 0 || at > qt.characterCount())
+        return true;
+    if (read == &QAccessibleTextInterface::textAtOffset)
+        return false;
+    int atStart = 0, atEnd = 0;
+    qt.textAtOffset(at, type, &atStart, &atEnd);
+    return start == end || (start == atStart && end == atEnd);
+}
+
+} // namespace
+
 void TestDifferential::screenReaderUnits_data()
 {
     QTest::addColumn<int>("boundary");
     QTest::newRow("characters") << int(QAccessible::CharBoundary);
+    QTest::newRow("words") << int(QAccessible::WordBoundary);
+    QTest::newRow("sentences") << int(QAccessible::SentenceBoundary);
+    QTest::newRow("paragraphs") << int(QAccessible::ParagraphBoundary);
     QTest::newRow("rows") << int(QAccessible::LineBoundary);
+    QTest::newRow("the whole text") << int(QAccessible::NoBoundary);
 }
 
 void TestDifferential::screenReaderUnits()
 {
-    // What a screen reader reads at each offset, in the texts of the seeds: as from Qt's
-    // editor.
+    // What a screen reader reads before, at and after each offset (and one past either
+    // end), in the texts of the seeds and a few more: as from Qt's editor.
     QFETCH(int, boundary);
     const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
-    for (unsigned seed = FirstSeed; seed < FirstSeed + Seeds; ++seed) {
-        const QByteArray text = Generator(seed).Text();
+    std::vector<QByteArray> texts = {
+        "",
+        "\r\n",
+        "\r\n\r\n",
+        "a",
+        " ",
+        "word\r\n",
+        "One two. Three four? Five\r\n\r\n\xCD\xEE\xE2\xFB\xE9 \xE0\xE1\xE7\xE0\xF6. "
+        "\xC5\xF9\xB8 \xF0\xE0\xE7!\r\n",
+        "  spaced   words  \r\n\t tab\r\n",
+        "a long line that wraps on the screen, again and again, with words of every length "
+        "and punctuation, till it has taken three rows or more of the memo's width\r\nend",
+    };
+    for (unsigned seed = FirstSeed; seed < FirstSeed + Seeds; ++seed)
+        texts.push_back(Generator(seed).Text());
+    const std::pair<const char*, Read> reads[] = {
+        {"before", &QAccessibleTextInterface::textBeforeOffset},
+        {"at", &QAccessibleTextInterface::textAtOffset},
+        {"after", &QAccessibleTextInterface::textAfterOffset},
+    };
+    for (const QByteArray& text : texts) {
         const Editors editors(text);
         QAccessibleTextInterface* memo =
             QAccessible::queryAccessibleInterface(editors.Memo())->textInterface();
         QAccessibleTextInterface* qt =
             QAccessible::queryAccessibleInterface(editors.Plain())->textInterface();
         QCOMPARE(memo->characterCount(), qt->characterCount());
-        for (int at = 0; at <= qt->characterCount(); ++at) {
-            int memoStart = 0, memoEnd = 0, qtStart = 0, qtEnd = 0;
-            const QString memoText = memo->textAtOffset(at, type, &memoStart, &memoEnd);
-            const QString qtText = qt->textAtOffset(at, type, &qtStart, &qtEnd);
-            QVERIFY2(memoText == qtText && memoStart == qtStart && memoEnd == qtEnd,
-                     qPrintable(QString("seed %1, text %2, offset %3: \"%4\" %5..%6 (memo), "
-                                        "\"%7\" %8..%9 (Qt)")
-                                    .arg(seed)
-                                    .arg(Literal(text))
-                                    .arg(at)
-                                    .arg(memoText)
-                                    .arg(memoStart)
-                                    .arg(memoEnd)
-                                    .arg(qtText)
-                                    .arg(qtStart)
-                                    .arg(qtEnd)));
+        for (int at = -1; at <= qt->characterCount() + 1; ++at) {
+            for (const auto& [name, read] : reads) {
+                int memoStart = 0, memoEnd = 0, qtStart = 0, qtEnd = 0;
+                const QString memoText = (memo->*read)(at, type, &memoStart, &memoEnd);
+                const QString qtText = (qt->*read)(at, type, &qtStart, &qtEnd);
+                if (QtRereadsItsUnit(*qt, read, at, type, qtStart, qtEnd)) {
+                    // See the kept differences; outside the text there is nothing.
+                    QVERIFY((at >= 0 && at <= qt->characterCount()) ||
+                            (memoText.isEmpty() && memoStart == -1 && memoEnd == -1));
+                    continue;
+                }
+                if (memoText != qtText || memoStart != qtStart || memoEnd != qtEnd)
+                    QFAIL(qPrintable(QString("text %1, %2 offset %3: \"%4\" %5..%6 (memo), "
+                                             "\"%7\" %8..%9 (Qt)")
+                                         .arg(Literal(text), name)
+                                         .arg(at)
+                                         .arg(memoText)
+                                         .arg(memoStart)
+                                         .arg(memoEnd)
+                                         .arg(qtText)
+                                         .arg(qtStart)
+                                         .arg(qtEnd)));
+            }
         }
     }
+}
+
+void TestDifferential::screenReaderReadsOn_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    // In "ab cd", "", "ef." (offsets: a 0, the breaks 5 and 6, e 7, the end 10).
+    const int chars = QAccessible::CharBoundary, words = QAccessible::WordBoundary,
+              lines = QAccessible::LineBoundary, paragraphs = QAccessible::ParagraphBoundary;
+    QTest::newRow("no character before the first") << "before" << chars << 0 << "" << -1 << -1;
+    QTest::newRow("the character before") << "before" << chars << 7 << "\n" << 6 << 7;
+    QTest::newRow("no character after the last") << "after" << chars << 9 << "" << -1 << -1;
+    QTest::newRow("the word after, past a space") << "after" << words << 0 << "cd" << 3 << 5;
+    QTest::newRow("the word after, past lines") << "after" << words << 4 << "ef" << 7 << 9;
+    QTest::newRow("no word before the first") << "before" << words << 1 << "" << -1 << -1;
+    QTest::newRow("the line after, empty") << "after" << lines << 2 << "" << 6 << 6;
+    QTest::newRow("the line after the empty one") << "after" << lines << 6 << "ef." << 7 << 10;
+    QTest::newRow("the line before, empty") << "before" << lines << 8 << "" << 6 << 6;
+    QTest::newRow("no line after the last") << "after" << lines << 10 << "" << -1 << -1;
+    QTest::newRow("the paragraph after") << "after" << paragraphs << 5 << "" << 6 << 6;
+    QTest::newRow("nothing outside the text") << "at" << lines << 11 << "" << -1 << -1;
+}
+
+void TestDifferential::screenReaderReadsOn()
+{
+    // Where Qt's editor reads the same unit again, the memo reads the one before or after
+    // (see the kept differences).
+    QFETCH(QString, read);
+    QFETCH(int, boundary);
+    QFETCH(int, offset);
+    const Editors editors("ab cd\r\n\r\nef.");
+    QAccessibleTextInterface* memo =
+        QAccessible::queryAccessibleInterface(editors.Memo())->textInterface();
+    const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+    int start = 0, end = 0;
+    const QString text = read == "before"  ? memo->textBeforeOffset(offset, type, &start, &end)
+                         : read == "after" ? memo->textAfterOffset(offset, type, &start, &end)
+                                           : memo->textAtOffset(offset, type, &start, &end);
+    QTEST(text, "text");
+    QTEST(start, "start");
+    QTEST(end, "end");
 }
 
 OVRESTAL_TEST_MAIN(TestDifferential)

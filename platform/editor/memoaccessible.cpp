@@ -4,6 +4,7 @@
 #include "qtext.h"
 
 #include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace {
@@ -98,8 +99,8 @@ public:
         // line after a break; as Qt's editors answer.
         const std::size_t size = Editor()->Store().Size();
         if (offset == count && boundary != QAccessible::NoBoundary &&
-            boundary != QAccessible::CharBoundary && offset > 0 &&
-            Editor()->Store().At(size - 1) != '\n')
+            boundary != QAccessible::CharBoundary && boundary != QAccessible::WordBoundary &&
+            offset > 0 && Editor()->Store().At(size - 1) != '\n')
             offset = offset - 1;
         Unit(offset, boundary, start, end);
         return Chars(*start, *end);
@@ -109,8 +110,10 @@ public:
                              int* end) const override
     {
         *start = *end = -1;
+        if (offset < 0 || offset > characterCount())
+            return {};
         int at = 0, upto = 0;
-        Unit(std::clamp(offset, 0, characterCount()), boundary, &at, &upto);
+        Unit(offset, boundary, &at, &upto);
         if (at <= 0)
             return {};
         Unit(at - 1, boundary, start, end);
@@ -122,12 +125,17 @@ public:
     {
         *start = *end = -1;
         const int count = characterCount();
+        if (offset < 0 || offset > count)
+            return {};
         int at = 0, upto = 0;
-        Unit(std::clamp(offset, 0, count), boundary, &at, &upto);
-        // The first unit that starts after this one (a word is looked for past spaces).
-        for (int next = std::max(upto, offset + 1); next < count; ++next) {
+        Unit(offset, boundary, &at, &upto);
+        // The first unit that starts after this one: a word is looked for past spaces, a
+        // line or paragraph may be empty (the last one too).
+        const bool empties =
+            boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary;
+        for (int next = std::max(upto, offset + 1); next < count + (empties ? 1 : 0); ++next) {
             Unit(next, boundary, start, end);
-            if (*start >= upto && *end > *start)
+            if (*start >= upto && (*end > *start || (empties && *start > at)))
                 return Chars(*start, *end);
         }
         *start = *end = -1;
@@ -224,11 +232,25 @@ private:
             if (to < Paragraph(pos).second && to > from)
                 --to;
             break;
-        case QAccessible::SentenceBoundary:
+        case QAccessible::SentenceBoundary: {
+            // Within the line, as Qt's editors find sentences.
+            std::tie(from, to) = Paragraph(pos);
+            const QString line = FromAnsi(Editor()->Store().Text(from, to - from));
+            QTextBoundaryFinder sentences(QTextBoundaryFinder::Sentence, line);
+            const auto at = static_cast<qsizetype>(pos - from);
+            sentences.setPosition(at);
+            qsizetype previous = at;
+            if (!(sentences.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+                previous = sentences.toPreviousBoundary();
+            const qsizetype next = sentences.toNextBoundary();
+            if (next != -1)
+                to = from + static_cast<std::size_t>(next);
+            if (previous != -1)
+                from += static_cast<std::size_t>(previous);
+            break;
+        }
         case QAccessible::ParagraphBoundary:
             std::tie(from, to) = Paragraph(pos);
-            if (to < size)
-                to += 2;
             break;
         case QAccessible::NoBoundary:
             break;
