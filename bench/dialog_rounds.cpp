@@ -47,15 +47,17 @@ Round Drive(TButton* button, const QString& typed, int rows)
                              [&] { round.accepted = bench::NowMs() - start; });
         }
         // Listed: every file in the list, and the proposed one selected in it (until then
-        // the dialog may still put the proposed name back into the name box).
+        // the dialog may still put the proposed name back into the name box). The keys
+        // wait for the name box to have the focus, as a user's keys reach it only then:
+        // typed into it before, they would leave the proposed file selected in the list,
+        // and the dialog takes a selected file over a typed name.
         auto* list = dialog->findChild<QListView*>("listView");
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         if (!list || list->model()->rowCount(list->rootIndex()) < rows ||
-            !list->selectionModel()->hasSelection())
+            !list->selectionModel()->hasSelection() || !edit || !edit->hasFocus())
             return;
         round.listed = bench::NowMs() - start;
         poll.stop();
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        edit->setFocus();
         edit->selectAll();
         // Cleared first, as a user clears it: keys typed over the selected proposal at
         // once can meet the dialog putting the proposal back.
@@ -91,7 +93,13 @@ int main(int argc, char** argv)
         return 1;
     int status = 1;
     QTimer::singleShot(0, [&] {
-        if (QTest::qWaitForWindowExposed(WidgetOf(Form1))) {
+        // A user's first click comes once the window has been shown for a while, and
+        // the dialogs do their one-time work ahead in that while: the clicks wait for it.
+        const auto prepared = [] {
+            return FileDialogPrepared(*Form1->OpenDialog1) &&
+                   FileDialogPrepared(*Form1->SaveDialog1);
+        };
+        if (QTest::qWaitForWindowExposed(WidgetOf(Form1)) && QTest::qWaitFor(prepared, 10000)) {
             Form1->OpenDialog1->FileName = listed;
             const Round open = Drive(Form1->Button1, QString::fromLocal8Bit(argv[3]), rows);
             const bool opened = Form1->OpenDialog1->FileName == argv[3];
