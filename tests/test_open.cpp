@@ -87,6 +87,7 @@ private slots:
     void droppedFileOpens();
     void droppedFileError();
     void dialogsKeepNothing();
+    void dialogsPreparedAhead();
 };
 
 void TestOpen::cancelAndTheDialog()
@@ -476,13 +477,14 @@ void TestOpen::droppedFileError()
 }
 
 // Nothing of the dialogs outlives the run: Qt's settings file (their history, folder and
-// view) is neither written nor read.
+// view) is neither written nor read, by the dialogs made ahead either.
 void TestOpen::dialogsKeepNothing()
 {
     const QDir config(QFile::decodeName(qgetenv("XDG_CONFIG_HOME")));
     QVERIFY(config.exists());
     QVERIFY(config.mkpath("."));
     ShownForm form;
+    QVERIFY(DialogsPrepared());
     const QString path = Path("a.daxo");
     WriteBytes(path, "text\r\n");
     QVERIFY(Open(path).dialogShown);
@@ -490,6 +492,40 @@ void TestOpen::dialogsKeepNothing()
     QVERIFY(RunCommand(form->Button1, CancelFileDialog()).dialogShown);
     QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+// The dialogs do their one-time work ahead, once the window is painted, with the file
+// opened from the command line then; at the click they still open as the component says
+// at that moment: on the folder and with the name of the file opened last.
+void TestOpen::dialogsPreparedAhead()
+{
+    ShownForm form;
+    QVERIFY(QDir(dir_->path()).mkdir("other"));
+    const QString first = Path("a.daxo"), second = Path("other/b.daxo");
+    WriteBytes(first, "first");
+    WriteBytes(second, "second");
+    OpenStartFile(*Form1, ToSystem(first));
+    QVERIFY(DialogsPrepared());
+
+    FileDialogSeen seen;
+    QVERIFY(RunCommand(form->Button2, CancelFileDialog(&seen)).dialogShown);
+    QCOMPARE(seen.acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(seen.nameFilters, DaxoFilter);
+    QCOMPARE(seen.directory, dir_->path());
+    QCOMPARE(seen.typedName, QString("a.daxo"));
+
+    const CommandOutcome opened = Open(second, &seen);
+    QVERIFY(opened.dialogShown && !opened.boxShown);
+    QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(seen.directory, dir_->path());
+    QCOMPARE(seen.typedName, QString("a.daxo"));
+    QCOMPARE(EditorText(), QByteArray("second"));
+    for (TControl* button :
+         {static_cast<TControl*>(form->Button1), static_cast<TControl*>(form->Button2)}) {
+        QVERIFY(RunCommand(button, CancelFileDialog(&seen)).dialogShown);
+        QCOMPARE(seen.directory, Path("other"));
+        QCOMPARE(seen.typedName, QString("b.daxo"));
+    }
 }
 
 OVRESTAL_TEST_MAIN(TestOpen)

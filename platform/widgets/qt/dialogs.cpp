@@ -331,6 +331,12 @@ private:
 
     void Step()
     {
+        // A dialog or a box is up: the user is at work in it, and the dialog made ahead
+        // would change the folder Qt's next dialog opens on. Later.
+        if (QApplication::activeModalWidget()) {
+            timer_.start(SettleMs);
+            return;
+        }
         if (next_ < steps_.size())
             steps_[next_++]();
         if (next_ < steps_.size())
