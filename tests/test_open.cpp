@@ -494,38 +494,44 @@ void TestOpen::dialogsKeepNothing()
              QStringList());
 }
 
-// The dialogs do their one-time work ahead, once the window is painted, with the file
-// opened from the command line then; at the click they still open as the component says
-// at that moment: on the folder and with the name of the file opened last.
+// The dialogs do their one-time work ahead, once the window is painted; at the click they
+// still open as the component says at that moment: on the folder and with the name of
+// the file opened last, from the command line before the preparation or through the
+// prepared dialog itself.
 void TestOpen::dialogsPreparedAhead()
 {
-    ShownForm form;
     QVERIFY(QDir(dir_->path()).mkdir("other"));
     const QString first = Path("a.daxo"), second = Path("other/b.daxo");
     WriteBytes(first, "first");
     WriteBytes(second, "second");
-    OpenStartFile(*Form1, ToSystem(first));
+    const auto proposed = [](const QString& folder, const QString& name) {
+        for (TControl* button :
+             {static_cast<TControl*>(Form1->Button1), static_cast<TControl*>(Form1->Button2)}) {
+            FileDialogSeen seen;
+            QVERIFY(RunCommand(button, CancelFileDialog(&seen)).dialogShown);
+            QCOMPARE(seen.acceptMode,
+                     button == Form1->Button1 ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+            QCOMPARE(seen.nameFilters, DaxoFilter);
+            QCOMPARE(seen.directory, folder);
+            QCOMPARE(seen.typedName, name);
+        }
+    };
+    {
+        ShownForm form;
+        OpenStartFile(*Form1, ToSystem(first));
+        QVERIFY(DialogsPrepared());
+        proposed(dir_->path(), "a.daxo");
+        if (QTest::currentTestFailed())
+            return;
+    }
+    ShownForm form;
     QVERIFY(DialogsPrepared());
-
     FileDialogSeen seen;
-    QVERIFY(RunCommand(form->Button2, CancelFileDialog(&seen)).dialogShown);
-    QCOMPARE(seen.acceptMode, QFileDialog::AcceptSave);
-    QCOMPARE(seen.nameFilters, DaxoFilter);
-    QCOMPARE(seen.directory, dir_->path());
-    QCOMPARE(seen.typedName, QString("a.daxo"));
-
     const CommandOutcome opened = Open(second, &seen);
     QVERIFY(opened.dialogShown && !opened.boxShown);
-    QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
-    QCOMPARE(seen.directory, dir_->path());
-    QCOMPARE(seen.typedName, QString("a.daxo"));
+    QCOMPARE(seen.typedName, QString());
     QCOMPARE(EditorText(), QByteArray("second"));
-    for (TControl* button :
-         {static_cast<TControl*>(form->Button1), static_cast<TControl*>(form->Button2)}) {
-        QVERIFY(RunCommand(button, CancelFileDialog(&seen)).dialogShown);
-        QCOMPARE(seen.directory, Path("other"));
-        QCOMPARE(seen.typedName, QString("b.daxo"));
-    }
+    proposed(Path("other"), "b.daxo");
 }
 
 OVRESTAL_TEST_MAIN(TestOpen)
