@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMimeDatabase>
@@ -286,6 +287,7 @@ struct TOpenDialog::Peer : QObject
         steps_.clear();
         next_ = 0;
         planned_ = true;
+        made_.reset();
     }
 
 protected:
@@ -304,12 +306,16 @@ protected:
 
 private:
     static constexpr int SettleMs = 50;
+    static constexpr int RetryMs = 10;
 
     void Plan()
     {
         const bool save = dynamic_cast<const TSaveDialog*>(&component_) != nullptr;
         for (const QString& name : NamesOfPatterns(component_.Filter))
-            steps_.push_back([name] { NameOnlyIcons().Prepare(name); });
+            steps_.push_back([name] {
+                NameOnlyIcons().Prepare(name);
+                return true;
+            });
         // The style's icons that Qt's dialog shows.
         for (QStyle::StandardPixmap icon :
              {QStyle::SP_DirIcon, QStyle::SP_FileIcon, QStyle::SP_ComputerIcon,
@@ -319,12 +325,34 @@ private:
               QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogOkButton,
               QStyle::SP_DialogCancelButton, QStyle::SP_DialogOpenButton,
               QStyle::SP_DialogSaveButton})
-            steps_.push_back([icon] { QApplication::style()->standardIcon(icon); });
-        // Qt's dialog itself, made as it would be now and laid out, never shown.
+            steps_.push_back([icon] {
+                QApplication::style()->standardIcon(icon);
+                return true;
+            });
+        // Qt's dialog itself, made as it would be now (which lays it out), never shown.
         steps_.push_back([this, save] {
-            const auto made = MakeDialog(component_, save, ProposalOf(component_));
-            made->dialog.ensurePolished();
-            made->dialog.sizeHint();
+            made_ = MakeDialog(component_, save, ProposalOf(component_));
+            listed_ = false;
+            auto* model = made_->dialog.findChild<QFileSystemModel*>();
+            if (!model) { // a dialog of the desktop's: nothing is listed here
+                listed_ = true;
+                return true;
+            }
+            connect(model, &QFileSystemModel::directoryLoaded, this,
+                    [this, model](const QString& folder) {
+                        listed_ = listed_ || folder == model->rootPath();
+                    });
+            return true;
+        });
+        // Freed once its folder is listed. Freeing it waits for its listing thread to
+        // end: an idle one ends as soon as it runs, one amid a folder only after the
+        // file at hand, which a slow or hung disk would make the program wait for. Until
+        // then it is kept, and would go with the component.
+        steps_.push_back([this] {
+            if (!listed_)
+                return false;
+            made_.reset();
+            return true;
         });
         planned_ = true;
     }
@@ -337,18 +365,22 @@ private:
             timer_.start(SettleMs);
             return;
         }
+        // A step that is not done yet is tried again a little later.
+        const bool done = next_ < steps_.size() && steps_[next_]();
+        if (done)
+            ++next_;
         if (next_ < steps_.size())
-            steps_[next_++]();
-        if (next_ < steps_.size())
-            timer_.start(0);
+            timer_.start(done ? 0 : RetryMs);
     }
 
     TOpenDialog& component_;
     QWidget* window_;
     QTimer timer_;
-    std::vector<std::function<void()>> steps_;
+    std::vector<std::function<bool()>> steps_; // each true once done
     std::size_t next_ = 0;
     bool planned_ = false;
+    std::unique_ptr<MadeDialog> made_; // between the steps that make and free it
+    bool listed_ = false;              // its folder
 };
 
 TOpenDialog::TOpenDialog(TComponent* Owner) : TComponent(Owner) {}
