@@ -50,7 +50,8 @@ protected:
     bool Run(Purpose purpose);
 
 private:
-    // What the system's half keeps of the dialog between executions.
+    // What the system's half has of the dialog besides its properties (on Qt: the
+    // one-time work it does ahead).
     struct Peer;
     std::unique_ptr<Peer> peer_;
     friend bool FileDialogPrepared(const TOpenDialog& dialog);
