@@ -665,13 +665,14 @@ void TestMemo::screenReaderReadsRowsAndCaret()
              QString("last"));
     QCOMPARE(text->textAtOffset(first.size() + 5, QAccessible::LineBoundary, &start, &end),
              QString("last"));
+    // A paragraph is a line without its break, as Qt's editors read it.
     QCOMPARE(text->textAtOffset(5, QAccessible::ParagraphBoundary, &start, &end),
-             FromAnsi(first.toStdString()) + "\n");
+             FromAnsi(first.toStdString()));
     QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), QString("два"));
     QCOMPARE(text->textAfterOffset(5, QAccessible::ParagraphBoundary, &start, &end),
              QString("last"));
     QCOMPARE(text->textBeforeOffset(first.size() + 1, QAccessible::ParagraphBoundary, &start, &end),
-             FromAnsi(first.toStdString()) + "\n");
+             FromAnsi(first.toStdString()));
 
     // The caret, as keys move it, and what is told of it and of a change.
     {
