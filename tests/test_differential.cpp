@@ -109,9 +109,9 @@ const KeptDifference Kept[] = {
      "scrolled down to a row inside a wrapped line, Qt's editor draws its rows a pixel low (it "
      "scrolls by whole pixels, and the row above ends a fraction of a pixel short of it in the "
      "font's measure), leaving a sliver of that row at the top; the memo's rows line up with "
-     "the screen, though its page keys reckon as Qt's do. A press, double-click or move on a "
-     "pixel row where the two differ in the row they hit is not sent, nor the rest of its "
-     "step: the button is let go where it was pressed",
+     "the screen, though its page keys reckon as Qt's do. A press, double-click or move where "
+     "the two, so shifted, hit different places is not sent, nor the rest of its step: the "
+     "button is let go where it was pressed",
      nullptr},
     {"a screen reader reads on before and after a unit, and nothing outside the text",
      "asked for the unit before or after an offset, Qt's editor moves a cursor to the edge of "
@@ -119,6 +119,11 @@ const KeptDifference Kept[] = {
      "a line is that line, the character before the first is the first), and outside the text "
      "it reads the first; the memo reads the unit before or after, and nothing (-1) where there "
      "is none, as the interface asks. Those answers of Qt's editor are not compared",
+     nullptr},
+    {"Return on an empty line is one step to undo",
+     "on an empty line with another after it, Qt's editor records before the line break a "
+     "step that changes no text, whose undo only takes the caret to the next line: a Ctrl+Z "
+     "that seems to do nothing. Such a Return is not sent",
      nullptr},
     {"a no-break space (0xA0) is copied as itself",
      "Qt's editor copies it as a plain space; the memo keeps the byte, so that a copy and "
@@ -291,11 +296,11 @@ public:
 
     QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
 
-    // The start of the row a mouse event at `point` falls on, found as Qt's editor finds
-    // it: to a fraction of a pixel (cursorForPosition rounds the point to whole pixels
-    // first), from the rows' own tops and bottoms. None in a gap between a row's bottom
-    // and the next row's top, where it takes the end of the row's line.
-    std::optional<std::size_t> RowHit(QPoint point) const
+    // The position a mouse event at `point` hits, found as Qt's editor finds it: to a
+    // fraction of a pixel (cursorForPosition rounds the point to whole pixels first), from
+    // the rows' own tops and bottoms. None in a gap between a row's bottom and the next
+    // row's top, where it takes the end of the row's line.
+    std::optional<std::size_t> HitAt(QPoint point) const
     {
         const qreal y = point.y() - contentOffset().y();
         QTextBlock block = firstVisibleBlock();
@@ -309,12 +314,11 @@ public:
             const QTextLine line = layout->lineAt(i);
             const QRectF rect = line.naturalTextRect().translated(0, top);
             if (y < rect.bottom())
-                return ByteOf(block.position() + line.textStart());
+                return ByteOf(block.position() + (y < rect.top() ? 0 : line.xToCursor(point.x())));
             if (y < rect.top() + line.height())
                 return std::nullopt;
         }
-        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-        return ByteOf(block.position() + last.textStart());
+        return ByteOf(block.position() + block.length() - 1);
     }
 
     // Every paragraph laid out, as when each has been shown once: till then Qt's layout
@@ -437,6 +441,8 @@ public:
     // The step, sent to each editor with its own clipboard; what differs after it.
     QString Apply(const Step& step)
     {
+        if (ReturnOnEmptyLine(step))
+            return {}; // see the kept differences
         if (const std::vector<MouseEvent> events = MouseEvents(step); !events.empty()) {
             // A press on the selection would start a drag and drop, with a loop of its
             // own: that is tested apart, and here the step does nothing.
@@ -593,8 +599,17 @@ private:
             memo_->FirstRowShown() == 0 ? plain_->document()->documentMargin() : 0;
         if (qtTop == memoTop)
             return false;
-        const std::optional<std::size_t> qtRow = plain_->RowHit(point);
-        return !qtRow || *qtRow != memo_->RowAround(memo_->PositionAt(point)).first;
+        const std::optional<std::size_t> qtHit = plain_->HitAt(point);
+        return !qtHit || *qtHit != memo_->PositionAt(point);
+    }
+
+    bool ReturnOnEmptyLine(const Step& step) const
+    {
+        const QTextCursor cursor = plain_->textCursor();
+        return step.act == Act::Key &&
+               (step.key.key() == Qt::Key_Return || step.key.key() == Qt::Key_Enter) &&
+               !cursor.hasSelection() && cursor.block().length() == 1 &&
+               cursor.block().next().isValid();
     }
 
     // Where Qt's editor would take a press as the start of a drag of its selection.
@@ -1050,6 +1065,29 @@ void TestDifferential::regressions_data()
                       "- (b) end.\r\n\xE4\xE0 x1 \xC4\xE0\xED\xED\xFB\xE5\r\n- flex\r\n- "
                       "\xF4\xEB\xE5\xEA\xF1 flex \xF4\xEB\xE5\xEA\xF1 \xA0 \xA0")
         << QString("wheel -1; double-click 28,2; key Return");
+    QTest::newRow("a composition over a selection above the screen: the caret shown once, composed")
+        << QByteArray(
+               "word (b)  \t \t a,b word\r\n- - data longerwordthanmost x1 \xF4\xEB\xE5\xEA\xF1  "
+               "\xF4\xEB\xE5\xEA\xF1  longerwordthanmost a,b \xF4\xEB\xE5\xEA\xF1 \xA0 end. data "
+               "end. a,b a (b) end. \xC4\xE0\xED\xED\xFB\xE5 a \xF4\xEB\xE5\xEA\xF1 word data on "
+               "end. - (b) (b) (b) data longerwordthanmost  word a,b word word end. a "
+               "\xE4\xE0\r\nflex \xC4\xE0\xED\xED\xFB\xE5\r\nword  \xE4\xE0 \t data - a end. "
+               "-\r\n\t  \xF4\xEB\xE5\xEA\xF1  longerwordthanmost word \xF4\xEB\xE5\xEA\xF1  on "
+               "word - flex \t \t \xA0 \xA0  a,b (b) \xC4\xE0\xED\xED\xFB\xE5 \xF4\xEB\xE5\xEA\xF1 "
+               "\t \t  on (b) (b) longerwordthanmost \t on on longerwordthanmost \xE4\xE0 "
+               "longerwordthanmost \xE4\xE0")
+        << QString("wheel -1; double-click 190,27; wheel -1; preedit жу");
+    QTest::newRow("a composition at the end: the scroll range as the composition makes it")
+        << QByteArray(
+               "(b)  word  a,b\r\nlongerwordthanmost a,b\r\n\r\na,b - word\r\nlongerwordthanmost "
+               "\xA0 data \xC4\xE0\xED\xED\xFB\xE5 end. \t \t  (b) word data end. \t \xE4\xE0  (b) "
+               "word \xA0 - data  \xC4\xE0\xED\xED\xFB\xE5  flex \xF4\xEB\xE5\xEA\xF1 data data "
+               "longerwordthanmost \xE4\xE0 a,b data \xC4\xE0\xED\xED\xFB\xE5  end. end. word \xA0 "
+               "(b) (b) \xC4\xE0\xED\xED\xFB\xE5 \xE4\xE0 \xF4\xEB\xE5\xEA\xF1 on "
+               "longerwordthanmost longerwordthanmost\r\ndata \xE4\xE0 \xF4\xEB\xE5\xEA\xF1 "
+               "\xE4\xE0 flex longerwordthanmost")
+        << QString("key Ctrl+End; click 158,9; key Ctrl+Shift+Right; type 0; drag 106,76 78,1; key "
+                   "Ctrl+Shift+End; preedit жу");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

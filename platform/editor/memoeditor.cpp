@@ -117,7 +117,8 @@ void MemoEditor::SelectInView(std::size_t anchor, std::size_t caret)
 
 void MemoEditor::ShowCaret()
 {
-    ShowPosition(caret_);
+    if (!holdView_)
+        ShowPosition(caret_);
     RestartBlink();
 }
 

@@ -194,6 +194,7 @@ private:
     // Qt's editor draws the rows a pixel low from here (a sliver of the row above shows)
     // and reckons its page keys so; the memo draws them at the top, but pages alike.
     bool rowsLow_ = false;
+    bool holdView_ = false;    // the caret is shown once, after a change of several steps
     qreal wantedX_ = -1;       // where up and down aim (from the text's left edge), once set
     std::optional<int> pageY_; // where on screen page keys keep the caret, once set
     bool wordWrap_ = true;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QScopedValueRollback>
 #include <QTextCharFormat>
 #include <algorithm>
 
@@ -44,6 +45,9 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
         event->ignore();
         return;
     }
+    // As one change: the view follows the caret once, the composition in place, as in
+    // Qt's editors.
+    const QScopedValueRollback holdView(holdView_, true);
     // Input, committed or composed, takes the place of the selection.
     const bool input = !event->commitString().isEmpty() || event->replacementLength() != 0 ||
                        event->preeditString() != layout_.Preedit();
@@ -87,7 +91,8 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
         formats.append(range);
     }
     layout_.SetPreedit(caret_, preedit, cursor, formats);
-    viewport()->update();
+    holdView_ = false;
+    AlignTop();
     ShowCaret();
     event->accept();
 }

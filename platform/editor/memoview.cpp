@@ -363,7 +363,9 @@ void MemoEditor::MovePage(bool down, bool select)
 void MemoEditor::AlignTop()
 {
     top_ = std::min(top_, store_.Size());
-    top_ = std::min(layout_.RowStart(layout_.RowAt(FixPosition(store_, top_))), MaxTop());
+    top_ = layout_.RowStart(layout_.RowAt(FixPosition(store_, top_)));
+    if (!holdView_) // (the scroll range as it is once the whole change is done)
+        top_ = std::min(top_, MaxTop());
     const Row top = layout_.RowAt(top_);
     rowsLow_ = rowsLow_ && layout_.RowStart(top) != layout_.LineSpan(top.chunk).first;
     viewport()->update();
