@@ -847,9 +847,12 @@ private:
     std::mt19937 random_;
 };
 
-// The seeds CI runs, each a text of its own and this many steps.
-constexpr unsigned FirstSeed = 1, Seeds = 100;
+// The seeds CI runs, each a text of its own and this many steps (as many as keep the
+// whole test within about ten seconds on two cores).
+constexpr unsigned FirstSeed = 1, Seeds = 600;
 constexpr int StepsPerSeed = 60;
+// The seeds whose texts a screen reader reads through, every unit at every offset.
+constexpr unsigned ReadSeeds = 100;
 
 QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& steps,
                std::size_t length, const Divergence& divergence)
@@ -1189,7 +1192,7 @@ void TestDifferential::screenReaderUnits()
         "a long line that wraps on the screen, again and again, with words of every length "
         "and punctuation, till it has taken three rows or more of the memo's width\r\nend",
     };
-    for (unsigned seed = FirstSeed; seed < FirstSeed + Seeds; ++seed)
+    for (unsigned seed = FirstSeed; seed < FirstSeed + ReadSeeds; ++seed)
         texts.push_back(Generator(seed).Text());
     const std::pair<const char*, Read> reads[] = {
         {"before", &QAccessibleTextInterface::textBeforeOffset},
