@@ -1091,6 +1091,20 @@ void TestDifferential::regressions_data()
                "\xE4\xE0 flex longerwordthanmost")
         << QString("key Ctrl+End; click 158,9; key Ctrl+Shift+Right; type 0; drag 106,76 78,1; key "
                    "Ctrl+Shift+End; preedit жу");
+    QTest::newRow("a paste of lines at the start, undone: the caret to the line after the first")
+        << QByteArray("ab\r\ncd\r\nef")
+        << QString("key Shift+Down; key Ctrl+C; key Ctrl+Home; key Ctrl+V; key Ctrl+Z");
+    QTest::newRow("a word deleted before the caret leaves where the page keys keep it")
+        << QByteArray(
+               "flex \t  longerwordthanmost\r\na,b  end. (b)  flex - longerwordthanmost flex \t "
+               "(b) a,b a \xF4\xEB\xE5\xEA\xF1  - on\r\na,b data \xC4\xE0\xED\xED\xFB\xE5 a (b) "
+               "\xF4\xEB\xE5\xEA\xF1  data  x1 word \xE4\xE0  \xE4\xE0 (b) data longerwordthanmost "
+               "end. a,b  \xF4\xEB\xE5\xEA\xF1 a \xF4\xEB\xE5\xEA\xF1 \xE4\xE0 data a  - "
+               "\xC4\xE0\xED\xED\xFB\xE5 \xE4\xE0 word  longerwordthanmost \xF4\xEB\xE5\xEA\xF1 "
+               "word - end.  \xC4\xE0\xED\xED\xFB\xE5 flex \xF4\xEB\xE5\xEA\xF1  "
+               "longerwordthanmost  flex \xC4\xE0\xED\xED\xFB\xE5 (b) \xA0 x1\r\n\r\n\xE4\xE0 "
+               "\xC4\xE0\xED\xED\xFB\xE5 a end. flex a\r\n- data  a,b on \xA0\r\n")
+        << QString("key PgDown; key Ctrl+Backspace; key Ctrl+A; key Shift+PgUp");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

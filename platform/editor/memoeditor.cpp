@@ -203,15 +203,26 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
             DeleteChar(PreviousChar(store_, caret_), caret_);
         wantedX_ = -1;
         break;
-    case Command::DeleteWordRight:
-        Change(from, HasSelection() ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
+    // Qt's editors select the word and delete the selection: where the page keys keep
+    // the caret is forgotten as the caret comes back from the word's end, but not when
+    // the word is before it.
+    case Command::DeleteWordRight: {
+        const bool selected = HasSelection();
+        Change(from, selected ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
+        if (!selected)
+            pageY_.reset();
         wantedX_ = -1;
         break;
-    case Command::DeleteWordLeft:
-        Change(HasSelection() ? from : PreviousWord(store_, caret_), to, {},
-               UndoHistory::Kind::Other);
+    }
+    case Command::DeleteWordLeft: {
+        const bool selected = HasSelection();
+        const std::optional<int> pageY = pageY_;
+        Change(selected ? from : PreviousWord(store_, caret_), to, {}, UndoHistory::Kind::Other);
+        if (!selected)
+            pageY_ = pageY;
         wantedX_ = -1;
         break;
+    }
     case Command::Return:
         if (!WantReturns)
             return false;
@@ -247,7 +258,6 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     store_.Replace(pos, removed, pieces);
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
-    pageY_.reset();
     // The double-clicked word and the triple-clicked line follow the text as a cursor on
     // them would: what is removed takes their ends to the change, what is inserted there
     // goes before them.
@@ -305,11 +315,11 @@ void MemoEditor::Undo()
         return;
     const UndoHistory::Edit& edit = history_.Undo();
     const std::size_t size = TextStore::SizeOf(edit.inserted);
-    // Qt's editors put the caret after what comes back; but a paste of one line, nothing
-    // replaced, at the very start of the text takes it to the start of the next line (the
+    // Qt's editors put the caret after what comes back; but a paste, nothing replaced, at
+    // the very start of the text takes it to the start of the line after the first (the
     // end of a text of one line).
-    const bool firstLine = edit.kind == UndoHistory::Kind::Paste && edit.pos == 0 &&
-                           edit.removed.empty() && store_.Find(0, '\n', size) == TextStore::npos;
+    const bool firstLine =
+        edit.kind == UndoHistory::Kind::Paste && edit.pos == 0 && edit.removed.empty();
     Apply(edit.pos, size, edit.removed);
     std::size_t caret = edit.pos + TextStore::SizeOf(edit.removed);
     if (firstLine) {
