@@ -1079,7 +1079,7 @@ void TestDifferential::regressions_data()
                "word - flex \t \t \xA0 \xA0  a,b (b) \xC4\xE0\xED\xED\xFB\xE5 \xF4\xEB\xE5\xEA\xF1 "
                "\t \t  on (b) (b) longerwordthanmost \t on on longerwordthanmost \xE4\xE0 "
                "longerwordthanmost \xE4\xE0")
-        << QString("wheel -1; double-click 190,27; wheel -1; preedit жу");
+        << QString("wheel -1; double-click 190,27; wheel -1; preedit жу; commit жуй");
     QTest::newRow("a composition at the end: the scroll range as the composition makes it")
         << QByteArray(
                "(b)  word  a,b\r\nlongerwordthanmost a,b\r\n\r\na,b - word\r\nlongerwordthanmost "
@@ -1105,6 +1105,18 @@ void TestDifferential::regressions_data()
                "longerwordthanmost  flex \xC4\xE0\xED\xED\xFB\xE5 (b) \xA0 x1\r\n\r\n\xE4\xE0 "
                "\xC4\xE0\xED\xED\xFB\xE5 a end. flex a\r\n- data  a,b on \xA0\r\n")
         << QString("key PgDown; key Ctrl+Backspace; key Ctrl+A; key Shift+PgUp");
+    QTest::newRow("a composition ended by a click: its rows gone, the scroll range with them")
+        << QByteArray(
+               "data - \xC4\xE0\xED\xED\xFB\xE5 (b) (b) longerwordthanmost longerwordthanmost "
+               "a,b\r\n\xC4\xE0\xED\xED\xFB\xE5 \xC4\xE0\xED\xED\xFB\xE5  (b)\r\nword word "
+               "on\r\n\t longerwordthanmost end. a,b longerwordthanmost\r\n\r\na,b a,b x1 a a "
+               "a,b\r\n\r\nword longerwordthanmost \xF4\xEB\xE5\xEA\xF1 \xF4\xEB\xE5\xEA\xF1  on  "
+               "end. flex \t \xA0 \t  \xC4\xE0\xED\xED\xFB\xE5 (b) x1 a a  a \xA0  x1 word  data "
+               "\xC4\xE0\xED\xED\xFB\xE5 \xE4\xE0 (b) longerwordthanmost  flex end. data  word  "
+               "longerwordthanmost \t  \xE4\xE0  a,b  \t a flex end. end. \xF4\xEB\xE5\xEA\xF1 "
+               "\xE4\xE0 -")
+        << QString("key Space; key PgDown; key PgDown; key Return; double-click 177,26; wheel -2; "
+                   "key Return; drag 187,4 307,40; preedit жу; click 197,80; commit жуй");
     QTest::newRow("typing over the text a composition stands in")
         << QByteArray("ab cd\r\nef") << QString("key End; preedit жу; key Shift+Home; type B");
 }

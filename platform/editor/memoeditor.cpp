@@ -254,7 +254,8 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
         return count != 0 && store_.Find(from, '\r', count) != TextStore::npos;
     };
     const bool breakRemoved = breakIn(pos, removed);
-    const std::optional<TopNumber> topNumber = NumberTop(pos);
+    // (A change of several steps keeps the number from before its first.)
+    const std::optional<TopNumber> topNumber = holdView_ ? std::nullopt : NumberTop(pos);
     store_.Replace(pos, removed, pieces);
     const std::size_t inserted = TextStore::SizeOf(pieces);
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));

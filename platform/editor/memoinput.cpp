@@ -35,7 +35,7 @@ void MemoEditor::CommitPreedit()
     QGuiApplication::inputMethod()->commit();
     if (!layout_.Preedit().isEmpty()) {
         layout_.SetPreedit(caret_, {}, 0, {});
-        viewport()->update();
+        AlignTop(); // the rows it took are gone, the scroll range with them
     }
 }
 
@@ -46,7 +46,14 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     // As one change: the view follows the caret once, the composition in place, as in
-    // Qt's editors.
+    // Qt's editors, and the row at the top keeps its number through it all.
+    std::size_t changeFrom = SelectionRange().first;
+    if (event->replacementLength() != 0)
+        changeFrom = std::min(changeFrom,
+                              FixPosition(store_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+                                                      0, static_cast<std::ptrdiff_t>(caret_) +
+                                                             event->replacementStart()))));
+    const std::optional<TopNumber> topNumber = NumberTop(changeFrom);
     const QScopedValueRollback holdView(holdView_, true);
     // Input, committed or composed, takes the place of the selection.
     const bool input = !event->commitString().isEmpty() || event->replacementLength() != 0 ||
@@ -92,6 +99,8 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
     }
     layout_.SetPreedit(caret_, preedit, cursor, formats);
     holdView_ = false;
+    if (topNumber)
+        RenumberTop(*topNumber);
     AlignTop();
     ShowCaret();
     event->accept();
