@@ -25,7 +25,6 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <thread>
 #include <tuple>
 
@@ -182,16 +181,6 @@ double ResidentMiB()
     long size = 0, resident = 0;
     statm >> size >> resident;
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / double(1 << 20);
-}
-
-// Edits spread over the whole text, each an undo step of its own, from a fixed seed.
-constexpr int ScatteredEdits = 50'000;
-template <class Edit> void Scatter(std::size_t size, Edit&& edit)
-{
-    std::mt19937 random(17);
-    for (int i = 0; i < ScatteredEdits; ++i)
-        edit(std::uniform_int_distribution<std::size_t>(0, size)(random),
-             i % 7 == 0 ? "\r\n" : "x");
 }
 
 void Load(const std::string& path)
@@ -419,6 +408,29 @@ int main(int argc, char** argv)
                 if (withPlain)
                     theirs = Keys(plainShown, plainKeys, press(&plain, key, modifiers));
                 ok &= KeyRow((name + what).c_str(), ours, theirs);
+            }
+            if (mib == 8) {
+                // Selecting the line with a triple-click deep in it: at its end.
+                const std::size_t end = memo->Store().Size();
+                memo->SetSelection(end, end);
+                QWidget* view = memo->viewport();
+                const QPoint at(60, 30);
+                std::vector<double> doubles, thirds;
+                for (int i = 0; i < 5; ++i) {
+                    doubles.push_back(TimeMs([&] {
+                        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+                        view->repaint();
+                    }));
+                    thirds.push_back(TimeMs([&] {
+                        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+                        view->repaint();
+                    }));
+                    if (memo->Caret() != end || memo->Anchor() + (1 << 20) > end)
+                        throw std::runtime_error("the triple-click did not select the line");
+                }
+                ok &= KeyRow((name + "a double-click at its end").c_str(), Summarize(doubles));
+                ok &= KeyRow((name + "the third click, the line selected").c_str(),
+                             Summarize(thirds));
             }
         }
 
