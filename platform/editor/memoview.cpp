@@ -33,14 +33,15 @@ bool MemoEditor::RowTop(const Row& target, int& y) const
     }
 }
 
-QPoint MemoEditor::FromTopLine(QPoint point) const
+std::optional<QPoint> MemoEditor::FromTopLine(QPoint point) const
 {
-    Row row = layout_.RowAt(top_);
-    const std::size_t line = layout_.LineSpan(row.chunk).first;
+    const Row row = layout_.RowAt(top_);
+    if (layout_.LineSpan(row.chunk).first != row.chunk)
+        return std::nullopt;
     int y = point.y() - TopMargin();
-    while (layout_.PreviousRow(row) && layout_.LineSpan(row.chunk).first == line)
-        y += layout_.RowHeight(row);
-    return {point.x(), y};
+    for (Row above{row.chunk, 0}; above.line < row.line; ++above.line)
+        y += layout_.RowHeight(above);
+    return QPoint(point.x(), y);
 }
 
 qreal MemoEditor::XOf(std::size_t pos) const
@@ -113,9 +114,25 @@ std::size_t MemoEditor::MaxTop(int* fitting) const
     return layout_.RowStart(top);
 }
 
+std::size_t MemoEditor::ClampTop(std::size_t rowStart) const
+{
+    // With rows enough below it to fill the screen it is above the lowest top, which is
+    // then not looked for: at the end of a long line that would lay out its last piece
+    // again after every key.
+    const int visible = viewport()->height() - Margin - 1;
+    Row row = layout_.RowAt(rowStart);
+    for (int y = Margin;;) {
+        y += layout_.RowHeight(row);
+        if (y > visible)
+            return rowStart;
+        if (!layout_.NextRow(row))
+            return std::min(rowStart, MaxTop());
+    }
+}
+
 void MemoEditor::SetTop(std::size_t rowStart)
 {
-    top_ = std::min(rowStart, MaxTop());
+    top_ = ClampTop(rowStart);
     viewport()->update();
 }
 
@@ -285,7 +302,7 @@ void MemoEditor::MovePage(bool down, bool select)
 void MemoEditor::AlignTop()
 {
     top_ = std::min(top_, store_.Size());
-    top_ = std::min(layout_.RowStart(layout_.RowAt(FixPosition(store_, top_))), MaxTop());
+    top_ = ClampTop(layout_.RowStart(layout_.RowAt(FixPosition(store_, top_))));
     viewport()->update();
 }
 
