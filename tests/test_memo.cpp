@@ -46,6 +46,7 @@ private slots:
     void screenReaderEdits();
     void wrapsAtTheWidth();
     void longLine();
+    void tripleClickDeepInLongLine();
     void layoutFollowsEdits();
     void largeText();
     void colours();
@@ -865,6 +866,34 @@ void TestMemo::longLine()
     QCOMPARE(typed.count('x'), 1);
     QCOMPARE(typed.size(), line.size() + 6 + 3);
     QCOMPARE(typed.count("\r\n"), 1);
+}
+
+void TestMemo::tripleClickDeepInLongLine()
+{
+    // Far into a long line a third click takes the whole line, and one further off than a
+    // drag would start from is a click of its own.
+    ShownForm form;
+    QByteArray line;
+    for (int i = 0; line.size() < 30000; ++i)
+        line += QByteArray::number(i) + ' ';
+    Prepare(form, "first\r\n" + line + "\r\nlast");
+    MemoEditor* editor = EditorOf(form->Memo1);
+    const std::size_t start = 7, end = start + std::size_t(line.size()) + 2;
+    editor->SetSelection(start + 25000, start + 25000);
+    QWidget* viewport = editor->viewport();
+    const QPoint at(40, 20);
+    for (const QPoint third : {at + QPoint(2, 1), at + QPoint(0, 30)}) {
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QVERIFY(editor->HasSelection());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, third);
+        if (third == at + QPoint(2, 1)) {
+            QCOMPARE(editor->Anchor(), start);
+            QCOMPARE(editor->Caret(), end);
+        } else {
+            QVERIFY(!editor->HasSelection());
+            QVERIFY(editor->Caret() > start + 20000 && editor->Caret() < end);
+        }
+    }
 }
 
 void TestMemo::largeText()
