@@ -376,6 +376,8 @@ Times TypeInto(XSession& screen, const TempDir& dir, const Case& c, Peer peer, i
                double(MonotonicNs() - began) / 1e9 > PeerSecondsPerFile;
     };
     if (c.edits) {
+        // The keyboard goes where the click is: in the editor, wherever the form's focus.
+        screen.Click(window, clickX, clickY);
         for (int i = 0; i < reps && !enough(i); ++i)
             times[UndoElsewhere].push_back(KeyMs(screen, window, [&] { screen.Key(XK_z, true); }));
     }
