@@ -403,7 +403,8 @@ int main(int argc, char** argv)
                   std::tuple{"Backspace", Qt::Key_Backspace, Qt::KeyboardModifiers{}},
                   std::tuple{"Ctrl+Z", Qt::Key_Z, Qt::KeyboardModifiers{Qt::ControlModifier}},
                   std::tuple{"down a row", Qt::Key_Down, Qt::KeyboardModifiers{}},
-                  std::tuple{"page down", Qt::Key_PageDown, Qt::KeyboardModifiers{}}}) {
+                  std::tuple{"page down", Qt::Key_PageDown, Qt::KeyboardModifiers{}},
+                  std::tuple{"page up", Qt::Key_PageUp, Qt::KeyboardModifiers{}}}) {
                 const Summary ours = Keys(shown, keys, press(memo, key, modifiers));
                 std::optional<Summary> theirs;
                 if (withPlain)

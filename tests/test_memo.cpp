@@ -47,6 +47,7 @@ private slots:
     void wrapsAtTheWidth();
     void longLine();
     void tripleClickDeepInLongLine();
+    void pageKeysDeepInLongLine();
     void layoutFollowsEdits();
     void largeText();
     void colours();
@@ -893,6 +894,31 @@ void TestMemo::tripleClickDeepInLongLine()
             QVERIFY(!editor->HasSelection());
             QVERIFY(editor->Caret() > start + 20000 && editor->Caret() < end);
         }
+    }
+}
+
+void TestMemo::pageKeysDeepInLongLine()
+{
+    // Far into a long line a page down shows the rows after the screen, the first one
+    // cut off at its bottom on top; a page up goes back to where the screen was.
+    ShownForm form;
+    QByteArray line;
+    for (int i = 0; line.size() < 60000; ++i)
+        line += QByteArray::number(i) + ' ';
+    Prepare(form, "first\r\n" + line + "\r\nlast");
+    MemoEditor* editor = EditorOf(form->Memo1);
+    editor->SetSelection(40000, 40000);
+    const int height = editor->viewport()->height();
+    std::vector<std::size_t> tops{editor->FirstRowShown()};
+    for (int page = 0; page < 3; ++page) {
+        const std::size_t cut = editor->RowAround(editor->PositionAt(QPoint(5, height - 1))).first;
+        QTest::keyClick(editor, Qt::Key_PageDown);
+        QCOMPARE(editor->FirstRowShown(), cut);
+        tops.push_back(cut);
+    }
+    for (int page = 2; page >= 0; --page) {
+        QTest::keyClick(editor, Qt::Key_PageUp);
+        QCOMPARE(editor->FirstRowShown(), tops[std::size_t(page)]);
     }
 }
 

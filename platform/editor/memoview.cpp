@@ -222,8 +222,10 @@ void MemoEditor::MovePage(bool down, bool select)
             bool more = false;
             for (Row r = row;;) {
                 bottom += layout_.RowHeight(r);
-                if (!cut && bottom > height)
-                    cut = r;
+                if (bottom > height) {
+                    cut = r; // (the rest of a long line need not be walked)
+                    break;
+                }
                 last = r;
                 Row next = r;
                 more = layout_.NextRow(next);
@@ -248,8 +250,16 @@ void MemoEditor::MovePage(bool down, bool select)
         // Back a screen: from the line reaching above the screen before this one, its
         // first row at or below that screen's top.
         const Row topRow = layout_.RowAt(top_);
-        Row start = layout_.RowAt(lineOf(topRow));
-        int y = ScreenTop(start);
+        // The first row of the top's line; of a line reaching further up than a screen,
+        // its row just above that screen's top. Walked back to, not from the line's
+        // start: deep in a long line, that would lay out all of it.
+        Row start = topRow;
+        int y = TopMargin();
+        for (Row previous = start;
+             y >= -height && layout_.PreviousRow(previous) && lineOf(previous) == lineOf(topRow);) {
+            y -= layout_.RowHeight(previous);
+            start = previous;
+        }
         while (y >= -height) {
             if (start.chunk == 0) {
                 if (top_ == 0)
