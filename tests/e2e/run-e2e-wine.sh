@@ -34,26 +34,11 @@ for tool in Xvfb xdotool wine wineserver import timeout iconv cmp flock; do
 done
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-wine-e2e.XXXXXX") || exit 1
-XVFB_PID=
+E2E_NAME=e2e-wine
+POLL_INTERVAL=0.2
 APP_PID=
 HOLD_PID=
-STEP="setting up"
-SHOT_NO=0
-
-log() { printf 'e2e-wine: %s\n' "$*"; }
-
-stop_process() {
-    local pid=$1 i
-    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for ((i = 0; i < 30; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
+. "$(dirname -- "$0")/common.sh"
 
 cleanup() {
     local status=$?
@@ -69,16 +54,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'log "interrupted during: $STEP"; exit 1' INT TERM HUP
 
-screenshot() {
-    SHOT_NO=$((SHOT_NO + 1))
-    local file
-    file=$(printf '%s/%02d-%s.png' "$TMP" "$SHOT_NO" "$1")
-    timeout 20 import -window root "$file" 2>/dev/null || return 0
-    if [[ -n ${OVRESTAL_E2E_SHOTS:-} ]]; then
-        mkdir -p -- "$OVRESTAL_E2E_SHOTS" && cp -- "$file" "$OVRESTAL_E2E_SHOTS/"
-    fi
-}
-
 fail() {
     log "FAILED at step: $STEP"
     log "  $*"
@@ -89,22 +64,6 @@ fail() {
     fi
     [[ -s $TMP/app.log ]] && { log "  output of the program:"; sed 's/^/    /' "$TMP/app.log"; }
     exit 1
-}
-
-step() {
-    STEP=$*
-    log "$STEP"
-}
-
-# Polls a command until it succeeds; false after the limit (seconds).
-poll() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.2
-    done
 }
 
 wine_run() { env DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 "$RUN" "$PREFIX" "$@"; }
@@ -161,15 +120,7 @@ dialog_gone() { ! dialog_shown "$1"; }
 
 # --- the X server and the prefix --------------------------------------------------
 
-step "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" \
-    >"$TMP/xvfb.log" 2>&1 </dev/null &
-XVFB_PID=$!
-display_ready() { [[ $(wc -l <"$TMP/display") -ge 1 ]]; }
-poll 30 display_ready || fail "Xvfb did not report a display"
-DISPLAY=":$(head -n1 "$TMP/display")"
-export DISPLAY
-log "display $DISPLAY"
+start_xvfb
 
 step "preparing the wine prefix"
 # No window manager here: wine draws the frames itself, as Windows does.

@@ -35,27 +35,10 @@ for tool in Xvfb xdotool xwininfo xprop gio import timeout realpath cmp; do
 done
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-e2e.XXXXXX") || exit 1
-XVFB_PID=
+E2E_NAME=e2e
 APP_PID=
-STEP="setting up"
-SHOT_NO=0
 STARTED=$SECONDS
-
-log() { printf 'e2e: %s\n' "$*"; }
-
-# Stops a process we started: politely first, then for good, each wait bounded.
-stop_process() {
-    local pid=$1 i
-    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for ((i = 0; i < 30; i++)); do
-        exited "$pid" && break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
+. "$(dirname -- "$0")/common.sh"
 
 cleanup() {
     local status=$?
@@ -67,25 +50,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'log "interrupted during: $STEP"; exit 1' INT TERM HUP
-
-# True once the process has ended (gone, or a zombie waiting to be reaped).
-exited() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
-    stat=${stat##*) }
-    [[ ${stat:0:1} == Z ]]
-}
-
-screenshot() {
-    local name=$1
-    SHOT_NO=$((SHOT_NO + 1))
-    local file
-    file=$(printf '%s/%02d-%s.png' "$TMP" "$SHOT_NO" "$name")
-    timeout 10 import -window root "$file" 2>/dev/null || { log "(screenshot $name failed)"; return 0; }
-    if [[ -n ${OVRESTAL_E2E_SHOTS:-} ]]; then
-        mkdir -p -- "$OVRESTAL_E2E_SHOTS" && cp -- "$file" "$OVRESTAL_E2E_SHOTS/"
-    fi
-}
 
 fail() {
     log "FAILED at step: $STEP"
@@ -104,36 +68,9 @@ fail() {
     exit 1
 }
 
-step() {
-    STEP=$*
-    log "$STEP"
-}
-
-# Polls a command until it succeeds; false after the limit (seconds).
-poll() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
 # --- the X server -----------------------------------------------------------------
 
-step "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" \
-    >"$TMP/xvfb.log" 2>&1 </dev/null &
-XVFB_PID=$!
-display_ready() {
-    exited "$XVFB_PID" && fail "Xvfb ended: $(cat "$TMP/xvfb.log")"
-    [[ $(wc -l <"$TMP/display") -ge 1 ]] # the number and a line break once ready
-}
-poll 20 display_ready || fail "Xvfb did not report a display within 20 s"
-DISPLAY=":$(head -n1 "$TMP/display")"
-export DISPLAY
-log "display $DISPLAY"
+start_xvfb
 
 # The program gets a clean, known environment: no desktop theme (Qt's own file dialog),
 # its own home so no settings leak in or out.
