@@ -45,6 +45,7 @@ private slots:
     void screenReaderReadsRowsAndCaret();
     void screenReaderEdits();
     void wrapsAtTheWidth();
+    void layoutAcrossWholeLineSize();
     void longLine();
     void tripleClickDeepInLongLine();
     void pageKeysDeepInLongLine();
@@ -813,6 +814,40 @@ void TestMemo::layoutFollowsEdits()
     kept.Reset();
     QCOMPARE(held->layout.text(), heldText);
     QVERIFY(held->layout.lineCount() > 0);
+}
+
+void TestMemo::layoutAcrossWholeLineSize()
+{
+    // A line is laid out whole up to a few kilobytes and in pieces beyond: an edit that
+    // takes it across, either way, leaves no piece of the other kind behind.
+    for (const std::size_t length : {4090, 4096, 4100, 4110}) {
+        for (const std::string& inserted : {std::string(), std::string(12, 'x')}) {
+            std::string line;
+            for (int i = 0; line.size() < length; ++i)
+                line += "w" + std::to_string(i) + " ";
+            line.resize(length);
+            TextStore store;
+            store.Assign("first\r\n" + line + "\r\nnext");
+            TextLayout kept(store);
+            kept.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            kept.SetWidth(300);
+            for (std::size_t at = 7; at < 7 + length; at += 97)
+                kept.Layout(kept.ChunkAt(at));
+            const std::size_t pos = 3000, removed = inserted.empty() ? 12 : 0;
+            store.Replace(pos, removed, store.Add(inserted));
+            kept.Replaced(pos, removed, inserted.size(), false);
+
+            TextLayout fresh(store);
+            fresh.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            fresh.SetWidth(300);
+            for (std::size_t at = 7; at < store.Size(); at += 97) {
+                const TextLayout::Chunk chunk = kept.ChunkAt(at);
+                QCOMPARE(chunk.end, fresh.ChunkAt(at).end);
+                QCOMPARE(kept.Layout(chunk)->layout.text(),
+                         FromStore(store, chunk.start, chunk.end - chunk.start));
+            }
+        }
+    }
 }
 
 void TestMemo::longLine()
