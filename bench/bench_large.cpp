@@ -255,11 +255,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const TempDir dir;
     const std::string large = dir.File("large.daxo"), line8 = dir.File("line8.daxo"),
-                      line2 = dir.File("line2.daxo"), small = dir.File("small.daxo");
+                      line2 = dir.File("line2.daxo"), small = dir.File("small.daxo"),
+                      line4k = dir.File("line4k.daxo");
     WriteWholeFile(large, DaxoBytes(std::size_t{64} << 20, true));
     WriteWholeFile(line8, OneLine(std::size_t{8} << 20));
     WriteWholeFile(line2, OneLine(std::size_t{2} << 20));
     WriteWholeFile(small, DaxoBytes(std::size_t{4} << 10, true));
+    WriteWholeFile(line4k, OneLine(std::size_t{4} << 10));
     const int reps = Repetitions();
     bool ok = true;
     std::printf("# Large files (nproc %u, %d repetitions)\n", std::thread::hardware_concurrency(),
@@ -381,6 +383,17 @@ int main(int argc, char** argv)
         {
             const Summary ours = Keys(shown, keys, press(memo, Qt::Key_A));
             ok &= KeyRow("4 KiB file", ours, Keys(plainShown, keys, press(&plain, Qt::Key_A)));
+        }
+        {
+            // The longest line laid out whole.
+            Load(line4k);
+            loadPlain(line4k);
+            const std::size_t middle = memo->Store().Size() / 2;
+            memo->SetSelection(middle, middle);
+            plainTo(int(middle));
+            const Summary ours = Keys(shown, keys, press(memo, Qt::Key_A));
+            ok &= KeyRow("4 KiB line, a key in the middle", ours,
+                         Keys(plainShown, keys, press(&plain, Qt::Key_A)));
         }
 
         for (const auto& [path, mib] : {std::pair{line8, 8}, std::pair{line2, 2}}) {
