@@ -5,7 +5,7 @@
 // go to the memo (`key_target memo`), to a QPlainTextEdit set up alike (`key_target
 // plain`) and to SciTE, each in a process of its own with the same file, one after the
 // other in the same run. Run it in an X server of its own, pinned as the figures are
-// to be read (scripts/bench.sh: `taskset -c 0,1`).
+// to be read (`taskset -c 0,1 bash scripts/bench.sh`).
 //
 //   bench_keys    every file; exits non-zero when a key of the memo's takes over 16 ms
 #include "benchutil.h"
