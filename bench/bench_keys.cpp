@@ -268,15 +268,16 @@ double KeyMs(XSession& screen, Window window, const std::function<void()>& send)
     const long long start = MonotonicNs();
     send();
     // Until the last change before the window is quiet: an editor may paint in steps
-    // (the caret first, the text once laid out).
-    std::optional<long long> last = screen.NextDamage(window, start + 120'000'000'000LL);
-    if (!last)
-        throw std::runtime_error("a key showed nothing within two minutes");
-    while (const auto damaged = screen.NextDamage(window, MonotonicNs() + QuietNs))
-        last = damaged;
-    if (screen.Image(window) == before)
-        throw std::runtime_error("a key changed nothing on screen");
-    return double(*last - start) / 1e6;
+    // (the caret first, the text once laid out), or paint what was there before it is
+    // done with the key.
+    const long long deadline = start + 120'000'000'000LL;
+    while (std::optional<long long> last = screen.NextDamage(window, deadline)) {
+        while (const auto damaged = screen.NextDamage(window, MonotonicNs() + QuietNs))
+            last = damaged;
+        if (screen.Image(window) != before)
+            return double(*last - start) / 1e6;
+    }
+    throw std::runtime_error("a key showed nothing within two minutes");
 }
 
 // SciTE's settings: wrapping, the caret not blinking, one window of the memo form's

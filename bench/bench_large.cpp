@@ -261,7 +261,7 @@ int main(int argc, char** argv)
     WriteWholeFile(line8, OneLine(std::size_t{8} << 20));
     WriteWholeFile(line2, OneLine(std::size_t{2} << 20));
     WriteWholeFile(small, DaxoBytes(std::size_t{4} << 10, true));
-    WriteWholeFile(line4k, OneLine(std::size_t{4} << 10));
+    WriteWholeFile(line4k, OneLine((std::size_t{4} << 10) - 64)); // whole after 41 keys
     const int reps = Repetitions();
     bool ok = true;
     std::printf("# Large files (nproc %u, %d repetitions)\n", std::thread::hardware_concurrency(),
@@ -385,7 +385,7 @@ int main(int argc, char** argv)
             ok &= KeyRow("4 KiB file", ours, Keys(plainShown, keys, press(&plain, Qt::Key_A)));
         }
         {
-            // The longest line laid out whole.
+            // About the longest line laid out whole.
             Load(line4k);
             loadPlain(line4k);
             const std::size_t middle = memo->Store().Size() / 2;
