@@ -66,16 +66,19 @@ Rounds RunRounds(const std::string& share, const std::string& listed, const std:
     Rounds rounds;
     rounds.detail = run.output;
     std::istringstream lines(run.output);
-    std::string name;
-    double shown, listedAt, typed, accepted, done;
-    while (lines >> name >> shown >> listedAt >> typed >> accepted >> done)
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        double shown = 0, listedAt = 0, typed = 0, accepted = 0, done = 0;
+        fields >> name >> shown >> listedAt >> typed >> accepted >> done;
         if (name == "open") {
             rounds.openAccepted = accepted;
             rounds.openDone = done;
-        } else {
+        } else if (name == "save") {
             rounds.saveAccepted = accepted;
             rounds.saveDone = done;
         }
+    }
     if (rounds.openAccepted <= 0 || rounds.saveAccepted <= 0)
         throw std::runtime_error("dialog_rounds gave no times: " + run.output);
     return rounds;
@@ -173,7 +176,8 @@ try {
     row("save dialog: shown, 1,000 files listed, path typed, name accepted", saveAccepted, true);
     row("save: the file on disk", saveDone, false);
     std::printf(
-        "\nlast candidate run, ms from the click (shown, listed, typed, accepted, done):\n%s",
+        "\nlast candidate run, ms from the window's showing until the dialogs were prepared,"
+        "\nthen from the click (shown, listed, typed, accepted, done):\n%s",
         lastDetail.c_str());
     std::fflush(stdout);
     return ok ? 0 : 1;

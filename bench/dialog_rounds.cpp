@@ -1,9 +1,10 @@
 // The program's window driven through its two file dialogs as a user does: "Открыть
 // Daxo", then "Изменить данные". Each dialog opens on LISTED (so it lists LISTED's
 // folder), gets a full path typed into its name box keystroke by keystroke and takes it
-// with Return. Prints, per dialog, the milliseconds from the click until the dialog was
-// shown, its folder listed, the path typed, the name accepted, and the command done (the
-// file read, or written and on disk).
+// with Return. Prints the milliseconds from the window's showing until the dialogs had
+// done their one-time work ahead ("prepared"), then, per dialog, the milliseconds from
+// the click until the dialog was shown, its folder listed, the path typed, the name
+// accepted, and the command done (the file read, or written and on disk).
 //
 //   dialog_rounds LISTED ROWS OPEN_PATH SAVE_PATH
 #include "Unit1.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -47,15 +50,17 @@ Round Drive(TButton* button, const QString& typed, int rows)
                              [&] { round.accepted = bench::NowMs() - start; });
         }
         // Listed: every file in the list, and the proposed one selected in it (until then
-        // the dialog may still put the proposed name back into the name box).
+        // the dialog may still put the proposed name back into the name box). The keys
+        // wait for the name box to have the focus, as a user's keys reach it only then:
+        // typed into it before, they would leave the proposed file selected in the list,
+        // and the dialog takes a selected file over a typed name.
         auto* list = dialog->findChild<QListView*>("listView");
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         if (!list || list->model()->rowCount(list->rootIndex()) < rows ||
-            !list->selectionModel()->hasSelection())
+            !list->selectionModel()->hasSelection() || !edit || !edit->hasFocus())
             return;
         round.listed = bench::NowMs() - start;
         poll.stop();
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        edit->setFocus();
         edit->selectAll();
         // Cleared first, as a user clears it: keys typed over the selected proposal at
         // once can meet the dialog putting the proposal back.
@@ -69,6 +74,22 @@ Round Drive(TButton* button, const QString& typed, int rows)
     QTest::mouseClick(WidgetOf(button), Qt::LeftButton);
     round.done = bench::NowMs() - start;
     return round;
+}
+
+// Runs the event loop until `done` holds, or for 10 s at most.
+bool RunUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
 }
 
 void Print(const char* name, const Round& round)
@@ -91,7 +112,17 @@ int main(int argc, char** argv)
         return 1;
     int status = 1;
     QTimer::singleShot(0, [&] {
-        if (QTest::qWaitForWindowExposed(WidgetOf(Form1))) {
+        // A user's first click comes once the window has been shown for a while, and
+        // the dialogs do their one-time work ahead in that while: the clicks wait for it,
+        // the program's own loop running as it does while the user looks.
+        const bool exposed = QTest::qWaitForWindowExposed(WidgetOf(Form1));
+        const double shown = bench::NowMs();
+        const bool prepared = RunUntil([] {
+            return FileDialogPrepared(*Form1->OpenDialog1) &&
+                   FileDialogPrepared(*Form1->SaveDialog1);
+        });
+        const double preparedAfter = bench::NowMs() - shown;
+        if (exposed && prepared) {
             Form1->OpenDialog1->FileName = listed;
             const Round open = Drive(Form1->Button1, QString::fromLocal8Bit(argv[3]), rows);
             const bool opened = Form1->OpenDialog1->FileName == argv[3];
@@ -105,6 +136,7 @@ int main(int argc, char** argv)
             else if (::stat(argv[4], &saved) != 0 || saved.st_size == 0)
                 std::fprintf(stderr, "dialog_rounds: nothing was saved to %s\n", argv[4]);
             else {
+                std::printf("prepared %.3f\n", preparedAfter);
                 Print("open", open);
                 Print("save", save);
                 status = 0;

@@ -87,6 +87,7 @@ private slots:
     void droppedFileOpens();
     void droppedFileError();
     void dialogsKeepNothing();
+    void dialogsPreparedAhead();
 };
 
 void TestOpen::cancelAndTheDialog()
@@ -476,13 +477,14 @@ void TestOpen::droppedFileError()
 }
 
 // Nothing of the dialogs outlives the run: Qt's settings file (their history, folder and
-// view) is neither written nor read.
+// view) is neither written nor read, by the dialogs made ahead either.
 void TestOpen::dialogsKeepNothing()
 {
     const QDir config(QFile::decodeName(qgetenv("XDG_CONFIG_HOME")));
     QVERIFY(config.exists());
     QVERIFY(config.mkpath("."));
     ShownForm form;
+    QVERIFY(DialogsPrepared());
     const QString path = Path("a.daxo");
     WriteBytes(path, "text\r\n");
     QVERIFY(Open(path).dialogShown);
@@ -490,6 +492,46 @@ void TestOpen::dialogsKeepNothing()
     QVERIFY(RunCommand(form->Button1, CancelFileDialog()).dialogShown);
     QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+// The dialogs do their one-time work ahead, once the window is painted; at the click they
+// still open as the component says at that moment: on the folder and with the name of
+// the file opened last, from the command line before the preparation or through the
+// prepared dialog itself.
+void TestOpen::dialogsPreparedAhead()
+{
+    QVERIFY(QDir(dir_->path()).mkdir("other"));
+    const QString first = Path("a.daxo"), second = Path("other/b.daxo");
+    WriteBytes(first, "first");
+    WriteBytes(second, "second");
+    const auto proposed = [](const QString& folder, const QString& name) {
+        for (TControl* button :
+             {static_cast<TControl*>(Form1->Button1), static_cast<TControl*>(Form1->Button2)}) {
+            FileDialogSeen seen;
+            QVERIFY(RunCommand(button, CancelFileDialog(&seen)).dialogShown);
+            QCOMPARE(seen.acceptMode,
+                     button == Form1->Button1 ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+            QCOMPARE(seen.nameFilters, DaxoFilter);
+            QCOMPARE(seen.directory, folder);
+            QCOMPARE(seen.typedName, name);
+        }
+    };
+    {
+        ShownForm form;
+        OpenStartFile(*Form1, ToSystem(first));
+        QVERIFY(DialogsPrepared());
+        proposed(dir_->path(), "a.daxo");
+        if (QTest::currentTestFailed())
+            return;
+    }
+    ShownForm form;
+    QVERIFY(DialogsPrepared());
+    FileDialogSeen seen;
+    const CommandOutcome opened = Open(second, &seen);
+    QVERIFY(opened.dialogShown && !opened.boxShown);
+    QCOMPARE(seen.typedName, QString());
+    QCOMPARE(EditorText(), QByteArray("second"));
+    proposed(Path("other"), "b.daxo");
 }
 
 OVRESTAL_TEST_MAIN(TestOpen)

@@ -2,6 +2,7 @@
 
 #include "classes.h"
 
+#include <memory>
 #include <set>
 
 // What the dialog does besides choosing a name. The system's chooser has no read-only
@@ -21,7 +22,8 @@ using TOpenOptions = std::set<TOpenOption>;
 class TOpenDialog : public TComponent
 {
 public:
-    using TComponent::TComponent;
+    explicit TOpenDialog(TComponent* Owner);
+    ~TOpenDialog() override;
 
     SystemString FileName;
     AnsiString Filter;
@@ -35,6 +37,9 @@ public:
     virtual bool Execute();
 
     bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
+    // Where the system's dialog has one-time work, it does it ahead, once the window
+    // that owns the dialog has been painted.
+    void Loaded() override;
 
 protected:
     enum class Purpose
@@ -43,6 +48,13 @@ protected:
         Save
     };
     bool Run(Purpose purpose);
+
+private:
+    // What the system's half has of the dialog besides its properties (on Qt: the
+    // one-time work it does ahead).
+    struct Peer;
+    std::unique_ptr<Peer> peer_;
+    friend bool FileDialogPrepared(const TOpenDialog& dialog);
 };
 
 class TSaveDialog : public TOpenDialog

@@ -196,6 +196,13 @@ CommandOutcome RunCommand(TControl* button, const ModalScript::Step& answer)
     return outcome;
 }
 
+bool DialogsPrepared()
+{
+    return QTest::qWaitFor([] {
+        return FileDialogPrepared(*Form1->OpenDialog1) && FileDialogPrepared(*Form1->SaveDialog1);
+    });
+}
+
 QByteArray EditorText()
 {
     return QByteArray::fromStdString(AnsiString(Form1->Memo1->Lines->Text));

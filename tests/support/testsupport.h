@@ -150,6 +150,10 @@ inline const QString PromptText = "Введите новые данные о ф�
 inline const QString CompletedText = "Преобразования завершены!";
 inline const QStringList DaxoFilter{"файлы DAXO (*.daxo)"};
 
+// Waits until the window's file dialogs have done ahead what their first execution
+// would do once.
+bool DialogsPrepared();
+
 // What the user sees of the program's state.
 QByteArray EditorText();
 // The editor's text as a screen reader reads it: each CR LF is one line break.

@@ -3,20 +3,28 @@
 #include "exceptions.h"
 #include "keptstyle.h"
 #include "qtext.h"
+#include "qtpeer.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QSettings>
+#include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -106,6 +114,13 @@ public:
 
     using QFileIconProvider::icon;
 
+    // Looks up the type and icon of a file of this name ahead, as if it were listed.
+    void Prepare(const QString& name) const
+    {
+        const std::lock_guard lock(mutex_);
+        TypeOf(QFileInfo(name));
+    }
+
 private:
     struct Type
     {
@@ -160,46 +175,237 @@ QString NearestFolder(const QFileInfo& file)
     return folder;
 }
 
-} // namespace
-
-bool TOpenDialog::Run(Purpose purpose)
+// What the dialog opens with, from the component's FileName: the name in the name box
+// and the folder shown (empty: Qt's own choice).
+struct Proposal
 {
-    const QFileInfo current(FromSystem(FileName));
-    const QString folder = current.isAbsolute() ? NearestFolder(current) : QString();
-    const QString proposed =
-        folder.isEmpty() ? current.fileName() : QDir(folder).relativeFilePath(current.filePath());
+    QFileInfo current;
+    QString folder;
+    QString proposed;
+};
+
+Proposal ProposalOf(const TOpenDialog& component)
+{
+    Proposal proposal;
+    proposal.current = QFileInfo(FromSystem(component.FileName));
+    if (proposal.current.isAbsolute())
+        proposal.folder = NearestFolder(proposal.current);
+    proposal.proposed = proposal.folder.isEmpty()
+                            ? proposal.current.fileName()
+                            : QDir(proposal.folder).relativeFilePath(proposal.current.filePath());
+    return proposal;
+}
+
+// The dialog with its icon provider, which outlives it (the dialog's model asks it).
+struct MadeDialog
+{
+    MadeDialog(QWidget* parent, const QString& proposed) : dialog(parent, proposed)
+    {
+        dialog.setIconProvider(&icons);
+    }
+
+    NameOnlyIcons icons;
+    FileDialog dialog;
+    QStringList filters;
+};
+
+// The dialog as the component's settings ask for it, ready to be shown.
+std::unique_ptr<MadeDialog> MakeDialog(const TOpenDialog& component, bool save,
+                                       const Proposal& proposal)
+{
     // As it closes, Qt's dialog writes its history, folder and view to Qt's settings file
     // of this user, and reads them back as it opens. The program keeps nothing past a
     // run, so those settings go where no file can be made (the folder is listed in the
     // dialog's memory for the run all the same).
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null");
-    NameOnlyIcons icons; // outlives the dialog, whose model asks it
-    FileDialog dialog(QApplication::activeWindow(), proposed);
-    dialog.setIconProvider(&icons);
-    dialog.setAcceptMode(purpose == Purpose::Save ? QFileDialog::AcceptSave
-                                                  : QFileDialog::AcceptOpen);
-    dialog.setFileMode(Options.contains(TOpenOption::ofFileMustExist) ? QFileDialog::ExistingFile
+    auto made = std::make_unique<MadeDialog>(QApplication::activeWindow(), proposal.proposed);
+    FileDialog& dialog = made->dialog;
+    const TOpenOptions& options = component.Options;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(options.contains(TOpenOption::ofFileMustExist) ? QFileDialog::ExistingFile
                                                                       : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite,
-                     !Options.contains(TOpenOption::ofOverwritePrompt));
-    dialog.setSizeGripEnabled(Options.contains(TOpenOption::ofEnableSizing));
-    dialog.setDefaultSuffix(FromAnsi(DefaultExt));
-    if (!Title.empty())
-        dialog.setWindowTitle(FromAnsi(Title));
+                     !options.contains(TOpenOption::ofOverwritePrompt));
+    dialog.setSizeGripEnabled(options.contains(TOpenOption::ofEnableSizing));
+    dialog.setDefaultSuffix(FromAnsi(component.DefaultExt));
+    if (!component.Title.empty())
+        dialog.setWindowTitle(FromAnsi(component.Title));
 
-    const QStringList filters = NameFilters(Filter);
-    dialog.setNameFilters(filters);
-    if (FilterIndex >= 1 && FilterIndex <= filters.size())
-        dialog.selectNameFilter(filters[FilterIndex - 1]);
+    made->filters = NameFilters(component.Filter);
+    dialog.setNameFilters(made->filters);
+    const int index = component.FilterIndex;
+    if (index >= 1 && index <= made->filters.size())
+        dialog.selectNameFilter(made->filters[index - 1]);
 
-    if (!InitialDir.empty())
-        dialog.setDirectory(FromSystem(InitialDir));
-    if (!FileName.empty()) {
-        if (!folder.isEmpty())
-            dialog.setDirectory(folder);
-        dialog.selectFile(proposed);
+    if (!component.InitialDir.empty())
+        dialog.setDirectory(FromSystem(component.InitialDir));
+    if (!component.FileName.empty()) {
+        if (!proposal.folder.isEmpty())
+            dialog.setDirectory(proposal.folder);
+        dialog.selectFile(proposal.proposed);
+    }
+    return made;
+}
+
+// A file name of each pattern of "description|pattern;pattern|...": the types the
+// dialog lists.
+QStringList NamesOfPatterns(const AnsiString& filter)
+{
+    const QStringList parts = FromAnsi(filter).split('|');
+    QStringList names;
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        for (const QString& pattern : parts[i].split(';', Qt::SkipEmptyParts))
+            names += QString(pattern).replace('*', 'x').replace('?', 'x');
+    return names;
+}
+
+} // namespace
+
+// The first dialog of a run pays for what Qt and the icon theme do once: the style's
+// icons and the theme's icons of the listed types looked up (with many icon folders and
+// no icon cache, each look-up tries them all), the MIME database read, Qt's dialog
+// classes and fonts set up. Once the owner's window has painted its first frame, this
+// is done here ahead, one small step at a time, so that input between the steps never
+// waits long; the user's first click finds it done.
+struct TOpenDialog::Peer : QObject
+{
+    Peer(TOpenDialog& component, QWidget* window) : component_(component), window_(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, &Peer::Step);
     }
 
+    // Nothing is left to do ahead.
+    bool Prepared() const { return planned_ && next_ == steps_.size(); }
+
+    // The dialog is wanted now: what it needs it does itself.
+    void Stop()
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        timer_.stop();
+        steps_.clear();
+        next_ = 0;
+        planned_ = true;
+        made_.reset();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            Plan();
+            // The first frame's own events (its end on the screen, the window manager's
+            // answers) go first.
+            timer_.start(SettleMs);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int SettleMs = 50;
+    static constexpr int RetryMs = 10;
+
+    void Plan()
+    {
+        const bool save = dynamic_cast<const TSaveDialog*>(&component_) != nullptr;
+        for (const QString& name : NamesOfPatterns(component_.Filter))
+            steps_.push_back([name] {
+                NameOnlyIcons().Prepare(name);
+                return true;
+            });
+        // The style's icons that Qt's dialog shows.
+        for (QStyle::StandardPixmap icon :
+             {QStyle::SP_DirIcon, QStyle::SP_FileIcon, QStyle::SP_ComputerIcon,
+              QStyle::SP_DriveHDIcon, QStyle::SP_DirHomeIcon, QStyle::SP_ArrowBack,
+              QStyle::SP_ArrowForward, QStyle::SP_FileDialogToParent,
+              QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView,
+              QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogOkButton,
+              QStyle::SP_DialogCancelButton, QStyle::SP_DialogOpenButton,
+              QStyle::SP_DialogSaveButton})
+            steps_.push_back([icon] {
+                QApplication::style()->standardIcon(icon);
+                return true;
+            });
+        // Qt's dialog itself, made as it would be now (which lays it out), never shown.
+        steps_.push_back([this, save] {
+            made_ = MakeDialog(component_, save, ProposalOf(component_));
+            listed_ = false;
+            auto* model = made_->dialog.findChild<QFileSystemModel*>();
+            if (!model) { // a dialog of the desktop's: nothing is listed here
+                listed_ = true;
+                return true;
+            }
+            connect(model, &QFileSystemModel::directoryLoaded, this,
+                    [this, model](const QString& folder) {
+                        listed_ = listed_ || folder == model->rootPath();
+                    });
+            return true;
+        });
+        // Freed once its folder is listed. Freeing it waits for its listing thread to
+        // end: an idle one ends as soon as it runs, one amid a folder only after the
+        // file at hand, which a slow or hung disk would make the program wait for. Until
+        // then it is kept, and would go with the component.
+        steps_.push_back([this] {
+            if (!listed_)
+                return false;
+            made_.reset();
+            return true;
+        });
+        planned_ = true;
+    }
+
+    void Step()
+    {
+        // A dialog or a box is up: the user is at work in it, and the dialog made ahead
+        // would change the folder Qt's next dialog opens on. Later.
+        if (QApplication::activeModalWidget()) {
+            timer_.start(SettleMs);
+            return;
+        }
+        // A step that is not done yet is tried again a little later.
+        const bool done = next_ < steps_.size() && steps_[next_]();
+        if (done)
+            ++next_;
+        if (next_ < steps_.size())
+            timer_.start(done ? 0 : RetryMs);
+    }
+
+    TOpenDialog& component_;
+    QWidget* window_;
+    QTimer timer_;
+    std::vector<std::function<bool()>> steps_; // each true once done
+    std::size_t next_ = 0;
+    bool planned_ = false;
+    std::unique_ptr<MadeDialog> made_; // between the steps that make and free it
+    bool listed_ = false;              // its folder
+};
+
+TOpenDialog::TOpenDialog(TComponent* Owner) : TComponent(Owner) {}
+
+TOpenDialog::~TOpenDialog() = default;
+
+void TOpenDialog::Loaded()
+{
+    TComponent::Loaded();
+    if (const auto* owner = dynamic_cast<const TControl*>(Owner()); owner && WidgetOf(owner))
+        peer_ = std::make_unique<Peer>(*this, WidgetOf(owner)->window());
+}
+
+bool FileDialogPrepared(const TOpenDialog& dialog)
+{
+    return !dialog.peer_ || dialog.peer_->Prepared();
+}
+
+bool TOpenDialog::Run(Purpose purpose)
+{
+    if (peer_)
+        peer_->Stop();
+    const Proposal proposal = ProposalOf(*this);
+    const auto made = MakeDialog(*this, purpose == Purpose::Save, proposal);
+    FileDialog& dialog = made->dialog;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     QString chosen = dialog.TakenProposal();
@@ -210,7 +416,7 @@ bool TOpenDialog::Run(Purpose purpose)
     // Qt holds names as text, so bytes that are not UTF-8 come back changed. The
     // proposal taken as shown keeps its bytes; any other such name is refused, never
     // read or written under another name.
-    const bool proposalKept = chosen == current.absoluteFilePath() && !FileName.empty() &&
+    const bool proposalKept = chosen == proposal.current.absoluteFilePath() && !FileName.empty() &&
                               ToSystem(FromSystem(FileName)) != FileName;
     if (!proposalKept) {
         const SystemString name = ToSystem(chosen);
@@ -222,7 +428,7 @@ bool TOpenDialog::Run(Purpose purpose)
         }
         FileName = name;
     }
-    FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    FilterIndex = static_cast<int>(made->filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (FilterIndex == 0)
         FilterIndex = 1;
     return true;

@@ -10,6 +10,7 @@
 class MemoEditor;
 class TForm;
 class TMemo;
+class TOpenDialog;
 
 // A control's widget on Qt. The control deletes it unless Qt already has (with its
 // parent window). Children go into the client widget, the widget itself but for a form.
@@ -46,3 +47,7 @@ QFont ToQFont(const TFont& font);
 
 // The enabled button on the form whose caption has `letter` as its accelerator, if any.
 TControl* FindAccelerator(const TForm& form, QChar letter);
+
+// The file dialog has done ahead what its first execution would do once (or nothing
+// was left to do): once its window's first frame is painted, in idle time.
+bool FileDialogPrepared(const TOpenDialog& dialog);

@@ -25,6 +25,16 @@ std::wstring SystemFilter(const AnsiString& filter)
 
 } // namespace
 
+// The system's dialog keeps nothing and has nothing to do ahead.
+struct TOpenDialog::Peer
+{};
+
+TOpenDialog::TOpenDialog(TComponent* Owner) : TComponent(Owner) {}
+
+TOpenDialog::~TOpenDialog() = default;
+
+void TOpenDialog::Loaded() {}
+
 bool TOpenDialog::Run(Purpose purpose)
 {
     // The name the dialog yields is a full path within the old limit; a longer one is a
