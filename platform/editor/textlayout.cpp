@@ -11,9 +11,9 @@ namespace {
 
 // A line up to this size is laid out whole, as Qt's editors lay out a paragraph; a
 // longer one in pieces of about ChunkBytes, each ending after a space when one is near,
-// so that a key in a long line lays out one small piece. (A key in a line laid out
-// whole costs about 1.5 ms; in a piece of 2 KiB half that, and a row is broken early
-// once in some 35.)
+// so that a key in a long line lays out one small piece again (and the next, where the
+// screen reaches it). Pieces of 2 KiB halve what 4 KiB cost a key, and end a row early
+// once in some 45 rows.
 constexpr std::size_t WholeLineBytes = 4096;
 constexpr std::size_t ChunkBytes = 2048;
 constexpr std::size_t BreakSearch = 128;
