@@ -25,7 +25,6 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <thread>
 #include <tuple>
 
@@ -184,16 +183,6 @@ double ResidentMiB()
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / double(1 << 20);
 }
 
-// Edits spread over the whole text, each an undo step of its own, from a fixed seed.
-constexpr int ScatteredEdits = 50'000;
-template <class Edit> void Scatter(std::size_t size, Edit&& edit)
-{
-    std::mt19937 random(17);
-    for (int i = 0; i < ScatteredEdits; ++i)
-        edit(std::uniform_int_distribution<std::size_t>(0, size)(random),
-             i % 7 == 0 ? "\r\n" : "x");
-}
-
 void Load(const std::string& path)
 {
     Form1->Memo1->Lines->Text = AnsiString();
@@ -266,11 +255,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const TempDir dir;
     const std::string large = dir.File("large.daxo"), line8 = dir.File("line8.daxo"),
-                      line2 = dir.File("line2.daxo"), small = dir.File("small.daxo");
+                      line2 = dir.File("line2.daxo"), small = dir.File("small.daxo"),
+                      line4k = dir.File("line4k.daxo");
     WriteWholeFile(large, DaxoBytes(std::size_t{64} << 20, true));
     WriteWholeFile(line8, OneLine(std::size_t{8} << 20));
     WriteWholeFile(line2, OneLine(std::size_t{2} << 20));
     WriteWholeFile(small, DaxoBytes(std::size_t{4} << 10, true));
+    WriteWholeFile(line4k, OneLine((std::size_t{4} << 10) - 64)); // whole after 41 keys
     const int reps = Repetitions();
     bool ok = true;
     std::printf("# Large files (nproc %u, %d repetitions)\n", std::thread::hardware_concurrency(),
@@ -393,6 +384,17 @@ int main(int argc, char** argv)
             const Summary ours = Keys(shown, keys, press(memo, Qt::Key_A));
             ok &= KeyRow("4 KiB file", ours, Keys(plainShown, keys, press(&plain, Qt::Key_A)));
         }
+        {
+            // About the longest line laid out whole.
+            Load(line4k);
+            loadPlain(line4k);
+            const std::size_t middle = memo->Store().Size() / 2;
+            memo->SetSelection(middle, middle);
+            plainTo(int(middle));
+            const Summary ours = Keys(shown, keys, press(memo, Qt::Key_A));
+            ok &= KeyRow("4 KiB line, a key in the middle", ours,
+                         Keys(plainShown, keys, press(&plain, Qt::Key_A)));
+        }
 
         for (const auto& [path, mib] : {std::pair{line8, 8}, std::pair{line2, 2}}) {
             Load(path);
@@ -413,12 +415,37 @@ int main(int argc, char** argv)
                   std::tuple{"Return", Qt::Key_Return, Qt::KeyboardModifiers{}},
                   std::tuple{"Backspace", Qt::Key_Backspace, Qt::KeyboardModifiers{}},
                   std::tuple{"Ctrl+Z", Qt::Key_Z, Qt::KeyboardModifiers{Qt::ControlModifier}},
-                  std::tuple{"down a row", Qt::Key_Down, Qt::KeyboardModifiers{}}}) {
+                  std::tuple{"down a row", Qt::Key_Down, Qt::KeyboardModifiers{}},
+                  std::tuple{"page down", Qt::Key_PageDown, Qt::KeyboardModifiers{}},
+                  std::tuple{"page up", Qt::Key_PageUp, Qt::KeyboardModifiers{}}}) {
                 const Summary ours = Keys(shown, keys, press(memo, key, modifiers));
                 std::optional<Summary> theirs;
                 if (withPlain)
                     theirs = Keys(plainShown, plainKeys, press(&plain, key, modifiers));
                 ok &= KeyRow((name + what).c_str(), ours, theirs);
+            }
+            if (mib == 8) {
+                // Selecting the line with a triple-click deep in it: at its end.
+                const std::size_t end = memo->Store().Size();
+                memo->SetSelection(end, end);
+                QWidget* view = memo->viewport();
+                const QPoint at(60, 30);
+                std::vector<double> doubles, thirds;
+                for (int i = 0; i < 5; ++i) {
+                    doubles.push_back(TimeMs([&] {
+                        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+                        view->repaint();
+                    }));
+                    thirds.push_back(TimeMs([&] {
+                        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+                        view->repaint();
+                    }));
+                    if (memo->Caret() != end || memo->Anchor() + (1 << 20) > end)
+                        throw std::runtime_error("the triple-click did not select the line");
+                }
+                ok &= KeyRow((name + "a double-click at its end").c_str(), Summarize(doubles));
+                ok &= KeyRow((name + "the third click, the line selected").c_str(),
+                             Summarize(thirds));
             }
         }
 

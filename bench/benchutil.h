@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -283,6 +284,16 @@ inline ChildRun RunChild(std::vector<std::string> args)
 inline std::string Sibling(const char* name)
 {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+// Edits spread over the whole text, each an undo step of its own, from a fixed seed.
+constexpr int ScatteredEdits = 50'000;
+template <class Edit> void Scatter(std::size_t size, Edit&& edit)
+{
+    std::mt19937 random(17);
+    for (int i = 0; i < ScatteredEdits; ++i)
+        edit(std::uniform_int_distribution<std::size_t>(0, size)(random),
+             i % 7 == 0 ? "\r\n" : "x");
 }
 
 struct Summary

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them; every figure is a ratio to a
 # baseline measured in the same run (see bench/README.md). Exits non-zero when a
-# median misses its budget.
+# median misses its budget. Pin it to two cores as the figures are read:
+#   taskset -c 0,1 bash scripts/bench.sh
 #   OVRESTAL_BENCH_REPS=7 OVRESTAL_BENCH_SIZES=1,16,64 BENCH_BUILD=/path bash scripts/bench.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +10,7 @@ build=${BENCH_BUILD:-$top/build-bench}
 bash "$top/scripts/deps.sh" build bench
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRESTAL_TESTS=OFF >/dev/null
 cmake --build "$build" --target bench_reading bench_editor bench_memory bench_startup bench_large \
-    bench_dialogs
+    bench_keys bench_dialogs
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 echo "nproc: $(nproc)"
@@ -28,6 +29,8 @@ if command -v Xvfb >/dev/null; then
         sleep 0.1
     done
     DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bench/bench_large" || status=1
+    # Keys from screen to screen: X input to the memo, QPlainTextEdit and SciTE.
+    DISPLAY=:$(head -n 1 "$work/display") "$build/bench/bench_keys" || status=1
     # The file dialogs look icons up in the icon theme, which only a real display has.
     DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bench/bench_dialogs" || status=1
     kill "$xvfb"

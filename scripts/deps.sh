@@ -4,7 +4,7 @@
 #                      package: build and check the Debian package; fuzz: the fuzzer's clang;
 #                      check: the formatting check and the clang++ build;
 #                      windows: cross-compile for Windows and test under wine, the installer;
-#                      bench: the benchmarks' peers and their X server
+#                      bench: the benchmarks' peers, their X server, XTest and DAMAGE headers
 set -euo pipefail
 
 packages=()
@@ -25,7 +25,7 @@ for group in "$@"; do
         googletest wine wine64 wine32:i386 fonts-wine nsis zip unzip xvfb xauth xdotool x11-utils
         imagemagick)
         needs_i386=1 ;;
-    bench) packages+=(scite xvfb xauth xdotool) ;;
+    bench) packages+=(scite xvfb xauth xdotool libxtst-dev libxdamage-dev) ;;
     *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check, windows, bench)" >&2; exit 2 ;;
     esac
 done

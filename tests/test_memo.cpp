@@ -45,7 +45,10 @@ private slots:
     void screenReaderReadsRowsAndCaret();
     void screenReaderEdits();
     void wrapsAtTheWidth();
+    void layoutAcrossWholeLineSize();
     void longLine();
+    void tripleClickDeepInLongLine();
+    void pageKeysDeepInLongLine();
     void layoutFollowsEdits();
     void largeText();
     void colours();
@@ -814,6 +817,40 @@ void TestMemo::layoutFollowsEdits()
     QVERIFY(held->layout.lineCount() > 0);
 }
 
+void TestMemo::layoutAcrossWholeLineSize()
+{
+    // A line is laid out whole up to a few kilobytes and in pieces beyond: an edit that
+    // takes it across, either way, leaves no piece of the other kind behind.
+    for (const std::size_t length : {4090, 4096, 4100, 4110}) {
+        for (const std::string& inserted : {std::string(), std::string(12, 'x')}) {
+            std::string line;
+            for (int i = 0; line.size() < length; ++i)
+                line += "w" + std::to_string(i) + " ";
+            line.resize(length);
+            TextStore store;
+            store.Assign("first\r\n" + line + "\r\nnext");
+            TextLayout kept(store);
+            kept.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            kept.SetWidth(300);
+            for (std::size_t at = 7; at < 7 + length; at += 97)
+                kept.Layout(kept.ChunkAt(at));
+            const std::size_t pos = 3000, removed = inserted.empty() ? 12 : 0;
+            store.Replace(pos, removed, store.Add(inserted));
+            kept.Replaced(pos, removed, inserted.size(), false);
+
+            TextLayout fresh(store);
+            fresh.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            fresh.SetWidth(300);
+            for (std::size_t at = 7; at < store.Size(); at += 97) {
+                const TextLayout::Chunk chunk = kept.ChunkAt(at);
+                QCOMPARE(chunk.end, fresh.ChunkAt(at).end);
+                QCOMPARE(kept.Layout(chunk)->layout.text(),
+                         FromStore(store, chunk.start, chunk.end - chunk.start));
+            }
+        }
+    }
+}
+
 void TestMemo::longLine()
 {
     // A line many times longer than what is laid out at once: rows still break
@@ -866,6 +903,59 @@ void TestMemo::longLine()
     QCOMPARE(typed.count('x'), 1);
     QCOMPARE(typed.size(), line.size() + 6 + 3);
     QCOMPARE(typed.count("\r\n"), 1);
+}
+
+void TestMemo::tripleClickDeepInLongLine()
+{
+    // Far into a long line a third click takes the whole line, and one further off than a
+    // drag would start from is a click of its own.
+    ShownForm form;
+    QByteArray line;
+    for (int i = 0; line.size() < 30000; ++i)
+        line += QByteArray::number(i) + ' ';
+    Prepare(form, "first\r\n" + line + "\r\nlast");
+    MemoEditor* editor = EditorOf(form->Memo1);
+    const std::size_t start = 7, end = start + std::size_t(line.size()) + 2;
+    editor->SetSelection(start + 25000, start + 25000);
+    QWidget* viewport = editor->viewport();
+    const QPoint at(40, 20);
+    for (const QPoint third : {at + QPoint(2, 1), at + QPoint(0, 30)}) {
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QVERIFY(editor->HasSelection());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, third);
+        if (third == at + QPoint(2, 1)) {
+            QCOMPARE(editor->Anchor(), start);
+            QCOMPARE(editor->Caret(), end);
+        } else {
+            QVERIFY(!editor->HasSelection());
+            QVERIFY(editor->Caret() > start + 20000 && editor->Caret() < end);
+        }
+    }
+}
+
+void TestMemo::pageKeysDeepInLongLine()
+{
+    // Far into a long line a page down shows the rows after the screen, the first one
+    // cut off at its bottom on top; a page up goes back to where the screen was.
+    ShownForm form;
+    QByteArray line;
+    for (int i = 0; line.size() < 60000; ++i)
+        line += QByteArray::number(i) + ' ';
+    Prepare(form, "first\r\n" + line + "\r\nlast");
+    MemoEditor* editor = EditorOf(form->Memo1);
+    editor->SetSelection(40000, 40000);
+    const int height = editor->viewport()->height();
+    std::vector<std::size_t> tops{editor->FirstRowShown()};
+    for (int page = 0; page < 3; ++page) {
+        const std::size_t cut = editor->RowAround(editor->PositionAt(QPoint(5, height - 1))).first;
+        QTest::keyClick(editor, Qt::Key_PageDown);
+        QCOMPARE(editor->FirstRowShown(), cut);
+        tops.push_back(cut);
+    }
+    for (int page = 2; page >= 0; --page) {
+        QTest::keyClick(editor, Qt::Key_PageUp);
+        QCOMPARE(editor->FirstRowShown(), tops[std::size_t(page)]);
+    }
 }
 
 void TestMemo::largeText()

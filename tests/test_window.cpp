@@ -194,6 +194,13 @@ void TestWindow::icon()
         for (int x = 0; x < image.width(); ++x)
             colours.insert(image.pixel(x, y));
     QVERIFY(colours.size() > 2 && colours.size() <= 16);
+
+    // The close button shows its glyph as drawn.
+    const QImage glyph(":/glyphs/bkClose");
+    QVERIFY(!glyph.isNull());
+    const QIcon closeIcon = static_cast<QPushButton*>(WidgetOf(form->bbClose))->icon();
+    QCOMPARE(closeIcon.pixmap(glyph.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+             glyph.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestWindow::focusAndTabCycle()

@@ -129,8 +129,12 @@ private:
     bool RowTop(const Row& row, int& y) const;
     void ExtendByLines(std::size_t pos);
     // A viewport point as Qt's editors tell a click's place: from the top of the line the
-    // screen begins in (the first line's top margin left out).
-    QPoint FromTopLine(QPoint point) const;
+    // screen begins in (the first line's top margin left out). None when the screen
+    // begins past the line's first piece: deep in a long line, summing the rows above
+    // would lay out all of it.
+    std::optional<QPoint> FromTopLine(QPoint point) const;
+    // Whether a click is near enough the double-click before it to be a third click.
+    bool NearDoubleClick(QPoint point) const;
 
     // Does what a key asks; false when the key is not the editor's.
     bool Execute(const KeyCommand& key, const QString& text);
@@ -141,6 +145,8 @@ private:
     void ScrollRows(int rows);
     // The start of the lowest row the view may begin at; how many rows fit above the end.
     std::size_t MaxTop(int* fitting = nullptr) const;
+    // The row start, or the lowest top when it is below that.
+    std::size_t ClampTop(std::size_t rowStart) const;
     void SetTop(std::size_t rowStart);
     // Whether Qt's editor, scrolled down to the row, draws it a pixel low.
     bool LandsLow(const Row& row) const;
@@ -204,7 +210,9 @@ private:
     QBasicTimer blink_;
     bool caretShown_ = true;
     QBasicTimer tripleClick_;
-    QPoint tripleClickPoint_;
+    QPoint doubleClickAt_;           // in the viewport
+    std::size_t doubleClickTop_ = 0; // the top of the screen then
+    std::optional<QPoint> doubleClickFromLine_;
     bool selectingWords_ = false;
     std::optional<QPoint> dragFrom_;    // pressed on the selection, not yet dragged
     std::optional<std::size_t> dropAt_; // where a drag over the memo would drop

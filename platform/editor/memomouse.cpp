@@ -24,9 +24,7 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
     }
     const std::size_t pos = PositionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
-        if (tripleClick_.isActive() &&
-            (FromTopLine(event->position().toPoint()) - tripleClickPoint_).manhattanLength() <
-                QApplication::startDragDistance()) {
+        if (tripleClick_.isActive() && NearDoubleClick(event->position().toPoint())) {
             // A third click takes the whole line, the caret's (as in Qt's editors, even
             // when keys moved it since the double-click).
             tripleClick_.stop();
@@ -64,6 +62,19 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
             InsertFromMimeData(clipboard->mimeData(QClipboard::Selection));
         }
     }
+}
+
+bool MemoEditor::NearDoubleClick(QPoint point) const
+{
+    // Both places told from the top of the line the screen begins in, as Qt's editors
+    // tell them; deep in a long line, where that is not summed, the rows above the
+    // screen add the same to both while the view stays.
+    const std::optional<QPoint> here = FromTopLine(point);
+    if (here && doubleClickFromLine_)
+        return (*here - *doubleClickFromLine_).manhattanLength() <
+               QApplication::startDragDistance();
+    return top_ == doubleClickTop_ &&
+           (point - doubleClickAt_).manhattanLength() < QApplication::startDragDistance();
 }
 
 void MemoEditor::mouseMoveEvent(QMouseEvent* event)
@@ -282,7 +293,9 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
     // Qt's editors.
     selectingWords_ = from != to;
     wordsFrom_ = {from, to};
-    tripleClickPoint_ = FromTopLine(event->position().toPoint());
+    doubleClickAt_ = event->position().toPoint();
+    doubleClickTop_ = top_;
+    doubleClickFromLine_ = FromTopLine(doubleClickAt_);
     tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
     SetPrimarySelection();
 }

@@ -34,14 +34,15 @@ bool MemoEditor::RowTop(const Row& target, int& y) const
     }
 }
 
-QPoint MemoEditor::FromTopLine(QPoint point) const
+std::optional<QPoint> MemoEditor::FromTopLine(QPoint point) const
 {
-    Row row = layout_.RowAt(top_);
-    const std::size_t line = layout_.LineSpan(row.chunk).first;
+    const Row row = layout_.RowAt(top_);
+    if (layout_.LineSpan(row.chunk).first != row.chunk)
+        return std::nullopt;
     int y = point.y() - TopMargin();
-    while (layout_.PreviousRow(row) && layout_.LineSpan(row.chunk).first == line)
-        y += layout_.RowHeight(row);
-    return {point.x(), y};
+    for (Row above{row.chunk, 0}; above.line < row.line; ++above.line)
+        y += layout_.RowHeight(above);
+    return QPoint(point.x(), y);
 }
 
 qreal MemoEditor::XOf(std::size_t pos) const
@@ -118,9 +119,25 @@ std::size_t MemoEditor::MaxTop(int* fitting) const
     return layout_.RowStart(top);
 }
 
+std::size_t MemoEditor::ClampTop(std::size_t rowStart) const
+{
+    // With rows enough below it to fill the screen it is above the lowest top, which is
+    // then not looked for: at the end of a long line that would lay out its last piece
+    // again after every key.
+    const int visible = viewport()->height() - Margin - 1;
+    Row row = layout_.RowAt(rowStart);
+    for (int y = Margin;;) {
+        y += layout_.RowHeight(row);
+        if (y > visible)
+            return rowStart;
+        if (!layout_.NextRow(row))
+            return std::min(rowStart, MaxTop());
+    }
+}
+
 void MemoEditor::SetTop(std::size_t rowStart)
 {
-    const std::size_t top = std::min(rowStart, MaxTop());
+    const std::size_t top = ClampTop(rowStart);
     if (top != top_)
         rowsLow_ = top > top_ && LandsLow(layout_.RowAt(top));
     top_ = top;
@@ -283,8 +300,10 @@ void MemoEditor::MovePage(bool down, bool select)
             bool more = false;
             for (Row r = row;;) {
                 bottom += layout_.RowHeight(r);
-                if (!cut && bottom > height - low)
-                    cut = r;
+                if (bottom > height - low) {
+                    cut = r; // (the rest of a long line need not be walked)
+                    break;
+                }
                 last = r;
                 Row next = r;
                 more = layout_.NextRow(next);
@@ -309,8 +328,16 @@ void MemoEditor::MovePage(bool down, bool select)
         // Back a screen: from the line reaching above the screen before this one, its
         // first row at or below that screen's top.
         const Row topRow = layout_.RowAt(top_);
-        Row start = layout_.RowAt(lineOf(topRow));
-        int y = ScreenTop(start);
+        // The first row of the top's line; of a line reaching further up than a screen,
+        // its row just above that screen's top. Walked back to, not from the line's
+        // start: deep in a long line, that would lay out all of it.
+        Row start = topRow;
+        int y = TopMargin();
+        for (Row previous = start; y >= -height - low && layout_.PreviousRow(previous) &&
+                                   lineOf(previous) == lineOf(topRow);) {
+            y -= layout_.RowHeight(previous);
+            start = previous;
+        }
         while (y >= -height - low) {
             if (start.chunk == 0) {
                 if (top_ == 0)
@@ -365,7 +392,7 @@ void MemoEditor::AlignTop()
     top_ = std::min(top_, store_.Size());
     top_ = layout_.RowStart(layout_.RowAt(FixPosition(store_, top_)));
     if (!holdView_) // (the scroll range as it is once the whole change is done)
-        top_ = std::min(top_, MaxTop());
+        top_ = ClampTop(top_);
     const Row top = layout_.RowAt(top_);
     rowsLow_ = rowsLow_ && layout_.RowStart(top) != layout_.LineSpan(top.chunk).first;
     viewport()->update();

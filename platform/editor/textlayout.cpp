@@ -9,9 +9,13 @@
 
 namespace {
 
-// A line longer than this is laid out in pieces of about this size, each ending after
-// a space when one is near, so that a key in a long line lays out one piece.
-constexpr std::size_t ChunkBytes = 4096;
+// A line up to this size is laid out whole, as Qt's editors lay out a paragraph; a
+// longer one in pieces of about ChunkBytes, each ending after a space when one is near,
+// so that a key in a long line lays out one small piece again (and the next, where the
+// screen reaches it). Pieces of 2 KiB halve what 4 KiB cost a key, and end a row early
+// once in some 45 rows.
+constexpr std::size_t WholeLineBytes = 4096;
+constexpr std::size_t ChunkBytes = 2048;
 constexpr std::size_t BreakSearch = 128;
 // More laid-out pieces (or bytes in them) than this are dropped, all at once: a screen
 // of the longest rows holds far fewer.
@@ -77,6 +81,10 @@ void TextLayout::Replaced(std::size_t pos, std::size_t removed, std::size_t inse
     const auto sameLine = [&](const std::pair<std::size_t, std::size_t>& line) {
         return !lineBreaks && line.first <= pos && end <= line.second;
     };
+    // A line cut in pieces before and after: too long to be laid out whole.
+    const auto stillCut = [&](const std::pair<std::size_t, std::size_t>& line) {
+        return std::min(line.second, shift(line.second)) - line.first > WholeLineBytes;
+    };
     if (line_.first != TextStore::npos) {
         if (line_.first > end)
             line_ = {shift(line_.first), shift(line_.second)};
@@ -99,7 +107,7 @@ void TextLayout::Replaced(std::size_t pos, std::size_t removed, std::size_t inse
             kept.emplace_hint(kept.end(), chunk.start, std::move(cached));
             continue;
         }
-        if (sameLine(line) && chunk.start + ChunkBytes + BreakSearch <= pos) {
+        if (sameLine(line) && stillCut(line) && chunk.start + ChunkBytes + BreakSearch <= pos) {
             line.second = shift(line.second);
             kept.emplace_hint(kept.end(), start, std::move(cached));
             continue;
@@ -148,7 +156,7 @@ std::size_t TextLayout::Boundary(std::size_t lineStart, std::size_t lineEnd, std
 TextLayout::Chunk TextLayout::ChunkAt(std::size_t pos) const
 {
     const auto [start, end] = LineSpan(pos);
-    if (end - start <= ChunkBytes)
+    if (end - start <= WholeLineBytes)
         return {start, end};
     const std::size_t pieces = (end - start - 1) / ChunkBytes; // boundaries inside the line
     std::size_t k = std::min((pos - start) / ChunkBytes, pieces);

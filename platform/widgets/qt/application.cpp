@@ -71,7 +71,7 @@ std::vector<std::string> CommandLine(const char* programPath)
 // The program's icon at the sizes desktops show, so none is scaled from another.
 QIcon ProgramIcon()
 {
-    const QImage picture(":/icons/MAINICON");
+    const QImage picture = ReadXpm(":/icons/MAINICON");
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addPixmap(QPixmap::fromImage(IconAtSize(picture, size)));

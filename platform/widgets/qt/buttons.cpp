@@ -1,8 +1,10 @@
 #include "buttons.h"
 
+#include "iconscale.h"
 #include "qtpeer.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 
 void TBitBtn::SetKind(TBitBtnKind kind)
@@ -10,6 +12,7 @@ void TBitBtn::SetKind(TBitBtnKind kind)
     kind_ = kind;
     if (kind == TBitBtnKind::bkClose) {
         Caption = "&Close";
-        static_cast<QPushButton*>(WidgetOf(this))->setIcon(QIcon(":/glyphs/bkClose"));
+        static_cast<QPushButton*>(WidgetOf(this))
+            ->setIcon(QIcon(QPixmap::fromImage(ReadXpm(":/glyphs/bkClose"))));
     }
 }

@@ -1,5 +1,6 @@
 #include "iconscale.h"
 
+#include <QImageReader>
 #include <numeric>
 
 QImage IconAtSize(const QImage& picture, int size)
@@ -13,4 +14,11 @@ QImage IconAtSize(const QImage& picture, int size)
     if (common != size)
         image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+QImage ReadXpm(const QString& path)
+{
+    QImageReader reader(path, "XPM");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }

@@ -7,3 +7,7 @@
 // its share of a pixel, as the picture's outline drawing would render there. A null image
 // for a picture that is not square or a size below one.
 QImage IconAtSize(const QImage& picture, int size);
+
+// A picture of the program's own resources, which are XPM. Read as that alone: left to
+// guess, Qt loads every image plugin to ask it first.
+QImage ReadXpm(const QString& path);
