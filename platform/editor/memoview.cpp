@@ -173,14 +173,21 @@ std::optional<MemoEditor::TopNumber> MemoEditor::NumberTop(std::size_t pos) cons
     TopNumber number;
     number.from = layout_.LineSpan(std::min(pos, top_)).first;
     const Row top = layout_.RowAt(top_);
+    // Deep in a long line the top keeps its place in the text: its rows are not counted
+    // from the line's start, which would lay out the pieces before it.
+    if (top.chunk != layout_.LineSpan(top.chunk).first)
+        return std::nullopt;
     Row row = layout_.RowAt(number.from);
     for (std::size_t line = number.from; !(row == top); ++number.rows) {
+        const std::size_t chunk = row.chunk;
         if (number.rows == CountedRows || !layout_.NextRow(row))
             return std::nullopt;
         if (const std::size_t start = layout_.LineSpan(row.chunk).first; start != line) {
             line = start;
             ++number.lines;
             number.row = 0;
+        } else if (row.chunk != chunk) {
+            return std::nullopt;
         } else {
             ++number.row;
         }
