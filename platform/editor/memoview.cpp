@@ -286,7 +286,7 @@ void MemoEditor::MovePage(bool down, bool select)
         wantedX_ = layout_.XOf(caret_);
     const int height = viewport()->height();
     // Reckoned, as Qt's editor reckons them, from a pixel higher when it draws its rows
-    // a pixel low (see SetTop): the screen ends that much sooner, the page before it
+    // a pixel low (see rowsLow_): the screen ends that much sooner, the page before it
     // reaches that much further up.
     const int low = rowsLow_ ? 1 : 0;
     const int caretY = pageY_ ? *pageY_ : ScreenTop(layout_.RowAt(caret_)) + low;
