@@ -162,34 +162,32 @@ bool MemoEditor::LandsLow(const Row& row) const
 
 namespace {
 
-// Rows counted for the number of the top at most: a change further above it is met
-// by showing the caret, which it then brings far off the screen anyway.
-constexpr int CountedRows = 256;
+// How far above the top a change is met by counting rows back to it, at most: from
+// further up it is met by showing the caret, which takes the view to it anyway.
+constexpr int CountedRows = 64;
+constexpr std::size_t CountedBytes = 64 * 1024;
 
 } // namespace
 
 std::optional<MemoEditor::TopNumber> MemoEditor::NumberTop(std::size_t pos) const
 {
     TopNumber number;
-    number.from = layout_.LineSpan(std::min(pos, top_)).first;
     const Row top = layout_.RowAt(top_);
-    // Deep in a long line the top keeps its place in the text: its rows are not counted
-    // from the line's start, which would lay out the pieces before it.
-    if (top.chunk != layout_.LineSpan(top.chunk).first)
+    // Deep in a long line, or far below the change, the top keeps its place in the
+    // text: the rows are not counted, as that would lay out lines not shown.
+    if (top.chunk != layout_.LineSpan(top.chunk).first || (pos < top_ && top_ - pos > CountedBytes))
         return std::nullopt;
-    Row row = layout_.RowAt(number.from);
-    for (std::size_t line = number.from; !(row == top); ++number.rows) {
-        const std::size_t chunk = row.chunk;
-        if (number.rows == CountedRows || !layout_.NextRow(row))
+    number.from = layout_.LineSpan(std::min(pos, top_)).first;
+    number.row = top.line;
+    // Back from the top, over rows shown or near them, to the first row of that line.
+    for (Row row = top; !(row.chunk == number.from && row.line == 0); ++number.rows) {
+        const bool first = row.line == 0;
+        if (number.rows == CountedRows || !layout_.PreviousRow(row))
             return std::nullopt;
-        if (const std::size_t start = layout_.LineSpan(row.chunk).first; start != line) {
-            line = start;
+        if (first) {
+            if (row.chunk != layout_.LineSpan(row.chunk).first)
+                return std::nullopt; // (the last piece of a long line)
             ++number.lines;
-            number.row = 0;
-        } else if (row.chunk != chunk) {
-            return std::nullopt;
-        } else {
-            ++number.row;
         }
     }
     return number;
