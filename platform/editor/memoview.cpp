@@ -149,6 +149,9 @@ bool MemoEditor::LandsLow(const Row& row) const
     // Qt's editor scrolls by whole pixels, and counts a row inside a line from the
     // bottom of the row above as its font measures it, to a fraction of a pixel: scrolled
     // down, that fraction is left over, up, it is taken.
+    // (A line's first row is told without laying out the line before it.)
+    if (row.line == 0 && row.chunk == layout_.LineSpan(row.chunk).first)
+        return false;
     Row above = row;
     if (!layout_.PreviousRow(above) ||
         layout_.LineSpan(above.chunk).first != layout_.LineSpan(row.chunk).first)
