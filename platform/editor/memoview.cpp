@@ -165,10 +165,11 @@ bool MemoEditor::LandsLow(const Row& row) const
 
 namespace {
 
-// How far above the top a change is met by counting rows back to it, at most: from
-// further up it is met by showing the caret, which takes the view to it anyway.
-constexpr int CountedRows = 64;
-constexpr std::size_t CountedBytes = 64 * 1024;
+// How far above the top a change is met by counting rows back to it, at most (a row
+// less than the screen holds): from further up it is met by showing the caret, which
+// mostly takes the view to it anyway, and the rows between need not be laid out.
+constexpr int CountedRows = 6;
+constexpr std::size_t CountedBytes = 2 * 1024;
 
 } // namespace
 
