@@ -963,6 +963,10 @@ void TestDifferential::regressions_data()
         << QString("double-click 300,2; wheel -2; shift-click 28,91");
     QTest::newRow("a double-clicked word typed over no longer extends by words")
         << QByteArray("one two three") << QString("double-click 30,8; type x; shift-click 80,8");
+    QTest::newRow("a double-clicked word comes back with an undo as Qt's cursors do")
+        << QByteArray("x1 \xF4\xEB\xE5\xEA\xF1 on -\r\nend. word end.  flex\r\n")
+        << QString("key Ctrl+End; type в; double-click 183,47; key Shift+Up; key Space; "
+                   "key Ctrl+Z; shift-click 9,48");
     QTest::newRow("a double-click leaves the view where its press put it")
         << QByteArray(
                "(b)\r\nflex word a,b \xE4\xE0 \xE4\xE0\r\na,b word on x1 end. \t\r\n\r\na (b) "
