@@ -121,8 +121,8 @@ const KeptDifference Kept[] = {
      "is none, as the interface asks. Those answers of Qt's editor are not compared",
      nullptr},
     {"Return on an empty line is one step to undo",
-     "on an empty line with another after it, Qt's editor records before the line break a "
-     "step that changes no text, whose undo only takes the caret to the next line: a Ctrl+Z "
+     "with the caret on an empty line (text selected or not), Qt's editor records beside the "
+     "line break a step that changes no text, whose undo at most moves the caret: a Ctrl+Z "
      "that seems to do nothing. Such a Return is not sent",
      nullptr},
     {"a no-break space (0xA0) is copied as itself",
@@ -608,8 +608,7 @@ private:
         const QTextCursor cursor = plain_->textCursor();
         return step.act == Act::Key &&
                (step.key.key() == Qt::Key_Return || step.key.key() == Qt::Key_Enter) &&
-               !cursor.hasSelection() && cursor.block().length() == 1 &&
-               cursor.block().next().isValid();
+               cursor.block().length() == 1;
     }
 
     // Where Qt's editor would take a press as the start of a drag of its selection.
@@ -943,6 +942,10 @@ void TestDifferential::regressions_data()
         << QString("key Shift+End; key Ctrl+C; key End; key Ctrl+V; key Space; key Ctrl+Z");
     QTest::newRow("typing, a click back at its end, typing: one step")
         << QByteArray("") << QString("type -; shift-click 291,90; type б; key Ctrl+Z");
+    QTest::newRow("Return on an empty line, undone twice")
+        << QByteArray("ab\r\ncd\r\n")
+        << QString("key Ctrl+A; key Return; key Ctrl+Z; key Ctrl+Z; key Ctrl+End; type x; "
+                   "key Backspace; key Return; key Ctrl+Z; key Ctrl+Z");
     QTest::newRow("a run of Delete is one step")
         << QByteArray("ab cd") << QString("key Del; key Del; key Del; key Ctrl+Z");
     QTest::newRow("a committed composition takes the typing after it")
@@ -954,8 +957,16 @@ void TestDifferential::regressions_data()
         << QString("double-click 40,8; shift-click 150,8; shift-click 30,20");
     QTest::newRow("shift+click after a double-click, off any word: the selection stays")
         << QByteArray("one two   three") << QString("double-click 10,8; shift-click 75,8");
+    QTest::newRow("shift+click after a double-click, scrolled away: the caret comes back")
+        << QByteArray("on a longerwordthanmost \xE4\xE0 \xF4\xEB\xE5\xEA\xF1  word a on\r\n\r\n"
+                      "data end. \xF4\xEB\xE5\xEA\xF1  flex -\r\n\r\n\r\nflex\r\n\r\n\r\n\r\n")
+        << QString("double-click 300,2; wheel -2; shift-click 28,91");
     QTest::newRow("a double-clicked word typed over no longer extends by words")
         << QByteArray("one two three") << QString("double-click 30,8; type x; shift-click 80,8");
+    QTest::newRow("a double-clicked word comes back with an undo as Qt's cursors do")
+        << QByteArray("x1 \xF4\xEB\xE5\xEA\xF1 on -\r\nend. word end.  flex\r\n")
+        << QString("key Ctrl+End; type в; double-click 183,47; key Shift+Up; key Space; "
+                   "key Ctrl+Z; shift-click 9,48");
     QTest::newRow("a double-click leaves the view where its press put it")
         << QByteArray(
                "(b)\r\nflex word a,b \xE4\xE0 \xE4\xE0\r\na,b word on x1 end. \t\r\n\r\na (b) "

@@ -246,7 +246,8 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
 
 // --- editing ---------------------------------------------------------------------
 
-void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces)
+void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces,
+                       bool keepStart)
 {
     const TextChangeNote note = NoteTextChange(*this, pos, removed);
     // A line break gone or come reaches beyond the line; CR and LF come in pairs.
@@ -261,11 +262,13 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
     // The double-clicked word and the triple-clicked line follow the text as a cursor on
     // them would: what is removed takes their ends to the change, what is inserted there
-    // goes before them.
+    // goes before them unless they keep their place.
     for (std::size_t* end :
          {&wordsFrom_.first, &wordsFrom_.second, &linesFrom_.first, &linesFrom_.second}) {
-        if (*end >= pos)
+        if (*end > pos + removed || (*end >= pos && !keepStart))
             *end = std::max(*end, pos + removed) - removed + inserted;
+        else if (*end >= pos)
+            *end = pos;
     }
     selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
     selectingLines_ = selectingLines_ && linesFrom_.first != linesFrom_.second;
@@ -281,7 +284,8 @@ void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes
     if (from == to && bytes.empty())
         return;
     const TextStore::Pieces inserted = store_.Add(bytes);
-    history_.Record(from, store_.Slice(from, to - from), inserted, kind, store_);
+    history_.Record(from, store_.Slice(from, to - from), inserted, kind, store_,
+                    from != to && caret_ < anchor_);
     Apply(from, to - from, inserted);
     MoveCaret(from + bytes.size(), false);
 }
@@ -321,7 +325,7 @@ void MemoEditor::Undo()
     // end of a text of one line).
     const bool firstLine =
         edit.kind == UndoHistory::Kind::Paste && edit.pos == 0 && edit.removed.empty();
-    Apply(edit.pos, size, edit.removed);
+    Apply(edit.pos, size, edit.removed, edit.removedBackward);
     std::size_t caret = edit.pos + TextStore::SizeOf(edit.removed);
     if (firstLine) {
         const std::size_t lf = store_.Find(0, '\n');

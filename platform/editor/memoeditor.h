@@ -175,7 +175,10 @@ private:
     void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
     // After the store took a whole new text.
     void TextReplaced();
-    void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces);
+    // `keepStart`: the double-clicked word's and triple-clicked line's ends at `pos` stay
+    // before what is inserted, else they go after it.
+    void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces,
+               bool keepStart = false);
     // Backspace or Delete of the character [from, to), nothing selected.
     void DeleteChar(std::size_t from, std::size_t to);
     // Everything is laid out again (the font, the width or the wrapping changed).

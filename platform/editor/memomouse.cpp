@@ -48,8 +48,12 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
             return;
         }
         if (shift && selectingWords_) {
-            // After a double-click, Shift+click extends by whole words.
+            // After a double-click, Shift+click extends by whole words; the caret comes
+            // into view even where the selection stays, as any press in Qt's editors
+            // brings it.
             ExtendByWords(pos, event->position().x());
+            if (!ReadOnly)
+                ShowCaret();
             return;
         }
         if (!shift)

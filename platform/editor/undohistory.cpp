@@ -32,7 +32,7 @@ void UndoHistory::SetModified(bool modified)
 }
 
 void UndoHistory::Record(std::size_t pos, TextStore::Pieces removed, TextStore::Pieces inserted,
-                         Kind kind, const TextStore& store)
+                         Kind kind, const TextStore& store, bool removedBackward)
 {
     edits_.resize(done_);
     if (clean_ != TextStore::npos && clean_ > done_)
@@ -57,7 +57,7 @@ void UndoHistory::Record(std::size_t pos, TextStore::Pieces removed, TextStore::
             return;
         }
     }
-    edits_.push_back({pos, std::move(removed), std::move(inserted), kind});
+    edits_.push_back({pos, std::move(removed), std::move(inserted), kind, removedBackward});
     ++done_;
 }
 

@@ -30,6 +30,9 @@ public:
         std::size_t pos = 0;
         TextStore::Pieces removed, inserted;
         Kind kind = Kind::Other;
+        // The removed text was selected back from its end: undone, a place at its start
+        // stays before it, as Qt's cursors stay; else such a place goes after it.
+        bool removedBackward = false;
     };
 
     // No steps; the text as it is counts as unmodified.
@@ -42,7 +45,7 @@ public:
     // it joins the last step by the rules of its kind while the text counts as modified;
     // else it is a step of its own.
     void Record(std::size_t pos, TextStore::Pieces removed, TextStore::Pieces inserted, Kind kind,
-                const TextStore& store);
+                const TextStore& store, bool removedBackward = false);
 
     bool CanUndo() const { return done_ != 0; }
     bool CanRedo() const { return done_ < edits_.size(); }
