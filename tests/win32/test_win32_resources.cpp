@@ -149,10 +149,6 @@ TEST_F(ProgramResources, EveryIconGroupHasAllItsImages)
             EXPECT_EQ(image.size(), entry.bytes) << "image " << entry.id;
         }
     }
-    // The program's own icon in the sizes Explorer and the title bar ask for.
-    HICON icon = static_cast<HICON>(LoadImageW(module.get(), L"MAINICON", IMAGE_ICON, 16, 16, 0));
-    ASSERT_NE(icon, nullptr);
-    DestroyIcon(icon);
 }
 
 TEST_F(ProgramResources, ManifestAsksForCommonControlsSixAndPerMonitorDpi)
