@@ -8,6 +8,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "benchutil.h"
+#include "firstframe.h"
 #include "memoeditor.h"
 #include "qtext.h"
 #include "qtpeer.h"
@@ -19,41 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-
-namespace {
-
-// Tells the window's id once its first frame is painted.
-class ShownReport : public QObject
-{
-public:
-    explicit ShownReport(QWidget* window) : window_(window)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!told_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == window_) {
-            told_ = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    std::printf("%llu\n", static_cast<unsigned long long>(window_->winId()));
-                    std::fflush(stdout);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    bool told_ = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -101,7 +67,11 @@ int main(int argc, char** argv)
         window = plain.get();
     }
     window->move(x ? std::atoi(x) : 0, 0);
-    ShownReport report(window);
+    // Tells the window's id once its first frame is painted.
+    AfterFirstFrame report(window, [window] {
+        std::printf("%llu\n", static_cast<unsigned long long>(window->winId()));
+        std::fflush(stdout);
+    });
     window->show();
     if (memo)
         Form1->Memo1->SetFocus();

@@ -65,6 +65,15 @@ QByteArray NumberedLines(int count)
     return text;
 }
 
+// "0 1 2 3 ..." up to at least `size` bytes: one line of words, longer than a piece.
+QByteArray CountingLine(int size)
+{
+    QByteArray line;
+    for (int i = 0; line.size() < size; ++i)
+        line += QByteArray::number(i) + ' ';
+    return line;
+}
+
 QAccessibleTextInterface* Accessible()
 {
     return QAccessible::queryAccessibleInterface(EditorOf(Form1->Memo1))->textInterface();
@@ -856,9 +865,7 @@ void TestMemo::longLine()
     // A line many times longer than what is laid out at once: rows still break
     // between words, keys go where they should, and the text is what was typed.
     ShownForm form;
-    QByteArray line;
-    for (int i = 0; line.size() < 30000; ++i)
-        line += QByteArray::number(i) + ' ';
+    const QByteArray line = CountingLine(30000);
     Prepare(form, line + "\r\nlast");
     MemoEditor* editor = EditorOf(form->Memo1);
     QAccessibleTextInterface* text = Accessible();
@@ -910,9 +917,7 @@ void TestMemo::tripleClickDeepInLongLine()
     // Far into a long line a third click takes the whole line, and one further off than a
     // drag would start from is a click of its own.
     ShownForm form;
-    QByteArray line;
-    for (int i = 0; line.size() < 30000; ++i)
-        line += QByteArray::number(i) + ' ';
+    const QByteArray line = CountingLine(30000);
     Prepare(form, "first\r\n" + line + "\r\nlast");
     MemoEditor* editor = EditorOf(form->Memo1);
     const std::size_t start = 7, end = start + std::size_t(line.size()) + 2;
@@ -938,9 +943,7 @@ void TestMemo::pageKeysDeepInLongLine()
     // Far into a long line a page down shows the rows after the screen, the first one
     // cut off at its bottom on top; a page up goes back to where the screen was.
     ShownForm form;
-    QByteArray line;
-    for (int i = 0; line.size() < 60000; ++i)
-        line += QByteArray::number(i) + ' ';
+    const QByteArray line = CountingLine(60000);
     Prepare(form, "first\r\n" + line + "\r\nlast");
     MemoEditor* editor = EditorOf(form->Memo1);
     editor->SetSelection(40000, 40000);

@@ -14,6 +14,18 @@
 #include <QUrl>
 #include <algorithm>
 
+namespace {
+
+// The line at `pos` with its line break, if it has one: what a third click takes.
+std::pair<std::size_t, std::size_t> LineWithBreak(const TextLayout& layout, const TextStore& store,
+                                                  std::size_t pos)
+{
+    const auto [start, end] = layout.LineSpan(pos);
+    return {start, end < store.Size() ? end + 2 : end};
+}
+
+} // namespace
+
 void MemoEditor::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
@@ -28,8 +40,7 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
             // A third click takes the whole line, the caret's (as in Qt's editors, even
             // when keys moved it since the double-click).
             tripleClick_.stop();
-            const auto [start, end] = layout_.LineSpan(caret_);
-            linesFrom_ = {start, end < store_.Size() ? end + 2 : end};
+            linesFrom_ = LineWithBreak(layout_, store_, caret_);
             selectingLines_ = true;
             anchor_ = linesFrom_.first;
             MoveCaret(linesFrom_.second, true);
@@ -129,9 +140,9 @@ void MemoEditor::ExtendByLines(std::size_t pos)
         MoveCaret(to, true);
         return;
     }
-    const auto [start, end] = layout_.LineSpan(pos);
+    const auto [start, past] = LineWithBreak(layout_, store_, pos);
     anchor_ = pos < from ? to : from;
-    MoveCaret(pos < from ? start : (end < store_.Size() ? end + 2 : end), true);
+    MoveCaret(pos < from ? start : past, true);
 }
 
 void MemoEditor::ExtendByWords(std::size_t pos, qreal x)
