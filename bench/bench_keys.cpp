@@ -406,13 +406,8 @@ int main()
         const std::string large = dir.File("large.daxo"), line8 = dir.File("line8.daxo"),
                           line2 = dir.File("line2.daxo");
         WriteWholeFile(large, DaxoBytes(std::size_t{64} << 20, true));
-        {
-            for (const auto& [path, mib] : {std::pair{line8, 8}, std::pair{line2, 2}}) {
-                std::string text = DaxoBytes(std::size_t(mib) << 20, false);
-                std::replace(text.begin(), text.end(), '\n', ' ');
-                WriteWholeFile(path, text);
-            }
-        }
+        WriteWholeFile(line8, OneLine(std::size_t{8} << 20));
+        WriteWholeFile(line2, OneLine(std::size_t{2} << 20));
         const std::vector<Case> cases = {{"8 MiB line", line8, false, false},
                                          {"2 MiB line", line2},
                                          {"64 MiB", large},

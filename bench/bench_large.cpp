@@ -32,14 +32,6 @@ namespace {
 
 using namespace bench;
 
-// A DAXO text in one line of words, `size` bytes.
-std::string OneLine(std::size_t size)
-{
-    std::string text = DaxoBytes(size, false);
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-}
-
 // Milliseconds from spawn until the child's first frame (or its printed time).
 double SpawnedMs(std::vector<std::string> args, long* peakKiB = nullptr)
 {

@@ -154,6 +154,14 @@ inline std::string DaxoBytes(std::size_t size, bool crlf)
     return out;
 }
 
+// A DAXO text in one line of words, `size` bytes.
+inline std::string OneLine(std::size_t size)
+{
+    std::string text = DaxoBytes(size, false);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 inline void WriteWholeFile(const std::string& path, std::string_view bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
