@@ -996,6 +996,12 @@ void TestDifferential::regressions_data()
     QTest::newRow("a triple-clicked line, then shift+click: by whole lines")
         << QByteArray("one two\r\nthree four\r\nfive six\r\nseven")
         << QString("double-click 20,8; click 20,8; shift-click 30,40; shift-click 10,8");
+    QTest::newRow("a third click on the empty last line, then shift+click: by characters")
+        << QByteArray("one two\r\nthree four\r\n")
+        << QString("double-click 20,40; click 20,40; shift-click 20,8");
+    QTest::newRow("a third click on the empty last line, a key, then shift+click")
+        << QByteArray("one two\r\nthree four\r\n")
+        << QString("double-click 20,40; click 20,40; key Up; shift-click 30,8");
     QTest::newRow("a drag onto a row shown in part leaves the view")
         << QByteArray(
                "end. \xE4\xE0 a,b a  x1 \t\r\nlongerwordthanmost \xA0 longerwordthanmost \t "

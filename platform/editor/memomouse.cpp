@@ -38,10 +38,11 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         if (tripleClick_.isActive() && NearDoubleClick(event->position().toPoint())) {
             // A third click takes the whole line, the caret's (as in Qt's editors, even
-            // when keys moved it since the double-click).
+            // when keys moved it since the double-click). Only a line it took is extended
+            // by: the empty last line is not.
             tripleClick_.stop();
             linesFrom_ = LineWithBreak(layout_, store_, caret_);
-            selectingLines_ = true;
+            selectingLines_ = linesFrom_.first != linesFrom_.second;
             anchor_ = linesFrom_.first;
             MoveCaret(linesFrom_.second, true);
             SetPrimarySelection();
