@@ -14,7 +14,7 @@ if [ "${1:-}" != --inside ]; then
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-root.XXXXXX")
     trap 'rmdir "$scratch"' EXIT
     status=0
-    unshare --mount --pid --net --ipc --uts --fork --propagation private \
+    unshare --mount --pid --net --ipc --uts --fork --kill-child --propagation private \
         bash "$0" --inside "$scratch" "$exchange" "$@" || status=$?
     exit "$status"
 fi
