@@ -18,7 +18,7 @@ for group in "$@"; do
         btrfs-progs exfatprogs exfat-fuse e2fsprogs) ;;
     package) packages+=(dpkg-dev debhelper fakeroot lintian appstream desktop-file-utils
         shared-mime-info xdg-utils man-db libglib2.0-bin librsvg2-bin libxml2-utils imagemagick
-        file devscripts autopkgtest) ;;
+        file devscripts autopkgtest dbus-daemon) ;;
     fuzz) packages+=(cmake ninja-build clang libclang-rt-14-dev) ;;
     check) packages+=(clang clang-format) ;;
     windows) packages+=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
