@@ -54,23 +54,27 @@ step_running() {
 step() {
     local label=$1
     shift
-    local stamp started=$SECONDS status=0
+    local stamp started=$SECONDS status
     stamp=$(mktemp)
     (
-        while sleep 5; do
+        # Ends with the step, or with the shell that ran it.
+        while sleep 5 && [ -e "$stamp" ] && kill -0 $$ 2>/dev/null; do
             [ $(($(date +%s) - $(stat -c %Y "$stamp"))) -ge 25 ] || continue
             echo "... $label: $((SECONDS - started)) s$(step_running)"
             : >"$stamp"
         done
     ) &
     local watcher=$!
-    "$@" 2>&1 | while IFS= read -r line || [ -n "$line" ]; do
-        printf '%s\n' "$line"
-        [ -z "${STEP_LOG:-}" ] || printf '%s\n' "$line" >>"$STEP_LOG"
-        : >"$stamp"
-    done || status=$?
-    kill "$watcher"
-    wait "$watcher" 2>/dev/null
-    rm -f "$stamp"
+    # The command's status, whatever errexit and pipefail say.
+    { "$@" 2>&1 && echo 0 >"$stamp.status" || echo $? >"$stamp.status"; } |
+        while IFS= read -r line || [ -n "$line" ]; do
+            printf '%s\n' "$line"
+            [ -z "${STEP_LOG:-}" ] || printf '%s\n' "$line" >>"$STEP_LOG"
+            : >"$stamp"
+        done
+    status=$(cat "$stamp.status")
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+    rm -f "$stamp" "$stamp.status"
     return "$status"
 }
