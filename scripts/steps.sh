@@ -13,6 +13,23 @@ step_tests() {
         /^ +Test +#[0-9]+: / { sub(/^ +Test +#[0-9]+: /, ""); if (command != "") print command "\t" $0; command = "" }'
 }
 
+# The test whose command this process runs: the one all of whose arguments it has, its
+# program by path or name (a script runs under its interpreter, or execs itself under
+# timeout), the most of them if several.
+step_test_named() {
+    awk -F '\t' -v process="$1" '
+        BEGIN { n = split(process, words, " "); for (i = 1; i <= n; i++) has[words[i]] = 1 }
+        {
+            count = split($1, arguments, " ")
+            program = arguments[1]
+            sub(/.*\//, "", program)
+            matched = (arguments[1] in has) || (program in has)
+            for (i = 2; i <= count; i++) if (!(arguments[i] in has)) matched = 0
+            if (matched && count > best) { best = count; name = $2 }
+        }
+        END { if (name != "") print name }' "$STEP_TESTS"
+}
+
 # ", running: NAME (S s), ..." for the tests ctest runs below this shell, or nothing.
 step_running() {
     local table pid ppid etimes comm
@@ -41,7 +58,7 @@ step_running() {
             command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
             command=${command% }
             name=
-            [ -n "${STEP_TESTS:-}" ] && name=$(awk -F '\t' -v c="$command" '$1 == c { print $2; exit }' "$STEP_TESTS")
+            [ -n "${STEP_TESTS:-}" ] && name=$(step_test_named "$command")
             [ -n "$name" ] || name=$comm
             running+=("$name ($etimes s)")
         done
