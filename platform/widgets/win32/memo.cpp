@@ -29,7 +29,7 @@ private:
 // What may enter the editor, as the code page module says.
 std::wstring KeepToCodePage(std::wstring_view text)
 {
-    return fileio::WideString(KeepToCodePage(fileio::Units(text)));
+    return fileio::WideString(::KeepToCodePage(fileio::Units(text)));
 }
 
 // The clipboard's text, or nothing.

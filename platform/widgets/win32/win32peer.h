@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls.h"
-#include "widepath.h"
+#include "win32/widepath.h"
 
 #include <windows.h>
 
