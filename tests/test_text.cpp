@@ -84,6 +84,7 @@ private slots:
     void readingRules_data();
     void readingRules();
     void readingRulesAcrossBlockEdges();
+    void readingRulesScanInPieces();
 
     void errorBoxText_data();
     void errorBoxText();
@@ -282,6 +283,9 @@ void TestText::readingRules()
     QCOMPARE(QBytes(ApplyReadingRules(Bytes(input))), expected);
     QVERIFY(FollowsReadingRules(Bytes(expected)));
     QCOMPARE(FollowsReadingRules(Bytes(input)), input == expected);
+    ReadingRulesScan scan;
+    scan.Add(Bytes(input));
+    QCOMPARE(scan.TextSize(), std::size_t(expected.size()));
 }
 
 void TestText::readingRulesAcrossBlockEdges()
@@ -299,6 +303,30 @@ void TestText::readingRulesAcrossBlockEdges()
         const std::string expected = ReadingRulesByteByByte(input);
         QCOMPARE(QBytes(ApplyReadingRules(input)), QBytes(expected));
         QCOMPARE(FollowsReadingRules(input), input == expected);
+    }
+}
+
+void TestText::readingRulesScanInPieces()
+{
+    // A file comes in pieces of any length: the scan of the pieces, one after another,
+    // must tell what the rules tell of the whole, breaks and zero bytes straddling the
+    // pieces and the 64-byte blocks alike.
+    std::mt19937 random(866);
+    const char alphabet[] = {'a', '\r', '\n', '\xC0', '\0'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string input(random() % 400, 'x');
+        for (char& ch : input)
+            if (random() % 4 == 0)
+                ch = alphabet[random() % (round % 3 == 0 ? 5 : 4)];
+        const std::string expected = ReadingRulesByteByByte(input);
+        ReadingRulesScan scan;
+        for (std::size_t at = 0; at < input.size();) {
+            const std::size_t length = std::min<std::size_t>(random() % 150, input.size() - at);
+            scan.Add(std::string_view(input).substr(at, length));
+            at += length;
+        }
+        QCOMPARE(scan.TextSize(), expected.size());
+        QCOMPARE(scan.Follows(), input == expected);
     }
 }
 

@@ -84,9 +84,10 @@ void TStrings::Assign(AnsiString text)
 void TStrings::LoadFromFile(const SystemString& fileName)
 {
     WaitCursor wait;
-    ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity());
+    ReadingRulesScan scan;
+    ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity(), &scan);
     // As read, when it follows the rules already: no copy of a large file.
-    if (!FollowsReadingRules(bytes.View())) {
+    if (!scan.Follows()) {
         Assign(ApplyReadingRules(bytes.View()));
         return;
     }
