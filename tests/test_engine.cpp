@@ -267,7 +267,7 @@ void TestEngine::undoSteps()
         }
         const TextStore::Pieces inserted = store.Add(bytes);
         TextStore::Pieces removed = store.Slice(pos, count);
-        history.Record(pos, removed, inserted, kind, store);
+        history.Record({.pos = pos, .removed = removed, .inserted = inserted, .kind = kind}, store);
         apply(pos, removed, inserted);
     }
     QCOMPARE(history.IsModified(), modified);

@@ -19,10 +19,9 @@
 
 using fileio::FileDescriptor;
 using fileio::LockedReason;
+using fileio::NotRegularReason;
 
 namespace {
-
-constexpr const char* NotRegularReason = "Not a regular file";
 
 // What one read asks for: small enough that the bytes just read are still in the
 // processor's cache when the reading rules look at them.
