@@ -15,8 +15,7 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     const std::string bytes = bench::PlainRead(argv[1]);
-    std::u16string text(bytes.size(), u'\0');
-    text.resize(DecodeEditorText(bytes, text.data()));
+    const std::u16string text = AnsiToUtf16(bytes);
     QWidget window;
     window.setWindowTitle("Ovrestal");
     window.setGeometry(192, 114, 497, 364);
@@ -28,7 +27,7 @@ int main(int argc, char** argv)
     open.setGeometry(360, 120, 123, 25);
     QPlainTextEdit memo(&window);
     memo.setGeometry(8, 112, 321, 97);
-    memo.setPlainText(QString::fromUtf16(text.data(), qsizetype(text.size())));
+    memo.setPlainText(QString::fromUtf16(text.data(), qsizetype(text.size())).remove(u'\r'));
     QPushButton change(QString::fromUtf8("Изменить данные"), &window);
     change.setGeometry(64, 240, 129, 25);
     window.show();
