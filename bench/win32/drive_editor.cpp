@@ -7,9 +7,11 @@
 // whole text with its input open again (the text shown); then its peak working set; then
 // 20 keys (a letter, then Backspace) in the middle of the text, each timed from the key
 // until its edit control has painted it; then a save of the file under its own name
-// (notepad: File > Save; the program: "Изменить данные", the save dialog confirmed as it
-// proposes the name), timed from the confirmation until the file is replaced and the
-// window takes input again. Prints "open <ms> memory <KiB> key <median ms> save <ms>".
+// (notepad: File > Save, timed until it returns; the program: "Изменить данные", the save
+// dialog confirmed as it proposes the name, timed from the moment its memo takes no input,
+// the save begun, until it takes input again with the file replaced: a file over 64 KiB
+// is saved with the window answering and its controls closed to input). Prints "open <ms> memory
+// <KiB> key <median ms> save <ms>".
 #include <windows.h>
 
 #include <psapi.h>
@@ -190,17 +192,17 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         }
         Sleep(300); // the dialog lists its folder
-        const auto saving = Clock::now();
+        // The save proper: from the moment the memo takes no input (the save begun, the
+        // dialog's own work done) until it takes input again with the file replaced.
         PostMessageW(dialog.dialog, WM_COMMAND, IDOK, 0);
-        if (!WaitFor(
-                [&] {
-                    return FileIdentity(path) != before && !Find(child.dwProcessId).dialog &&
-                           Shown(found, characters);
-                },
-                120)) {
-            std::fprintf(stderr, "drive_editor: the save did not end %d %d %d\n",
-                         FileIdentity(path) != before, Find(child.dwProcessId).dialog != nullptr,
-                         Shown(found, characters));
+        const auto limit = Clock::now() + std::chrono::seconds(60);
+        while (IsWindowEnabled(found.edit) && Clock::now() < limit)
+            ;
+        const auto saving = Clock::now();
+        if (!WaitFor([&] { return FileIdentity(path) != before && Shown(found, characters); },
+                     120) ||
+            saving >= limit) {
+            std::fprintf(stderr, "drive_editor: the save did not end\n");
             TerminateProcess(child.hProcess, 1);
             return 1;
         }

@@ -3,6 +3,7 @@
 // taskbar; the text and the modified mark at the end are those of the file.
 #include "Unit1.h"
 #include "application.h"
+#include "exceptions.h"
 #include "textfile.h"
 
 #include <atomic>
@@ -351,6 +352,29 @@ TEST_F(Load, ShowsItsProgressOnTheTaskbarButton)
         last = done;
     }
     EXPECT_EQ(calls.back(), "SetProgressState 0 ok"); // TBPF_NOPROGRESS
+}
+
+TEST_F(Load, RefusesAFileOver8MiBBeforeReadingIt)
+{
+    Form1->Memo1->Lines->Text = "kept";
+    // A file one byte over 8 MiB (of zeros: all of it would be read before the memo's text
+    // is cut at the first).
+    const std::string path = TempFile("capacity", "");
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    size.QuadPart = (8 << 20) + 1;
+    SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+    try {
+        Form1->Memo1->Lines->LoadFromFile(path);
+        ADD_FAILURE() << "a file over the capacity was taken";
+    } catch (const EOutOfResources& error) {
+        EXPECT_STREQ(error.what(), "Text exceeds memo capacity");
+    }
+    EXPECT_EQ(Form1->Memo1->Lines->GetText(), "kept");
+    DeleteFileA(path.c_str());
 }
 
 } // namespace

@@ -126,6 +126,12 @@ int CALLBACK BreakAfterSpaces(LPWSTR text, int index, int count, int action)
     return 0;
 }
 
+// The most text the memo takes from a file or its Lines on Windows, where the edit control
+// lays out every row of its text as it gets it and walks its rows at each key: up to this
+// size a key takes under 50 ms and a load under a minute (measured under wine on two cores,
+// x64 and x86: 8 MiB loaded in 20 to 37 s with a key in 28 to 40 ms; 12 MiB took 63 s).
+constexpr std::size_t EditCapacity = 8 << 20;
+
 // A text up to this size goes to the edit control at once; a larger one in pieces, with
 // the window answering between them.
 constexpr std::size_t WholeText = 64 << 10;
@@ -213,6 +219,7 @@ TMemo::TMemo(TComponent* Owner) : TWinControl(Owner), strings_(*this), Lines(&st
         *this, L"EDIT",
         WS_CHILD | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
         WS_EX_CLIENTEDGE)));
+    SetCapacity(EditCapacity);
     HWND window = WindowOf(this);
     SendMessageW(window, EM_SETLIMITTEXT, std::min<std::size_t>(MemoCapacity, 0x7FFFFFFE), 0);
     SetWindowSubclass(window, MemoProcedure, 1, 0); // its data: whether Tab is typed
