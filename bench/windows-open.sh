@@ -4,7 +4,8 @@
 # on the same files and gives a ratio per size; the bare EDIT control given the same text
 # (edit_settext) is the Windows side's own baseline. Prints the median, minimum and
 # maximum ratio of OVRESTAL_BENCH_REPS repetitions (default 7) for each size in
-# OVRESTAL_BENCH_SIZES (MiB, default 1,16), and the median times.
+# OVRESTAL_BENCH_SIZES (MiB, default 1,4: the Windows memo takes up to 8), and the median
+# times.
 #
 # Then the program against wine's notepad with word wrap on (fWrap = 1 in the prefix), each
 # started with the file and driven from outside alike (drive_editor): time from the start
@@ -16,7 +17,7 @@
 set -euo pipefail
 linux=$1 run=$2 prefix=$3 windows=$4 edit=$5 program=$6 drive=$7
 reps=${OVRESTAL_BENCH_REPS:-7}
-IFS=, read -r -a sizes <<<"${OVRESTAL_BENCH_SIZES:-1,16}"
+IFS=, read -r -a sizes <<<"${OVRESTAL_BENCH_SIZES:-1,4}"
 
 work=$(mktemp -d)
 xvfb=

@@ -5,7 +5,7 @@
 # and the windows-x64 preset, then runs bench/windows-open.sh in a wine prefix of its own.
 # Its figures are of two cores:
 #   taskset -c 0,1 bash scripts/bench-windows.sh
-#   OVRESTAL_BENCH_REPS=3 OVRESTAL_BENCH_SIZES=1,16 OVRESTAL_BENCH_EDITOR_REPS=5 \
+#   OVRESTAL_BENCH_REPS=3 OVRESTAL_BENCH_SIZES=1,4 OVRESTAL_BENCH_EDITOR_REPS=5 \
 #       OVRESTAL_BENCH_EDITOR_SIZES=256,1024,4096 bash scripts/bench-windows.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
