@@ -12,13 +12,13 @@ needs_i386=0
 for group in "$@"; do
     case $group in
     build) packages+=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-        qt6-qpa-plugins) ;;
-    test) packages+=(qt6-base-private-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core util-linux
-        acl mount libglib2.0-bin desktop-file-utils
+        qt6-qpa-plugins nlohmann-json3-dev) ;;
+    test) packages+=(qt6-base-private-dev libgtest-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core util-linux
+        acl mount libglib2.0-bin desktop-file-utils dbus at-spi2-core
         btrfs-progs exfatprogs exfat-fuse e2fsprogs) ;;
     package) packages+=(dpkg-dev debhelper fakeroot lintian appstream desktop-file-utils
         shared-mime-info xdg-utils man-db libglib2.0-bin librsvg2-bin libxml2-utils imagemagick
-        file devscripts autopkgtest) ;;
+        file devscripts autopkgtest dbus-daemon) ;;
     fuzz) packages+=(cmake ninja-build clang libclang-rt-14-dev) ;;
     check) packages+=(clang clang-format) ;;
     windows) packages+=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,8 @@ private slots:
     void keptDifferencesAreNeverGenerated();
     void regressions_data();
     void regressions();
+    void drags_data();
+    void drags();
     void seeds_data();
     void seeds();
     void screenReaderUnits_data();
@@ -125,10 +128,16 @@ const KeptDifference Kept[] = {
      "line break a step that changes no text, whose undo at most moves the caret: a Ctrl+Z "
      "that seems to do nothing. Such a Return is not sent",
      nullptr},
+    {"a drop onto the dragged text itself is no step to undo",
+     "dropped on its own selection, Qt's editor takes the text out and puts it back in the same "
+     "place, a step whose undo changes nothing: a Ctrl+Z that seems to do nothing. The memo "
+     "moves nothing and ends the selection, the caret at its end, as Qt's editor shows it. Qt's "
+     "editor is made to do the same",
+     nullptr},
     {"a no-break space (0xA0) is copied as itself",
-     "Qt's editor copies it as a plain space; the memo keeps the byte, so that a copy and "
-     "paste changes nothing. The copied texts are compared with U+00A0 read as a space, and "
-     "both editors then paste the memo's",
+     "Qt's editor copies and drags it as a plain space; the memo keeps the byte, so that a copy "
+     "and paste, or a drag, changes nothing. Qt's editor is made to copy and drag it as the "
+     "memo does",
      nullptr},
 };
 
@@ -296,6 +305,32 @@ public:
 
     QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
 
+    // See the kept differences: dropped on its own selection, the selection ends, the caret
+    // at its end.
+    void dropEvent(QDropEvent* event) override
+    {
+        const QTextCursor cursor = textCursor();
+        const int at = cursorForPosition(event->position().toPoint()).position();
+        const bool own = event->source() == this || event->source() == viewport();
+        if (own && event->dropAction() == Qt::MoveAction && at >= cursor.selectionStart() &&
+            at <= cursor.selectionEnd()) {
+            QTextCursor end = cursor;
+            end.setPosition(cursor.selectionEnd());
+            setTextCursor(end);
+            event->acceptProposedAction();
+            return;
+        }
+        QPlainTextEdit::dropEvent(event);
+    }
+
+    // See the kept differences: a no-break space is dragged (and copied) as itself.
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        auto data = std::make_unique<QMimeData>();
+        data->setText(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+        return data.release();
+    }
+
     // The position a mouse event at `point` hits, found as Qt's editor finds it: to a
     // fraction of a pixel (cursorForPosition rounds the point to whole pixels first), from
     // the rows' own tops and bottoms. None in a gap between a row's bottom and the next
@@ -444,10 +479,13 @@ public:
         if (ReturnOnEmptyLine(step))
             return {}; // see the kept differences
         if (const std::vector<MouseEvent> events = MouseEvents(step); !events.empty()) {
-            // A press on the selection would start a drag and drop, with a loop of its
-            // own: that is tested apart, and here the step does nothing.
+            // A press on the selection starts a drag and drop. Where the platform carries
+            // one within the program (minimal), it is dragged in each editor for real;
+            // offscreen, whose drags end before they begin, the step does nothing.
             if (step.act != Act::Drag || !WouldDragSelection(step.at))
                 SendMouse(events);
+            else if (QGuiApplication::platformName() == "minimal")
+                DragSelection(step);
         } else {
             Send(memo_, step, memoClipboard_);
             Send(plain_, step, plainClipboard_);
@@ -456,13 +494,9 @@ public:
         if (!error_.isEmpty())
             found = "error box \"" + std::exchange(error_, {}) + "\"; " + found;
         if (memoClipboard_ != plainClipboard_) {
-            const QString memoCopy = QString(memoClipboard_.value_or("")).replace(QChar(0xA0), ' ');
-            if (memoCopy != plainClipboard_.value_or("") ||
-                memoClipboard_.has_value() != plainClipboard_.has_value())
-                found +=
-                    (found.isEmpty() ? "" : "; ") +
-                    QString("clipboard \"%1\" (memo), \"%2\" (Qt)")
-                        .arg(memoClipboard_.value_or("(none)"), plainClipboard_.value_or("(none)"));
+            found += (found.isEmpty() ? "" : "; ") + QString("clipboard \"%1\" (memo), \"%2\" (Qt)")
+                                                         .arg(memoClipboard_.value_or("(none)"),
+                                                              plainClipboard_.value_or("(none)"));
             plainClipboard_ = memoClipboard_;
         }
         return found;
@@ -582,6 +616,57 @@ private:
             else if (event.type != QEvent::MouseMove)
                 pressed = event.at;
         }
+    }
+
+    void DragSelection(const Step& step)
+    {
+        // Pressed off the text (on the frame) a hand drags nothing.
+        const QPoint middle = (step.at + step.to) / 2;
+        if (!plain_->viewport()->rect().contains(step.at) || OnShiftedSeam(step.at) ||
+            OnShiftedSeam(middle) || OnShiftedSeam(step.to))
+            return;
+        DragIn(memo_, step);
+        DragIn(plain_, step);
+        plain_->LayOutAll();
+    }
+
+    // Press, two moves and the release, to one editor, through the window as a hand's
+    // would come. The move that starts the drag enters the drag's own loop, which takes
+    // the events after it from a timer.
+    void DragIn(QAbstractScrollArea* editor, const Step& step)
+    {
+        editor->setFocus();
+        QWidget* viewport = editor->viewport();
+        QWindow* window = window_.windowHandle();
+        const auto send = [&](QEvent::Type type, QPoint at) {
+            const QPoint local = viewport->mapTo(&window_, at);
+            QMouseEvent event(type, local, local, window->mapToGlobal(local),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        };
+        // The move that starts the drag is the drag's source's, not its own: it is sent
+        // again, as a hand moves on, for the drag to find where it is.
+        const std::pair<QEvent::Type, QPoint> events[] = {
+            {QEvent::MouseMove, (step.at + step.to) / 2},
+            {QEvent::MouseMove, step.to},
+            {QEvent::MouseMove, step.to},
+            {QEvent::MouseButtonRelease, step.to}};
+        std::size_t sent = 0;
+        const auto sendRest = [&] {
+            while (sent < std::size(events)) {
+                const auto& [type, at] = events[sent++];
+                send(type, at);
+            }
+        };
+        QTimer inDrag;
+        inDrag.setSingleShot(true);
+        QObject::connect(&inDrag, &QTimer::timeout, sendRest);
+        inDrag.start(0);
+        send(QEvent::MouseButtonPress, step.at);
+        sendRest();
+        QCoreApplication::sendPostedEvents();
     }
 
     // Whether a point falls where the two editors' rows do not line up: Qt's drawn a
@@ -996,6 +1081,12 @@ void TestDifferential::regressions_data()
     QTest::newRow("a triple-clicked line, then shift+click: by whole lines")
         << QByteArray("one two\r\nthree four\r\nfive six\r\nseven")
         << QString("double-click 20,8; click 20,8; shift-click 30,40; shift-click 10,8");
+    QTest::newRow("a third click on the empty last line, then shift+click: by characters")
+        << QByteArray("one two\r\nthree four\r\n")
+        << QString("double-click 20,40; click 20,40; shift-click 20,8");
+    QTest::newRow("a third click on the empty last line, a key, then shift+click")
+        << QByteArray("one two\r\nthree four\r\n")
+        << QString("double-click 20,40; click 20,40; key Up; shift-click 30,8");
     QTest::newRow("a drag onto a row shown in part leaves the view")
         << QByteArray(
                "end. \xE4\xE0 a,b a  x1 \t\r\nlongerwordthanmost \xA0 longerwordthanmost \t "
@@ -1142,6 +1233,35 @@ void TestDifferential::regressions()
                                             .arg(found->step + 1)
                                             .arg(StepText(sequence[found->step]), found->what))
                            : "");
+}
+
+void TestDifferential::drags_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("steps");
+    // "one two three four" on the first row, "two" from x 20 to 37, "four" from x 67; rows
+    // 13 pixels apart. Words are selected by keys, as a press after a double-click would be
+    // a third click.
+    const QByteArray text("one two three four\r\nfive six");
+    const QString two("key Ctrl+Right; key Ctrl+Shift+Right; ");
+    QTest::newRow("a word dragged on in its row, typed after, undone")
+        << text << two + "drag 28,8 90,8; type x; key Ctrl+Z; key Ctrl+Z";
+    QTest::newRow("a word dragged back to the start, then undone and redone")
+        << text << two + "drag 28,8 1,8; key Ctrl+Z; key Ctrl+Y";
+    QTest::newRow("a word dragged to the next line") << text << two + "drag 28,8 30,21; type x";
+    QTest::newRow("everything dropped on itself: the text stays, the selection ends")
+        << text << QString("key Ctrl+A; drag 30,8 60,8; type x");
+    QTest::newRow("a word dropped at its own end") << text << two + "drag 22,8 42,8; type x";
+    QTest::newRow("a drag too short to start: a click on the selection")
+        << text << QString("key Ctrl+A; drag 30,8 34,8; type x");
+}
+
+void TestDifferential::drags()
+{
+    if (QGuiApplication::platformName() != "minimal")
+        QSKIP("a drag within the program needs a platform that carries it (minimal)");
+    // The rows are the regression table's, with drags that drop.
+    regressions();
 }
 
 void TestDifferential::seeds_data()

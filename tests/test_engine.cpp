@@ -156,7 +156,8 @@ struct Change
         Delete,    // the byte at `pos`
         Replace,   // `count` bytes at `pos` become `bytes`, a paste say
         Save,
-        Undo
+        Undo,
+        Redo
     };
     Change(What what, std::size_t pos = 0, std::size_t count = 0, std::string bytes = {})
         : what(what), pos(pos), count(count), bytes(std::move(bytes))
@@ -175,42 +176,55 @@ void TestEngine::undoSteps_data()
 {
     QTest::addColumn<Changes>("changes");
     QTest::addColumn<QStringList>("undone"); // the text after each undo, to the start
+    QTest::addColumn<bool>("modified");      // whether the text reads as modified at the end
 
     using C = Change;
     // Every case starts from "abc"; the steps join as in Qt's own editors.
     QTest::newRow("a run of typing is one step")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 4, 0, "e"}} << QStringList{"abc"};
+        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 4, 0, "e"}} << QStringList{"abc"} << true;
     QTest::newRow("typing elsewhere is a step of its own")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}} << QStringList{"abcd", "abc"};
+        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}} << QStringList{"abcd", "abc"}
+        << true;
     QTest::newRow("typing over a selection is a step, and typing on joins it")
         << Changes{{C::Type, 3, 0, "d"}, {C::Type, 2, 2, "x"}, {C::Type, 3, 0, "y"}}
-        << QStringList{"abcd", "abc"};
+        << QStringList{"abcd", "abc"} << true;
     QTest::newRow("a run of Backspace is one step")
-        << Changes{{C::Backspace, 3}, {C::Backspace, 2}} << QStringList{"abc"};
+        << Changes{{C::Backspace, 3}, {C::Backspace, 2}} << QStringList{"abc"} << true;
     QTest::newRow("a run of Delete is one step")
-        << Changes{{C::Delete, 0}, {C::Delete, 0}} << QStringList{"abc"};
+        << Changes{{C::Delete, 0}, {C::Delete, 0}} << QStringList{"abc"} << true;
     QTest::newRow("deleting typed text and then text as set are two steps")
         << Changes{{C::Type, 3, 0, "d"}, {C::Backspace, 4}, {C::Backspace, 3}}
-        << QStringList{"abc", "abcd", "abc"};
+        << QStringList{"abc", "abcd", "abc"} << true;
     QTest::newRow("typing after Backspace is a step")
-        << Changes{{C::Backspace, 3}, {C::Type, 2, 0, "x"}} << QStringList{"ab", "abc"};
+        << Changes{{C::Backspace, 3}, {C::Type, 2, 0, "x"}} << QStringList{"ab", "abc"} << true;
     QTest::newRow("typing right after a paste joins it")
-        << Changes{{C::Replace, 3, 0, "pp"}, {C::Type, 5, 0, " "}} << QStringList{"abc"};
+        << Changes{{C::Replace, 3, 0, "pp"}, {C::Type, 5, 0, " "}} << QStringList{"abc"} << true;
     QTest::newRow("a paste that ends in a line break takes no typing")
         << Changes{{C::Replace, 3, 0, "p\r\n"}, {C::Type, 6, 0, "x"}}
-        << QStringList{"abcp\r\n", "abc"};
+        << QStringList{"abcp\r\n", "abc"} << true;
     QTest::newRow("a save ends the run")
         << Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Type, 4, 0, "e"}}
-        << QStringList{"abcd", "abc"};
+        << QStringList{"abcd", "abc"} << true;
     QTest::newRow("typing after an undo is a step: its bytes follow no step's")
         << Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}, {C::Undo}, {C::Type, 4, 0, "f"}}
-        << QStringList{"abcd", "abc"};
+        << QStringList{"abcd", "abc"} << true;
+    QTest::newRow("undone and redone back to the save point")
+        << Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Undo}, {C::Redo}} << QStringList{"abc"}
+        << false;
+    QTest::newRow("undone past the save point")
+        << Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Undo}} << QStringList{} << true;
+    // The save point's steps are gone: as many new ones do not bring it back.
+    QTest::newRow("two steps, save, undo twice, two new steps")
+        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}, {C::Save}, {C::Undo}, {C::Undo},
+                   {C::Type, 1, 0, "x"}, {C::Type, 0, 0, "y"}}
+        << QStringList{"axbc", "abc"} << true;
 }
 
 void TestEngine::undoSteps()
 {
     QFETCH(Changes, changes);
     QFETCH(QStringList, undone);
+    QFETCH(bool, modified);
     TextStore store;
     store.Assign("abc");
     UndoHistory history;
@@ -231,6 +245,11 @@ void TestEngine::undoSteps()
             apply(edit.pos, edit.inserted, edit.removed);
             continue;
         }
+        case Change::Redo: {
+            const UndoHistory::Edit& edit = history.Redo();
+            apply(edit.pos, edit.removed, edit.inserted);
+            continue;
+        }
         case Change::Type:
             kind = UndoHistory::Kind::Typing;
             break;
@@ -248,9 +267,10 @@ void TestEngine::undoSteps()
         }
         const TextStore::Pieces inserted = store.Add(bytes);
         TextStore::Pieces removed = store.Slice(pos, count);
-        history.Record(pos, removed, inserted, kind, store);
+        history.Record({.pos = pos, .removed = removed, .inserted = inserted, .kind = kind}, store);
         apply(pos, removed, inserted);
     }
+    QCOMPARE(history.IsModified(), modified);
     QStringList texts;
     while (history.CanUndo()) {
         const UndoHistory::Edit& edit = history.Undo();

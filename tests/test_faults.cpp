@@ -63,6 +63,25 @@ ModalScript::Step TakeProposal(QString& proposed)
     };
 }
 
+// Types the name into the name box once it has the keyboard focus, as a user does (Qt
+// replaces a name set while the box has no focus with the file its list selects), and
+// confirms it.
+ModalScript::Step TypeName(const QString& path)
+{
+    return [path](QWidget* modal) {
+        if (!QTest::qWaitForWindowActive(modal))
+            qWarning("the file dialog did not become active");
+        QLineEdit* edit = NameBox(modal);
+        edit->setFocus();
+        if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }))
+            qWarning("the name box did not get the focus");
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (modal->isVisible())
+            qobject_cast<QDialog*>(modal)->reject();
+    };
+}
+
 // Goes into the file's folder (its name typed, then Return) and double-clicks the file
 // in the list, as a user does whose file name cannot be typed.
 ModalScript::Step PickInList(const QString& path)
@@ -314,6 +333,8 @@ private slots:
     void awkwardNames();
     void undecodableNames_data();
     void undecodableNames();
+    void namesAsTheKernelReadsThem_data();
+    void namesAsTheKernelReadsThem();
     void longestPath();
     void unwritableFolder_data();
     void unwritableFolder();
@@ -597,6 +618,92 @@ void TestFaults::awkwardNames()
     QCOMPARE(Listing(dir_->path()), before);
     QCOMPARE(FileBytes(path), QByteArray("new first line\r\nsecond line"));
     QVERIFY(!form->Memo1->Modified);
+}
+
+void TestFaults::namesAsTheKernelReadsThem_data()
+{
+    // A name given on the command line or typed into a dialog is read as the kernel reads
+    // it, never cleaned up as text first. After a link to a folder, ".." leads where the
+    // link leads: L/../f.daxo is real/f.daxo, as cat finds it, not the f.daxo beside L. A
+    // final '/' names a folder: no file is opened or written under it. %1: the name.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refused"); // the open's error box; empty: opened
+    const QString notAFolder = "Cannot open file \"%1\". Not a directory.";
+    QTest::newRow("'..' after a link, command line") << "command line"
+                                                     << "L/../f.daxo"
+                                                     << "";
+    QTest::newRow("'..' after a link, typed to open") << "open"
+                                                      << "L/../f.daxo"
+                                                      << "";
+    QTest::newRow("'..' after a link, typed to save") << "save"
+                                                      << "L/../f.daxo"
+                                                      << "";
+    QTest::newRow("final slash, command line") << "command line"
+                                               << "f.daxo/" << notAFolder;
+    QTest::newRow("final slash, typed to open") << "open"
+                                                << "f.daxo/" << notAFolder;
+    QTest::newRow("final slash, typed to save") << "save"
+                                                << "f.daxo/"
+                                                << "";
+}
+
+void TestFaults::namesAsTheKernelReadsThem()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    QFETCH(QString, refused);
+    QVERIFY(QDir(dir_->path()).mkpath("real/sub"));
+    QVERIFY(QFile::link("real/sub", Path("L")));
+    WriteBytes(Path("real/f.daxo"), "REAL\n");
+    WriteBytes(Path("f.daxo"), "CWD\n");
+    const QString path = Path(name);
+    const bool slash = name.endsWith('/');
+    const QStringList before = Listing(dir_->path()) + Listing(Path("real"));
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "editor text";
+    CommandOutcome outcome;
+    if (how == "command line") {
+        MessageBoxSeen box;
+        ModalScript script;
+        if (!refused.isEmpty())
+            script.Then(PressOk(&box));
+        const SystemString started = StartFileName({"Ovrestal", path.toStdString()});
+        QCOMPARE(FromSystem(started), path);
+        Application->Dispatch([&] { OpenStartFile(*Form1, started); });
+        QTRY_VERIFY(script.Done());
+        outcome.boxShown = !box.text.isEmpty();
+        outcome.box = box;
+    } else {
+        outcome = RunCommand(how == "open" ? form->Button1 : form->Button2, TypeName(path));
+        QVERIFY(outcome.dialogShown);
+    }
+    QCOMPARE(outcome.boxShown && how != "save", !refused.isEmpty());
+    if (!refused.isEmpty()) {
+        COMPARE_ERROR_BOX(outcome.box, refused, path);
+        QCOMPARE(EditorText(), QByteArray("editor text"));
+    } else if (how != "save") {
+        QCOMPARE(EditorText(), QByteArray("REAL\r\n"));
+    }
+    if (how != "save") {
+        // The save proposes the name as it was given, and writes where it leads.
+        QString proposed;
+        outcome = RunCommand(form->Button2, TakeProposal(proposed));
+        QVERIFY(outcome.dialogShown);
+        QCOMPARE(proposed, slash ? QString("f.daxo/") : QString("f.daxo"));
+    }
+    if (slash) {
+        QVERIFY(outcome.boxShown);
+        COMPARE_ERROR_BOX(outcome.box, "Cannot create file \"%1\". Not a directory.", path);
+        QCOMPARE(FileBytes(Path("real/f.daxo")), QByteArray("REAL\n"));
+    } else {
+        QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+        QCOMPARE(FileBytes(Path("real/f.daxo")),
+                 how == "save" ? QByteArray("editor text") : QByteArray("REAL\r\n"));
+    }
+    QCOMPARE(FileBytes(Path("f.daxo")), QByteArray("CWD\n"));
+    QCOMPARE(Listing(dir_->path()) + Listing(Path("real")), before);
 }
 
 void TestFaults::undecodableNames_data()

@@ -29,8 +29,10 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -182,7 +184,6 @@ private slots:
     void writeThroughSymbolicLinks();
     void writeDanglingLinkCreatesTarget();
     void writeHardLinkInPlace();
-    void writeFifoInPlace();
     void writeInPlaceWhenFolderIsReadOnly();
     void writeRefused_data();
     void writeRefused();
@@ -191,7 +192,6 @@ private slots:
     void writeKeepsIdentity_data();
     void writeKeepsIdentity();
     void writeBindMountedFile();
-    void writeThroughProcLinks_data();
     void writeThroughProcLinks();
     void writeInPlaceDiskFull_data();
     void writeInPlaceDiskFull();
@@ -558,19 +558,6 @@ void TestFileIo::writeHardLinkInPlace()
     QCOMPARE(Listing(dir_->path()), QStringList({"one", "two"}));
 }
 
-void TestFileIo::writeFifoInPlace()
-{
-    const QByteArray fifo = QFile::encodeName(Path("fifo"));
-    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
-    const Descriptor reader(::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    QVERIFY(reader.Get() >= 0);
-    WriteFileContent(Std(Path("fifo")), "through the pipe");
-    char buffer[64] = {};
-    const ssize_t n = ::read(reader.Get(), buffer, sizeof buffer);
-    QCOMPARE(QByteArray(buffer, int(n)), QByteArray("through the pipe"));
-    QVERIFY(S_ISFIFO(Status(Path("fifo")).st_mode));
-}
-
 void TestFileIo::writeInPlaceWhenFolderIsReadOnly()
 {
     // The user may write the file but not add one to its folder: the file is saved
@@ -620,6 +607,24 @@ void TestFileIo::writeRefused_data()
     QTest::newRow("read by another program") << "shared lock"
                                              << "folder/file"
                                              << "The file is locked by another program";
+    // Only a regular file is written: a FIFO whose reader reads nothing would hold the
+    // save (and the window) until the reader goes.
+    QTest::newRow("FIFO with a reader that reads nothing") << "fifo"
+                                                           << "folder/fifo"
+                                                           << "Not a regular file";
+    QTest::newRow("socket") << "socket"
+                            << "folder/socket"
+                            << "Not a regular file";
+    QTest::newRow("device") << ""
+                            << "null link"
+                            << "Not a regular file";
+    // A name ending in '/' names a folder, as the kernel reads it.
+    QTest::newRow("file named with a trailing slash") << ""
+                                                      << "folder/file/"
+                                                      << "Not a directory";
+    QTest::newRow("new name with a trailing slash") << ""
+                                                    << "folder/new/"
+                                                    << "Is a directory";
 }
 
 void TestFileIo::writeRefused()
@@ -633,6 +638,25 @@ void TestFileIo::writeRefused()
     QVERIFY(QFile::link("loop b", Path("loop a")));
     QVERIFY(QFile::link("loop a", Path("loop b")));
     QVERIFY(MakeLinkChain(Path("chain"), 41, "folder/file"));
+    QVERIFY(QFile::link("/dev/null", Path("null link")));
+    const QByteArray fifo = QFile::encodeName(Path("folder/fifo"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    std::optional<Descriptor> reader;
+    if (situation == "fifo") {
+        reader.emplace(::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        QVERIFY(reader->Get() >= 0);
+    }
+    std::optional<Descriptor> socket;
+    if (situation == "socket") {
+        socket.emplace(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(Path("folder/socket"));
+        QVERIFY(std::size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        QCOMPARE(::bind(socket->Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                 0);
+    }
     if (situation == "read-only")
         QVERIFY(QFile::setPermissions(Path("folder/file"), QFile::ReadOwner | QFile::ReadGroup));
     if (situation == "read-only folder")
@@ -657,6 +681,10 @@ void TestFileIo::writeRefused()
     QCOMPARE(ReadBytes(Path("folder/file")), QByteArray("old"));
     QCOMPARE(Listing(dir_->path()), top);
     QCOMPARE(Listing(Path("folder")), inFolder);
+    if (reader) { // nothing went into the pipe, and no writer holds it
+        char byte = 0;
+        QCOMPARE(::read(reader->Get(), &byte, 1), ssize_t(0));
+    }
 }
 
 void TestFileIo::writeDiskFull_data()
@@ -715,33 +743,49 @@ bool Own(const QString& path, uid_t uid, gid_t gid, mode_t mode)
 
 void TestFileIo::writeKeepsIdentity_data()
 {
-    // The folder, the file (owner, group, mode, whether it has an ACL and attributes),
-    // who saves it, and whether the save must go in place (a rename could not keep
-    // who may use the file, or the kernel refuses it).
+    // The folder, the file (owner, group, mode, what more it carries: an ACL and
+    // attributes, or a file capability), who saves it, whether the save must go in place
+    // (a rename could not keep who may use the file, or the kernel refuses it), and the
+    // mode bits the save clears as the kernel clears them on a write by that user.
     QTest::addColumn<int>("folderOwner");
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("fileOwner");
     QTest::addColumn<int>("fileGroup");
     QTest::addColumn<int>("fileMode");
-    QTest::addColumn<bool>("acl");
+    QTest::addColumn<QString>("extras");
     QTest::addColumn<OtherUser>("saver");
     QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("cleared");
     const OtherUser member{2002, 2002, {3000}, {}};
     const OtherUser aclUser{2003, 2003, {}, {}};
+    const OtherUser owner{2001, 2001, {}, {}};
+    const OtherUser ownerInGroup{2001, 2001, {3000}, {}};
     const OtherUser root{0, 0, {}, {}};
     const OtherUser rootWithoutFowner{0, 0, {}, {"--inh-caps=-fowner", "--bounding-set=-fowner"}};
     QTest::newRow("group member, another owner's file")
-        << 2001 << 02771 << 2001 << 3000 << 0660 << false << member << true;
+        << 2001 << 02771 << 2001 << 3000 << 0660 << "" << member << true << 0;
     QTest::newRow("owner, file with ACL and attributes")
-        << 2001 << 0771 << 2001 << 3000 << 0660 << true << OtherUser{2001, 3000, {}, {}} << false;
+        << 2001 << 0771 << 2001 << 3000 << 0660 << "acl" << OtherUser{2001, 3000, {}, {}} << false
+        << 0;
     QTest::newRow("root, another owner's file with ACL and attributes")
-        << 2001 << 0771 << 2001 << 3000 << 0660 << true << root << false;
+        << 2001 << 0771 << 2001 << 3000 << 0660 << "acl" << root << false << 0;
     QTest::newRow("the user the ACL names, folder closed to them")
-        << 2001 << 0771 << 2001 << 3000 << 0660 << true << aclUser << true;
+        << 2001 << 0771 << 2001 << 3000 << 0660 << "acl" << aclUser << true << 0;
     QTest::newRow("sticky folder, another owner's writable file")
-        << 0 << 01777 << 2001 << 2001 << 0666 << false << member << true;
+        << 0 << 01777 << 2001 << 2001 << 0666 << "" << member << true << 0;
     QTest::newRow("sticky folder, root without CAP_FOWNER: rename refused")
-        << 2005 << 01777 << 2001 << 2001 << 0640 << true << rootWithoutFowner << true;
+        << 2005 << 01777 << 2001 << 2001 << 0640 << "acl" << rootWithoutFowner << true << 0;
+    // A write takes these away from a file; the new one gets them after its text.
+    QTest::newRow("owner, set-user-ID file")
+        << 2001 << 0755 << 2001 << 2001 << 04755 << "" << owner << false << 0;
+    QTest::newRow("owner in the group, set-group-ID file")
+        << 2001 << 0755 << 2001 << 3000 << 02755 << "" << ownerInGroup << false << 0;
+    QTest::newRow("root, file with a capability")
+        << 2001 << 0755 << 2001 << 2001 << 0755 << "capability" << root << false << 0;
+    // Only a member may give a file the group's ID: the owner outside the group saves in
+    // place, and the kernel clears the bit as on any write of theirs.
+    QTest::newRow("owner outside the group, set-group-ID file")
+        << 2001 << 0755 << 2001 << 3000 << 02755 << "" << owner << true << 02000;
 }
 
 void TestFileIo::writeKeepsIdentity()
@@ -751,9 +795,11 @@ void TestFileIo::writeKeepsIdentity()
     QFETCH(int, fileOwner);
     QFETCH(int, fileGroup);
     QFETCH(int, fileMode);
-    QFETCH(bool, acl);
+    QFETCH(QString, extras);
     QFETCH(OtherUser, saver);
     QFETCH(bool, inPlace);
+    QFETCH(int, cleared);
+    const bool acl = extras == "acl";
     if (::geteuid() != 0)
         QSKIP("needs root, to make files of other users");
     const QString folder = Path("shared");
@@ -776,9 +822,12 @@ void TestFileIo::writeKeepsIdentity()
         if (saver.uid == 0)
             QCOMPARE(::setxattr(QFile::encodeName(file).constData(), "trusted.note", "t", 1, 0), 0);
     }
+    if (extras == "capability")
+        QCOMPARE(QProcess::execute("setcap", {"cap_net_raw+ep", file}), 0);
     const struct stat before = Status(file);
     const QMap<QByteArray, QByteArray> attributes = Attributes(file);
     QCOMPARE(attributes.contains("system.posix_acl_access"), acl);
+    QCOMPARE(attributes.contains("security.capability"), extras == "capability");
 
     QCOMPARE(WriteAs(saver, file, Aside("new")), QByteArray("saved"));
 
@@ -786,7 +835,7 @@ void TestFileIo::writeKeepsIdentity()
     QCOMPARE(ReadBytes(file), QByteArray("new text"));
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(after.st_gid, before.st_gid);
-    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_mode, before.st_mode & ~mode_t(cleared));
     QCOMPARE(Attributes(file), attributes);
     QCOMPARE(after.st_ino == before.st_ino, inPlace);
     QCOMPARE(Listing(folder), QStringList{"file"});
@@ -826,35 +875,18 @@ void TestFileIo::writeBindMountedFile()
     QCOMPARE(Listing(dir_->path()), QStringList({"mount point", "real"}));
 }
 
-void TestFileIo::writeThroughProcLinks_data()
-{
-    QTest::addColumn<QString>("what");
-    QTest::newRow("deleted file") << "deleted file";
-    QTest::newRow("pipe") << "pipe";
-}
-
 void TestFileIo::writeThroughProcLinks()
 {
     // /proc/self/fd/N leads to the open file itself, whatever name its link shows
-    // ("/x/gone (deleted)", "pipe:[N]"): that file is written, no file of that name made.
-    QFETCH(QString, what);
-    int fds[2] = {-1, -1};
-    if (what == "pipe") {
-        QCOMPARE(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
-    } else {
-        WriteBytes(Path("gone"), "old text, longer");
-        fds[0] = fds[1] = ::open(QFile::encodeName(Path("gone")).constData(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(fds[0] >= 0);
-        QCOMPARE(::unlink(QFile::encodeName(Path("gone")).constData()), 0);
-    }
-    WriteFileContent("/proc/self/fd/" + std::to_string(fds[1]), "new text");
+    // ("/x/gone (deleted)"): that file is written, no file of that name made.
+    WriteBytes(Path("gone"), "old text, longer");
+    const Descriptor fd(::open(QFile::encodeName(Path("gone")).constData(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(fd.Get() >= 0);
+    QCOMPARE(::unlink(QFile::encodeName(Path("gone")).constData()), 0);
+    WriteFileContent("/proc/self/fd/" + std::to_string(fd.Get()), "new text");
     char buffer[64] = {};
-    const ssize_t n = ::pread(fds[0], buffer, sizeof buffer, 0);
-    const ssize_t pipeN = n < 0 ? ::read(fds[0], buffer, sizeof buffer) : n;
-    ::close(fds[0]);
-    if (fds[1] != fds[0])
-        ::close(fds[1]);
-    QCOMPARE(QByteArray(buffer, int(pipeN)), QByteArray("new text"));
+    const ssize_t n = ::pread(fd.Get(), buffer, sizeof buffer, 0);
+    QCOMPARE(QByteArray(buffer, int(n)), QByteArray("new text"));
     QCOMPARE(Listing(dir_->path()), QStringList());
 }
 
@@ -1351,8 +1383,42 @@ void TestFileIo::inodeFlags()
     QCOMPARE(Listing(folder), QStringList{"file.daxo"});
 }
 
+namespace {
+
+// Looks, as a write in place begins, at the copy of the old text and where it says it
+// came from.
+class CopyLook : public ByteSource
+{
+public:
+    explicit CopyLook(const QString& folder) : folder_(folder) {}
+    std::string_view Next() override
+    {
+        if (std::exchange(looked_, true))
+            return {};
+        for (const QString& name : Listing(folder_).filter(".ovrestal-old-")) {
+            copies += name;
+            char value[4096];
+            const ssize_t n = ::getxattr(QFile::encodeName(folder_ + '/' + name).constData(),
+                                         "user.ovrestal.origin", value, sizeof value);
+            origin = n < 0 ? QByteArray("none: ") + std::strerror(errno) : QByteArray(value, n);
+        }
+        return "new text";
+    }
+    std::size_t Size() override { return 8; }
+
+    QStringList copies;
+    QByteArray origin;
+
+private:
+    QString folder_;
+    bool looked_ = false;
+};
+
+} // namespace
+
 void TestFileIo::caseInsensitiveNames_data()
 {
+    // The name the folder holds (none: the save makes the file) and the name typed.
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::newRow("same spelling") << "e.daxo"
@@ -1361,19 +1427,42 @@ void TestFileIo::caseInsensitiveNames_data()
                            << "E.DAXO";
     QTest::newRow("Cyrillic") << "Файл Ёлки.daxo"
                               << "фАЙЛ ёЛКИ.Daxo";
+    QTest::newRow("Greek") << "σοφία.daxo"
+                           << "ΣΟΦΊΑ.daxo";
+    QTest::newRow("one Greek letter") << "σ.daxo"
+                                      << "Σ.daxo";
+    QTest::newRow("Latin with a diaeresis") << "ä.daxo"
+                                            << "Ä.daxo";
+    QTest::newRow("new file") << ""
+                              << "new.daxo";
 }
 
 void TestFileIo::caseInsensitiveNames()
 {
-    // exFAT finds a file under any case of its name: a save keeps the spelling it had.
+    // exFAT finds a file under any case of its name: a save keeps the spelling it had,
+    // written in place behind a copy beside the file. Through FUSE the folder knows no
+    // rename that refuses to replace; the copy is made there all the same, with no cache
+    // folder to go to.
     QFETCH(QString, stored);
     QFETCH(QString, typed);
     MOUNT_OR_SKIP(exfat, "exfat", 64);
-    const QString file = exfat.Path() + '/' + stored;
-    WriteBytes(file, "old text");
-    WriteFileContent(Std(exfat.Path() + '/' + typed), "new text");
-    QCOMPARE(Listing(exfat.Path()), QStringList{stored});
-    QCOMPARE(ReadBytes(file), QByteArray("new text"));
+    if (!stored.isEmpty())
+        WriteBytes(exfat.Path() + '/' + stored, "old text");
+    const QString cache = Aside("cache");
+    WriteBytes(cache, "not a folder");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const auto cacheBack =
+        qScopeGuard([this] { qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_->path())); });
+    CopyLook look(exfat.Path());
+    try {
+        WriteFileContent(Std(exfat.Path() + '/' + typed), look);
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    const QString kept = stored.isEmpty() ? typed : stored;
+    QCOMPARE(Listing(exfat.Path()), QStringList{kept});
+    QCOMPARE(ReadBytes(exfat.Path() + '/' + kept), QByteArray("new text"));
+    QCOMPARE(look.copies.size(), stored.isEmpty() || stored == typed ? 0 : 1);
 }
 
 void TestFileIo::copyFailures_data()
@@ -1433,39 +1522,6 @@ void TestFileIo::copyFailures()
     if (situation != "a file")
         QCOMPARE(Listing(cache + "/ovrestal"), QStringList());
 }
-
-namespace {
-
-// Looks, as a write in place begins, at the copy of the old text and where it says it
-// came from.
-class CopyLook : public ByteSource
-{
-public:
-    explicit CopyLook(const QString& folder) : folder_(folder) {}
-    std::string_view Next() override
-    {
-        if (std::exchange(looked_, true))
-            return {};
-        for (const QString& name : Listing(folder_).filter(".ovrestal-old-")) {
-            copies += name;
-            char value[4096];
-            const ssize_t n = ::getxattr(QFile::encodeName(folder_ + '/' + name).constData(),
-                                         "user.ovrestal.origin", value, sizeof value);
-            origin = n < 0 ? QByteArray("none: ") + std::strerror(errno) : QByteArray(value, n);
-        }
-        return "new text";
-    }
-    std::size_t Size() override { return 8; }
-
-    QStringList copies;
-    QByteArray origin;
-
-private:
-    QString folder_;
-    bool looked_ = false;
-};
-
-} // namespace
 
 void TestFileIo::copyNamesItsOrigin_data()
 {

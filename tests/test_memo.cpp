@@ -583,7 +583,8 @@ void TestMemo::dropInsertsText()
     QApplication::sendEvent(viewport, &drop);
     QVERIFY(drop.isAccepted());
     QCOMPARE(EditorText(), QByteArray("one \xE6?\r\ntwo"));
-    QCOMPARE(Selection(), "4..7");
+    // Nothing selected: the caret after what came, as in Qt's editors.
+    QCOMPARE(Selection(), "7");
     QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(EditorText(), QByteArray("one two"));
 }

@@ -399,7 +399,14 @@ void TestOpen::startFileName_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("none") << QStringList{"Ovrestal"} << QString();
     QTest::newRow("full path") << QStringList{"Ovrestal", "/data/a.daxo"} << "/data/a.daxo";
-    QTest::newRow("relative") << QStringList{"Ovrestal", "sub/../a.daxo"} << here + "/a.daxo";
+    QTest::newRow("relative") << QStringList{"Ovrestal", "a.daxo"} << here + "/a.daxo";
+    // ".." is the kernel's to follow (after a link it leads elsewhere than up the text);
+    // "." steps and doubled slashes change nothing, and go.
+    QTest::newRow("'..' kept") << QStringList{"Ovrestal", "sub/../a.daxo"}
+                               << here + "/sub/../a.daxo";
+    QTest::newRow("'.' steps") << QStringList{"Ovrestal", "./sub/.//a.daxo"}
+                               << here + "/sub/a.daxo";
+    QTest::newRow("final slash kept") << QStringList{"Ovrestal", "a.daxo/."} << here + "/a.daxo/";
     QTest::newRow("first of two") << QStringList{"Ovrestal", "/a.daxo", "/b.daxo"} << "/a.daxo";
     QTest::newRow("empty one skipped") << QStringList{"Ovrestal", "", "/b.daxo"} << "/b.daxo";
     QTest::newRow("Cyrillic, spaces") << QStringList{"Ovrestal", "/д а/ф.daxo"} << "/д а/ф.daxo";

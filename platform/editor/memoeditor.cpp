@@ -284,8 +284,12 @@ void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes
     if (from == to && bytes.empty())
         return;
     const TextStore::Pieces inserted = store_.Add(bytes);
-    history_.Record(from, store_.Slice(from, to - from), inserted, kind, store_,
-                    from != to && caret_ < anchor_);
+    history_.Record({.pos = from,
+                     .removed = store_.Slice(from, to - from),
+                     .inserted = inserted,
+                     .kind = kind,
+                     .removedBackward = from != to && caret_ < anchor_},
+                    store_);
     Apply(from, to - from, inserted);
     MoveCaret(from + bytes.size(), false);
 }
@@ -327,6 +331,8 @@ void MemoEditor::Undo()
         edit.kind == UndoHistory::Kind::Paste && edit.pos == 0 && edit.removed.empty();
     Apply(edit.pos, size, edit.removed, edit.removedBackward);
     std::size_t caret = edit.pos + TextStore::SizeOf(edit.removed);
+    if (edit.kind == UndoHistory::Kind::Move && edit.movedBack)
+        caret = edit.pos; // where it was dropped, as in Qt's editors
     if (firstLine) {
         const std::size_t lf = store_.Find(0, '\n');
         caret = lf == TextStore::npos ? store_.Size() : lf + 1;
@@ -340,7 +346,9 @@ void MemoEditor::Redo()
         return;
     const UndoHistory::Edit& edit = history_.Redo();
     Apply(edit.pos, TextStore::SizeOf(edit.removed), edit.inserted);
-    MoveCaret(edit.pos + TextStore::SizeOf(edit.inserted), false);
+    // After what was typed or dropped.
+    MoveCaret(edit.pos + TextStore::SizeOf(edit.inserted) - (edit.movedBack ? edit.passed : 0),
+              false);
 }
 
 void MemoEditor::DeleteSelection()

@@ -193,6 +193,8 @@ private:
     void SelectTo(QPoint point);
     // The selection from the double-clicked word on, by words, to `pos` under x.
     void ExtendByWords(std::size_t pos, qreal x);
+    // The selection dragged to `pos` and dropped there.
+    void MoveSelection(std::size_t pos);
     void InsertFromMimeData(const QMimeData* source);
     bool TakesDrop(const QMimeData* data) const;
 

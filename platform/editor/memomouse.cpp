@@ -38,10 +38,11 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         if (tripleClick_.isActive() && NearDoubleClick(event->position().toPoint())) {
             // A third click takes the whole line, the caret's (as in Qt's editors, even
-            // when keys moved it since the double-click).
+            // when keys moved it since the double-click). Only a line it took is extended
+            // by: the empty last line is not.
             tripleClick_.stop();
             linesFrom_ = LineWithBreak(layout_, store_, caret_);
-            selectingLines_ = true;
+            selectingLines_ = linesFrom_.first != linesFrom_.second;
             anchor_ = linesFrom_.first;
             MoveCaret(linesFrom_.second, true);
             SetPrimarySelection();
@@ -251,15 +252,6 @@ void MemoEditor::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     dropAt_ = PositionAt(event->position().toPoint());
-    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
-        const auto [from, to] = SelectionRange();
-        if (*dropAt_ > from && *dropAt_ < to) {
-            dropAt_.reset();
-            event->ignore();
-            viewport()->update();
-            return;
-        }
-    }
     event->acceptProposedAction();
     viewport()->update();
 }
@@ -277,24 +269,39 @@ void MemoEditor::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    std::size_t pos = PositionAt(event->position().toPoint());
-    const QString text = event->mimeData()->text();
-    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
-        const auto [from, to] = SelectionRange();
-        if (pos >= from && pos <= to) {
-            event->ignore();
-            viewport()->update();
-            return;
-        }
-        Change(from, to, {}, UndoHistory::Kind::Other);
-        if (pos > to)
-            pos -= to - from;
-    }
-    const std::size_t end = store_.Size();
-    ReplaceText(pos, pos, text);
-    anchor_ = pos;
-    MoveCaret(pos + (store_.Size() - end), true);
+    // As in Qt's editors, nothing is selected after a drop: the caret follows what came.
+    const std::size_t pos = PositionAt(event->position().toPoint());
+    if (event->source() == this && event->dropAction() == Qt::MoveAction)
+        MoveSelection(pos);
+    else
+        ReplaceText(pos, pos, event->mimeData()->text());
     event->acceptProposedAction();
+}
+
+void MemoEditor::MoveSelection(std::size_t pos)
+{
+    const auto [from, to] = SelectionRange();
+    if (pos >= from && pos <= to) {
+        // Dropped on itself: nothing moves, and the selection ends.
+        MoveCaret(to, false);
+        return;
+    }
+    // One step: the stretch from the selection to the drop, its two parts swapped. The
+    // moved text is added anew, so that typing after it joins the step, as in Qt's editors.
+    const std::size_t start = std::min(from, pos), end = std::max(to, pos);
+    TextStore::Pieces inserted = store_.Add(store_.Text(from, to - from));
+    const TextStore::Pieces between =
+        pos < from ? store_.Slice(pos, from - pos) : store_.Slice(to, pos - to);
+    inserted.insert(pos < from ? inserted.end() : inserted.begin(), between.begin(), between.end());
+    history_.Record({.pos = start,
+                     .removed = store_.Slice(start, end - start),
+                     .inserted = inserted,
+                     .kind = UndoHistory::Kind::Move,
+                     .passed = TextStore::SizeOf(between),
+                     .movedBack = pos < from},
+                    store_);
+    Apply(start, end - start, inserted);
+    MoveCaret(pos < from ? pos + (to - from) : pos, false);
 }
 
 void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #include "undohistory.h"
 
+#include <optional>
+
 namespace {
 
 // Whether b's bytes come right after a's in the same buffer.
@@ -8,14 +10,22 @@ bool Follows(const TextStore::Piece& a, const TextStore::Piece& b)
     return a.added == b.added && a.start + a.size == b.start;
 }
 
-// Whether typing may join the step: its last change inserted text that does not end in
-// a line break.
-bool TakesTyping(const UndoHistory::Edit& edit, const TextStore& store)
+// Where typed bytes at `pos` join the step: after the inserted piece that ends there, whose
+// bytes they follow, that does not end in a line break; none when they do not join.
+std::optional<std::size_t> TypingJoins(const UndoHistory::Edit& edit, std::size_t pos,
+                                       const TextStore::Piece& typed, const TextStore& store)
 {
-    if (edit.inserted.empty() || edit.kind == UndoHistory::Kind::Delete)
-        return false;
-    const TextStore::Piece& last = edit.inserted.back();
-    return last.size != 0 && store.ByteOf(last, last.size - 1) != '\n';
+    if (edit.kind == UndoHistory::Kind::Delete || pos < edit.pos)
+        return std::nullopt;
+    std::size_t end = edit.pos;
+    for (std::size_t i = 0; i < edit.inserted.size(); ++i) {
+        const TextStore::Piece& piece = edit.inserted[i];
+        end += piece.size;
+        if (end == pos && piece.size != 0 && Follows(piece, typed))
+            return store.ByteOf(piece, piece.size - 1) != '\n' ? std::optional(i + 1)
+                                                               : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -31,20 +41,22 @@ void UndoHistory::SetModified(bool modified)
     clean_ = modified ? TextStore::npos : done_;
 }
 
-void UndoHistory::Record(std::size_t pos, TextStore::Pieces removed, TextStore::Pieces inserted,
-                         Kind kind, const TextStore& store, bool removedBackward)
+void UndoHistory::Record(Edit edit, const TextStore& store)
 {
     edits_.resize(done_);
     if (clean_ != TextStore::npos && clean_ > done_)
         clean_ = TextStore::npos;
     Edit* last = done_ != 0 && clean_ != done_ ? &edits_[done_ - 1] : nullptr;
-    if (last && kind == Kind::Typing && removed.empty() && !inserted.empty() &&
-        TakesTyping(*last, store) && last->pos + TextStore::SizeOf(last->inserted) == pos &&
-        Follows(last->inserted.back(), inserted.front())) {
-        last->inserted.insert(last->inserted.end(), inserted.begin(), inserted.end());
-        return;
+    const std::size_t pos = edit.pos;
+    const TextStore::Pieces &removed = edit.removed, &inserted = edit.inserted;
+    if (last && edit.kind == Kind::Typing && removed.empty() && !inserted.empty()) {
+        if (const auto at = TypingJoins(*last, pos, inserted.front(), store)) {
+            last->inserted.insert(last->inserted.begin() + static_cast<std::ptrdiff_t>(*at),
+                                  inserted.begin(), inserted.end());
+            return;
+        }
     }
-    if (last && kind == Kind::Delete && last->kind == Kind::Delete && inserted.empty() &&
+    if (last && edit.kind == Kind::Delete && last->kind == Kind::Delete && inserted.empty() &&
         !removed.empty() && !last->removed.empty()) {
         if (last->pos == pos && Follows(last->removed.back(), removed.front())) {
             last->removed.insert(last->removed.end(), removed.begin(), removed.end());
@@ -57,7 +69,7 @@ void UndoHistory::Record(std::size_t pos, TextStore::Pieces removed, TextStore::
             return;
         }
     }
-    edits_.push_back({pos, std::move(removed), std::move(inserted), kind, removedBackward});
+    edits_.push_back(std::move(edit));
     ++done_;
 }
 

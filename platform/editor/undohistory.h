@@ -21,8 +21,10 @@ public:
         Other,  // a step of its own (a selection replaced, a paste, a line break, ...)
         Typing, // one character typed, nothing selected
         Delete, // one character deleted by Backspace or Delete, nothing selected
-        Paste   // text pasted or dropped in: joins as Other, but undone it places the caret
+        Paste,  // text pasted or dropped in: joins as Other, but undone it places the caret
                 // as Qt does
+        Move    // the selection dragged elsewhere in the text: joins as Other; undone, the
+                // caret goes where it was dropped
     };
     // One undoable change: [pos, pos + size of removed) became the inserted pieces.
     struct Edit
@@ -33,6 +35,9 @@ public:
         // The removed text was selected back from its end: undone, a place at its start
         // stays before it, as Qt's cursors stay; else such a place goes after it.
         bool removedBackward = false;
+        // Of a move: how many bytes the moved text went past, and whether it went back.
+        std::size_t passed = 0;
+        bool movedBack = false;
     };
 
     // No steps; the text as it is counts as unmodified.
@@ -41,11 +46,11 @@ public:
     bool IsModified() const { return clean_ != done_; }
     void SetModified(bool modified);
 
-    // A change of [pos, pos + size of removed): the steps undone before it are gone, and
-    // it joins the last step by the rules of its kind while the text counts as modified;
-    // else it is a step of its own.
-    void Record(std::size_t pos, TextStore::Pieces removed, TextStore::Pieces inserted, Kind kind,
-                const TextStore& store, bool removedBackward = false);
+    // A change: the steps undone before it are gone, and it joins the last step by the
+    // rules of its kind while the text counts as modified; else it is a step of its own.
+    // Typing joins at any of the step's inserted pieces it goes on from (a moved text is
+    // not the last of them when it moved back).
+    void Record(Edit edit, const TextStore& store);
 
     bool CanUndo() const { return done_ != 0; }
     bool CanRedo() const { return done_ < edits_.size(); }

@@ -5,7 +5,9 @@
 #include "forms.h"
 #include "memo.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +29,39 @@ TOpenDialog* OpenDialogOf(const TForm& form)
     return nullptr;
 }
 
+// The name without its "." steps and doubled slashes, which change nothing of what it
+// names. Its ".." steps stay: after a symbolic link, ".." leads where the link leads,
+// not back up the name's text.
+std::string WithoutDotSteps(const std::string& name)
+{
+    std::string result = name.starts_with('/') ? "/" : "";
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::size_t end = std::min(name.find('/', at), name.size());
+        const std::string_view step(name.data() + at, end - at);
+        if (!step.empty() && step != ".") {
+            if (!result.empty() && !result.ends_with('/'))
+                result += '/';
+            result += step;
+        }
+        at = end + 1;
+    }
+    // A name ending in "/" (or "/.") names a folder, and says so still.
+    if ((name.ends_with('/') || name.ends_with("/.")) && !result.ends_with('/'))
+        result += '/';
+    return result;
+}
+
+// A name ending in a folder separator, which no file has: it is opened all the same, so
+// that the system's refusal shows.
+bool NamesAFolder(const SystemString& name)
+{
+#ifdef _WIN32
+    if (name.ends_with('\\'))
+        return true;
+#endif
+    return name.ends_with('/');
+}
+
 } // namespace
 
 SystemString StartFileName(const std::vector<std::string>& arguments)
@@ -39,9 +74,12 @@ SystemString StartFileName(const std::vector<std::string>& arguments)
             continue;
         }
         if (!argument.empty()) {
+            // Made full by putting the current folder before it, as the kernel reads it.
             std::error_code error;
-            const auto full = std::filesystem::absolute(argument, error);
-            return error ? argument : full.lexically_normal().string();
+            const std::filesystem::path here = std::filesystem::current_path(error);
+            if (std::filesystem::path(argument).is_absolute() || error)
+                return WithoutDotSteps(argument);
+            return WithoutDotSteps(here.string() + '/' + argument);
         }
     }
     return {};
@@ -54,6 +92,6 @@ void OpenStartFile(TForm& form, const SystemString& fileName)
     if (!dialog || !memo)
         return;
     dialog->FileName = fileName;
-    if (FileExists(dialog->FileName))
+    if (FileExists(dialog->FileName) || NamesAFolder(dialog->FileName))
         memo->Lines->LoadFromFile(dialog->FileName);
 }

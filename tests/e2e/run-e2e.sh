@@ -37,6 +37,7 @@ done
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-e2e.XXXXXX") || exit 1
 E2E_NAME=e2e
 APP_PID=
+BUS_PID=
 STARTED=$SECONDS
 . "$(dirname -- "$0")/common.sh"
 
@@ -44,6 +45,7 @@ cleanup() {
     local status=$?
     trap - EXIT INT TERM HUP
     stop_process "$APP_PID"
+    stop_process "$BUS_PID"
     stop_process "$XVFB_PID"
     rm -rf -- "$TMP"
     exit "$status"
@@ -341,7 +343,79 @@ click_main "$CLOSE_X" "$CLOSE_Y"
 poll 10 exited "$APP_PID" || fail "the program did not end within 10 s"
 APP_PID=
 
-# --- 6: an unreadable file gives the error box -----------------------------------
+# --- 6: the session bus: none started where there is none; one there is used ------
+
+# A private mount namespace where dbus-launch, the D-Bus library's way of starting a bus,
+# only notes that it was called: whatever is installed, a bus started shows, and none runs.
+mkdir -p "$TMP/bus/upper" "$TMP/bus/work" "$TMP/home6"
+printf '#!/bin/sh\necho "$*" >>%q\nexit 1\n' "$TMP/bus/launched" >"$TMP/bus/upper/dbus-launch"
+chmod 755 "$TMP/bus/upper/dbus-launch"
+BUS_NS=(unshare --mount --propagation private)
+[[ $(id -u) == 0 ]] || BUS_NS=(unshare --map-root-user --mount --propagation private)
+BUS_NS+=(sh -c 'mount -t overlay -o "lowerdir=/usr/bin,upperdir=$0/upper,workdir=$0/work" \
+    overlay /usr/bin && exec "$@"' "$TMP/bus")
+# Only what a bare session under X has: no bus address, and a home that must stay empty.
+NO_BUS_ENV=(env -i PATH="$PATH" HOME="$TMP/home6" XDG_RUNTIME_DIR="$TMP/runtime"
+    DISPLAY="$DISPLAY" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb)
+if ! "${BUS_NS[@]}" sh -c '! /usr/bin/dbus-launch && test -s "$0/launched"' "$TMP/bus" 2>/dev/null; then
+    log "(6 left out: no private mount namespace with an overlay can be made here)"
+else
+    rm -f -- "$TMP/bus/launched"
+    step "6: with no session bus the program starts none and writes nothing under HOME"
+    APP_ENV_KEPT=("${APP_ENV[@]}")
+    APP_ENV=("${NO_BUS_ENV[@]}")
+    start_app "${BUS_NS[@]}"
+    xdotool key alt+c
+    expect_exit_0
+    [[ ! -e $TMP/bus/launched ]] || fail "a session bus was started: dbus-launch $(cat "$TMP/bus/launched")"
+    [[ -z $(find "$TMP/home6" -mindepth 1) ]] ||
+        fail "the program wrote under HOME: $(find "$TMP/home6" -mindepth 1)"
+
+    step "6: with a session bus the screen reader sees the window"
+    if ! command -v dbus-daemon >/dev/null || ! command -v gdbus >/dev/null; then
+        log "(left out: dbus-daemon or gdbus is not installed)"
+    else
+        "${NO_BUS_ENV[@]}" dbus-daemon --session --fork --print-address=3 --print-pid=4 \
+            3>"$TMP/bus/address" 4>"$TMP/bus/pid" </dev/null || fail "dbus-daemon did not start"
+        BUS_PID=$(cat "$TMP/bus/pid")
+        BUS=$(head -n1 "$TMP/bus/address")
+        # The desktop's accessibility bus, started on the session bus as a desktop does.
+        if ! A11Y=$(gdbus call --address "$BUS" --dest org.a11y.Bus --object-path /org/a11y/bus \
+            --method org.a11y.Bus.GetAddress 2>/dev/null); then
+            log "(left out: no accessibility bus here, at-spi2-core is not installed)"
+        else
+            A11Y=${A11Y#"('"} A11Y=${A11Y%"',)"}
+            APP_ENV=("${NO_BUS_ENV[@]}" DBUS_SESSION_BUS_ADDRESS="$BUS" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+            start_app "${BUS_NS[@]}"
+            # The applications the registry knows, and the name of each one's first window.
+            window_seen() {
+                local app root
+                for app in $(gdbus call --address "$A11Y" --dest org.a11y.atspi.Registry \
+                    --object-path /org/a11y/atspi/accessible/root \
+                    --method org.a11y.atspi.Accessible.GetChildren 2>/dev/null | grep -o "':[0-9.]*'"); do
+                    app=${app//\'/}
+                    root=$(gdbus call --address "$A11Y" --dest "$app" \
+                        --object-path /org/a11y/atspi/accessible/root \
+                        --method org.a11y.atspi.Accessible.GetChildAtIndex 0 2>/dev/null) || continue
+                    [[ $root =~ objectpath\ \'([^\']+)\' ]] || continue
+                    [[ $(gdbus call --address "$A11Y" --dest "$app" --object-path "${BASH_REMATCH[1]}" \
+                        --method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible Name \
+                        2>/dev/null) == "(<'Ovrestal'>,)" ]] && return 0
+                done
+                return 1
+            }
+            poll 15 window_seen || fail "the screen reader's registry shows no window \"Ovrestal\""
+            xdotool key alt+c
+            expect_exit_0
+            [[ ! -e $TMP/bus/launched ]] || fail "a session bus was started: dbus-launch $(cat "$TMP/bus/launched")"
+        fi
+        stop_process "$BUS_PID"
+        BUS_PID=
+    fi
+    APP_ENV=("${APP_ENV_KEPT[@]}")
+fi
+
+# --- 7: an unreadable file gives the error box -----------------------------------
 
 printf 'secret\n' >"$TMP/locked.daxo"
 chmod 000 "$TMP/locked.daxo"
@@ -352,11 +426,11 @@ if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
     LAUNCH=(setpriv "--inh-caps=$caps" "--bounding-set=$caps")
 fi
 if "${LAUNCH[@]}" cat -- "$TMP/locked.daxo" >/dev/null 2>&1; then
-    log "SKIP 6: a file of mode 000 can be read here, so the fault cannot be staged"
+    log "SKIP 7: a file of mode 000 can be read here, so the fault cannot be staged"
     exit 77
 fi
 
-step "6: open an unreadable file"
+step "7: open an unreadable file"
 start_app "${LAUNCH[@]}"
 CAPS=$(awk '/^CapEff:/ { print $2 }' "/proc/$APP_PID/status")
 # CAP_DAC_OVERRIDE is bit 1, CAP_DAC_READ_SEARCH bit 2.
@@ -367,26 +441,26 @@ DIALOG=$NEW
 enter_file_name "$TMP/locked.daxo"
 wait_window_gone "$DIALOG" "open dialog"
 
-step "6: the error box appears"
+step "7: the error box appears"
 wait_new_window "error box"
 BOX=$NEW
 [[ $(xdotool getwindowname "$BOX") == Ovrestal ]] ||
     fail "the error box is titled \"$(xdotool getwindowname "$BOX")\", expected \"Ovrestal\""
 screenshot error-box
 
-step "6: Return dismisses the error box, the main window stays"
+step "7: Return dismisses the error box, the main window stays"
 xdotool key Return
 wait_window_gone "$BOX" "error box"
 xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qx -- "$MAIN" ||
     fail "the main window is gone after the error box"
 exited "$APP_PID" && fail "the program ended after the error box"
 
-step "6: Alt+C ends the program"
+step "7: Alt+C ends the program"
 focus_main
 xdotool key alt+c
 expect_exit_0
 
-step "6: an unreadable file named on the command line gives the error box"
+step "7: an unreadable file named on the command line gives the error box"
 ARGS=("$TMP/locked.daxo")
 FOCUS=0
 start_app "${LAUNCH[@]}"

@@ -18,7 +18,7 @@ fail() {
 }
 
 for tool in dpkg-buildpackage dpkg-source dpkg-checkbuilddeps dh lintian appstreamcli \
-    hardening-check autopkgtest flock \
+    hardening-check autopkgtest unshare chroot \
     desktop-file-validate update-desktop-database update-mime-database xdg-mime gio man \
     xmllint rsvg-convert file ldd identify compare mogrify; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
@@ -75,36 +75,39 @@ clash=$(grep '/usr/bin/c++ .* -c ' "$work/build.log" | grep -c -- '-fstack-clash
 [ "$compiles" -gt 0 ] && [ "$clash" -eq "$compiles" ] ||
     fail "-fstack-clash-protection is on $clash of $compiles compile lines"
 
-# autopkgtest: debian/tests run against the .deb just built, installed on this machine
-# (the null server), which takes root. Runs of this check on one machine take turns; one
-# that waits more than 5 minutes for its turn says so and leaves this part out rather than
-# run into its time limit. A package this run installed is purged again.
-if [ "$(id -u)" -ne 0 ]; then
-    echo "autopkgtest: SKIP: installing the package takes root"
+# autopkgtest: debian/tests run against the .deb just built, installed in a throwaway root
+# (an overlay of this machine in namespaces of its own), so the machine's packages and its
+# package manager's locks stay untouched and parallel runs never meet. That takes root: as
+# root, or through sudo where it asks no password; else this part is left out.
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+elif sudo -n true 2>/dev/null; then
+    as_root=(sudo -n)
+else
+    as_root=(skip)
+fi
+if [ "${as_root[*]}" = skip ]; then
+    echo "autopkgtest: SKIP: the throwaway root takes root (or sudo without a password)"
 else
     # The source package, not this tree: autopkgtest copies what it is given, build
     # folders and all.
-    dsc=$(echo "$out"/ovrestal_*.dsc)
+    exchange=$work/exchange
+    mkdir "$exchange"
+    cp "$out"/ovrestal_* "$exchange/"
     autopkgtest_run() {
-        (
-            flock -w 300 9 || exit 75
-            installed=$(dpkg-query -W -f '${Status}' ovrestal 2>/dev/null || true)
+        "${as_root[@]}" bash "$source/tests/package/throwaway-root.sh" "$exchange" sh -c '
             status=0
-            autopkgtest -B -o "$work/autopkgtest" "$deb" "$dsc" -- null \
-                >"$work/autopkgtest.log" 2>&1 || status=$?
-            [ "$installed" = "install ok installed" ] || dpkg --purge ovrestal >/dev/null 2>&1 || true
-            exit "$status"
-        ) 9>/run/lock/ovrestal-autopkgtest.lock
+            autopkgtest -B -o /exchange/autopkgtest /exchange/"$1" /exchange/"$2" -- null \
+                >/exchange/autopkgtest.log 2>&1 || status=$?
+            chown -R "$3" /exchange
+            exit "$status"' sh "$(basename "$deb")" "$(basename "$out"/ovrestal_*.dsc)" \
+            "$(id -u):$(id -g)"
     }
     status=0
-    progress "autopkgtest against the installed package" autopkgtest_run || status=$?
-    if [ "$status" -eq 75 ]; then
-        echo "autopkgtest: SKIP: other runs held the machine's package for 5 minutes"
-    elif [ "$status" -ne 0 ]; then
-        fail "autopkgtest failed:
-$(tail -n 40 "$work/autopkgtest.log")"
-    fi
-    grep -E '^installed-program +' "$work/autopkgtest.log" 2>/dev/null || true
+    progress "autopkgtest in a throwaway root" autopkgtest_run || status=$?
+    [ "$status" -eq 0 ] || fail "autopkgtest failed (status $status):
+$(tail -n 40 "$exchange/autopkgtest.log" 2>/dev/null)"
+    grep -E '^installed-program +' "$exchange/autopkgtest.log" 2>/dev/null || true
 fi
 
 # Control fields.

@@ -13,12 +13,7 @@
 
 using fileio::FileDescriptor;
 using fileio::LockedReason;
-
-namespace {
-
-constexpr const char* NotRegularReason = "Not a regular file";
-
-} // namespace
+using fileio::NotRegularReason;
 
 bool FileExists(const SystemString& fileName)
 {

@@ -29,9 +29,10 @@ struct OldFile
 };
 
 // The file under the name as the kernel opens it for this user, with its own rules for
-// links, asking its permissions: reading and writing a regular file (a rename would
-// otherwise replace a file the user may not write, and a write in place first copies
-// the old content), writing anything else. Its locks are held until the save ends.
+// links, asking its permissions to read and write it (a rename would otherwise replace
+// a file the user may not write, and a write in place first copies the old content).
+// Only a regular file is written: anything else (a FIFO whose reader never reads, a
+// device) is refused before it is opened. Its locks are held until the save ends.
 OldFile OpenAndLock(const SystemString& fileName)
 {
     OldFile old;
@@ -45,13 +46,14 @@ OldFile OpenAndLock(const SystemString& fileName)
         throw EFCreateError(fileName, errno);
     if (S_ISDIR(old.status.st_mode))
         throw EFCreateError(fileName, EISDIR);
+    if (!S_ISREG(old.status.st_mode))
+        throw EFCreateError(fileName, NotRegularReason, EINVAL);
     // The same file again, through its descriptor: the name is not looked up twice.
-    const int access = S_ISREG(old.status.st_mode) ? O_RDWR : O_WRONLY;
+    constexpr int Access = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const std::string self = SelfLink(path.Get());
-    old.fd = FileDescriptor(::open(self.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    old.fd = FileDescriptor(::open(self.c_str(), Access));
     if (!old.fd && errno == ENOENT) { // no /proc: by name, and only if it is the same file
-        old.fd =
-            FileDescriptor(::open(fileName.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        old.fd = FileDescriptor(::open(fileName.c_str(), Access));
         struct stat again
         {};
         if (old.fd && (::fstat(old.fd.Get(), &again) != 0 || again.st_dev != old.status.st_dev ||
@@ -64,7 +66,8 @@ OldFile OpenAndLock(const SystemString& fileName)
         throw EFCreateError(fileName, errno);
     if (!LockFile(old.fd.Get(), true))
         throw EFCreateError(fileName, LockedReason, EWOULDBLOCK);
-    // Writes in place should wait for a FIFO's reader like any other writer.
+    // Opened without waiting (a name swapped for a FIFO meanwhile is then refused as
+    // another file); written as any file is.
     const int flags = ::fcntl(old.fd.Get(), F_GETFL);
     if (flags != -1)
         ::fcntl(old.fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
@@ -87,16 +90,15 @@ bool IsNoPermission(int error)
 
 // The new file beside the old one, carrying the old one's identity and inode flags.
 // None where a rename would change what the name stands for or who may use it: a file
-// with several names, a FIFO or device, a file whose place is not the one the kernel
+// with several names, a file whose place is not the one the kernel
 // opened (a /proc link, a name changed meanwhile), a mount point, an entry spelled otherwise in a
 // folder that ignores case, an identity that cannot be given exactly, a folder that
 // takes no new file while the old one may be written.
 std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const Place& place,
                                          const OldFile& old)
 {
-    if (old.fd &&
-        (!S_ISREG(old.status.st_mode) || old.status.st_nlink > 1 || !IsPlaceOf(place, old.status) ||
-         IsMountPoint(old.fd.Get()) || SpelledOtherwise(place)))
+    if (old.fd && (old.status.st_nlink > 1 || !IsPlaceOf(place, old.status) ||
+                   IsMountPoint(old.fd.Get()) || SpelledOtherwise(place)))
         return std::nullopt;
     NewFile file = CreateNewFile(place.dir.Get(), place.base);
     if (!file.fd) {
@@ -124,14 +126,30 @@ void SyncFolder(const Place& place)
         ::fsync(dir.Get());
 }
 
+// The text already written to the new file goes in place from there; the new file's
+// temporary name goes at once (taken back first: a sticky folder lets only a file's
+// owner remove it).
+void WriteInPlaceFrom(NewFile& file, const SystemString& fileName, int dir, const std::string& base,
+                      const OldFile& old)
+{
+    [[maybe_unused]] const int ignored = ::fchown(file.fd.Get(), ::geteuid(), ::getegid());
+    file.name.Remove();
+    FileContent written(file.fd.Get());
+    WriteInPlace(fileName, dir, base, old.fd.Get(), old.status, written);
+}
+
 } // namespace
 
 void WriteFileContent(const SystemString& fileName, ByteSource& source)
 {
     if (fileName.empty())
         throw EFCreateError(fileName, ENOENT);
-    if (fileName.ends_with('/'))
-        throw EFCreateError(fileName, EISDIR);
+    // A name ending in '/' names a folder: the kernel's own answer for it ("Not a
+    // directory" for a file there, what creating it says where there is nothing).
+    if (fileName.ends_with('/')) {
+        const FileDescriptor named(::open(fileName.c_str(), O_PATH | O_CLOEXEC));
+        throw EFCreateError(fileName, !named && errno != ENOENT ? errno : EISDIR);
+    }
     OldFile old;
     Place place;
     // A file made under the name between the two looks is opened in the next round.
@@ -151,6 +169,13 @@ void WriteFileContent(const SystemString& fileName, ByteSource& source)
         return;
     }
     Write(file->fd.Get(), source);
+    // The write took away what the kernel takes from a file written to (the set-user-ID
+    // and set-group-ID bits, a file capability): given again now the text is in, and
+    // checked.
+    if (old.fd && !GiveIdentity(old.fd.Get(), old.status, file->fd.Get())) {
+        WriteInPlaceFrom(*file, fileName, dir, base, old);
+        return;
+    }
     // A new file gets its name by a link, which leaves no temporary name behind; a file
     // another program made under it meanwhile is replaced, as any old file is.
     int error = Publish(*file, dir, base, base, bool(old.fd));
@@ -162,11 +187,6 @@ void WriteFileContent(const SystemString& fileName, ByteSource& source)
     }
     if (!old.fd || (error != EPERM && error != EBUSY && error != EXDEV))
         throw EFCreateError(fileName, error);
-    // The kernel refuses to rename onto the name (a sticky folder, a mount point). The
-    // new file's temporary name goes at once (taken back first: a sticky folder lets
-    // only a file's owner remove it); its text goes in place from there.
-    [[maybe_unused]] const int ignored = ::fchown(file->fd.Get(), ::geteuid(), ::getegid());
-    file->name.Remove();
-    FileContent written(file->fd.Get());
-    WriteInPlace(fileName, dir, base, old.fd.Get(), old.status, written);
+    // The kernel refuses to rename onto the name (a sticky folder, a mount point).
+    WriteInPlaceFrom(*file, fileName, dir, base, old);
 }

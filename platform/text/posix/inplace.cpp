@@ -5,7 +5,6 @@
 #include "posixio.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
@@ -17,38 +16,6 @@
 namespace fileio {
 
 namespace {
-
-// Writing to a FIFO whose reader has gone raises SIGPIPE, which would end the
-// program with the user's text unsaved: the write should fail with EPIPE instead.
-class SigPipeBlocked
-{
-public:
-    SigPipeBlocked()
-    {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    }
-    SigPipeBlocked(const SigPipeBlocked&) = delete;
-    SigPipeBlocked& operator=(const SigPipeBlocked&) = delete;
-    ~SigPipeBlocked()
-    {
-        sigset_t pending;
-        if (!wasPending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now{};
-            sigtimedwait(&pipe_, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-
-private:
-    sigset_t pipe_{};
-    sigset_t previous_{};
-    bool wasPending_ = false;
-};
 
 // True on a file system that writes every change to new blocks (btrfs, ZFS, bcachefs),
 // unless the file is marked to be overwritten where it lies (no copy on write).
@@ -122,13 +89,6 @@ int Overwrite(int fd, ByteSource& source, const struct stat& before, std::size_t
 void WriteInPlace(const SystemString& fileName, int dir, const std::string& base, int fd,
                   const struct stat& status, ByteSource& source)
 {
-    if (!S_ISREG(status.st_mode)) {
-        SigPipeBlocked noSigPipe;
-        std::size_t written = 0;
-        if (!WriteAll(fd, source, written))
-            throw EWriteError(errno);
-        return;
-    }
     OldCopy copy = OldCopy::Keep(fileName, dir, base, fd, status);
     // Where the old content cannot be put back its copy stays: the one whole old content.
     std::size_t changed = 0;

@@ -63,6 +63,34 @@ int NameUnnamed(NewFile& file, int dirFd, const std::string& base)
     return error;
 }
 
+// Renames the folder's entry `from` to `to` unless `to` is taken (EEXIST then). Where
+// the file system knows no such rename (FUSE file systems such as exFAT's refuse the flag
+// with EINVAL), a hard link and the old name's removal, else the name made exclusively
+// first and renamed onto, keep the same promise.
+int RenameNoReplace(int dirFd, const std::string& from, const std::string& to)
+{
+    if (::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::linkat(dirFd, from.c_str(), dirFd, to.c_str(), 0) == 0) {
+        ::unlinkat(dirFd, from.c_str(), 0);
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    const int taken =
+        ::openat(dirFd, to.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (taken < 0)
+        return errno;
+    ::close(taken);
+    if (::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    ::unlinkat(dirFd, to.c_str(), 0);
+    return error;
+}
+
 } // namespace
 
 std::string RandomName(std::string_view before, std::string_view base, std::string_view after)
@@ -112,11 +140,13 @@ int Publish(NewFile& file, int dirFd, const std::string& base, const std::string
         if (const int error = NameUnnamed(file, dirFd, base); error != 0)
             return error;
     }
-    const int result = replace ? ::renameat(dirFd, file.name.Name().c_str(), dirFd, name.c_str())
-                               : ::renameat2(dirFd, file.name.Name().c_str(), dirFd, name.c_str(),
-                                             RENAME_NOREPLACE);
-    if (result != 0)
-        return errno;
+    int error = 0;
+    if (!replace)
+        error = RenameNoReplace(dirFd, file.name.Name(), name);
+    else if (::renameat(dirFd, file.name.Name().c_str(), dirFd, name.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        return error;
     file.name.Keep();
     return 0;
 }

@@ -54,48 +54,6 @@ bool MayFollow(int dir, const struct stat& link)
            !ProtectedSymlinks();
 }
 
-// The name with the case of its Latin and Cyrillic letters turned: all to lower case,
-// or each to the other.
-enum class Case
-{
-    Lower,
-    Swapped
-};
-
-std::string TurnCase(const std::string& name, Case turn)
-{
-    std::string result = name;
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        auto byte = static_cast<unsigned char>(result[i]);
-        if (byte < 0x80) {
-            const bool upper = byte >= 'A' && byte <= 'Z';
-            const bool lower = byte >= 'a' && byte <= 'z';
-            if (upper || (lower && turn == Case::Swapped))
-                result[i] = static_cast<char>(byte ^ 0x20);
-            continue;
-        }
-        // Cyrillic in UTF-8: D0 80-AF and D1 80-9F. U+0400-040F <-> U+0450-045F and
-        // U+0410-042F <-> U+0430-044F.
-        if ((byte != 0xD0 && byte != 0xD1) || i + 1 >= result.size())
-            continue;
-        const unsigned code =
-            ((byte & 0x1Fu) << 6) | (static_cast<unsigned char>(result[i + 1]) & 0x3Fu);
-        unsigned turned = code;
-        if (code >= 0x400 && code < 0x410)
-            turned = code + 0x50;
-        else if (code >= 0x410 && code < 0x430)
-            turned = code + 0x20;
-        else if (turn == Case::Swapped && code >= 0x430 && code < 0x450)
-            turned = code - 0x20;
-        else if (turn == Case::Swapped && code >= 0x450 && code < 0x460)
-            turned = code - 0x50;
-        result[i] = static_cast<char>(0xC0 | (turned >> 6));
-        result[i + 1] = static_cast<char>(0x80 | (turned & 0x3F));
-        ++i;
-    }
-    return result;
-}
-
 } // namespace
 
 Place Locate(const SystemString& fileName)
@@ -142,13 +100,6 @@ Place Locate(const SystemString& fileName)
 
 bool SpelledOtherwise(const Place& place)
 {
-    // Only where the name's other spelling is found too is the folder read, once.
-    const std::string swapped = TurnCase(place.base, Case::Swapped);
-    struct stat other
-    {};
-    if (swapped == place.base ||
-        ::fstatat(place.dir.Get(), swapped.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
     const int fd = ::openat(place.dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const std::unique_ptr<DIR, int (*)(DIR*)> folder(fd >= 0 ? ::fdopendir(fd) : nullptr,
                                                      ::closedir);
@@ -157,14 +108,13 @@ bool SpelledOtherwise(const Place& place)
             ::close(fd);
         return false;
     }
-    const std::string wanted = TurnCase(place.base, Case::Lower);
-    bool otherSpelling = false;
-    while (const dirent* entry = ::readdir(folder.get())) {
+    // The name found the file (its entry's identity is the file's). Where the folder
+    // lists no entry of the name's own spelling, the file system stored the file under
+    // another one (another case, another normal form) and matched the name to it.
+    while (const dirent* entry = ::readdir(folder.get()))
         if (entry->d_name == place.base)
-            return false; // spelled as typed: a folder that minds case, or the same spelling
-        otherSpelling = otherSpelling || TurnCase(entry->d_name, Case::Lower) == wanted;
-    }
-    return otherSpelling;
+            return false;
+    return true;
 }
 
 bool IsPlaceOf(const Place& place, const struct stat& status)

@@ -28,9 +28,10 @@ Place Locate(const SystemString& fileName);
 // True when the entry is the file open as `fd`, whose status is `status`.
 bool IsPlaceOf(const Place& place, const struct stat& status);
 
-// True in a folder that ignores case (exFAT, FAT, NTFS, a case-folded folder) when the
-// entry is spelled otherwise than the name that found it: a rename would give the file
-// the name's spelling. Case is compared for Latin and Cyrillic letters.
+// True in a folder that matches names otherwise than byte for byte (exFAT, FAT and NTFS
+// ignore case) when the file's own entry, the one the file system stored, is spelled
+// otherwise than the name that found it: a rename would give the file the name's
+// spelling.
 bool SpelledOtherwise(const Place& place);
 
 } // namespace fileio

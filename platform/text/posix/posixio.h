@@ -14,6 +14,8 @@
 namespace fileio {
 
 inline constexpr const char* LockedReason = "The file is locked by another program";
+// What a file that is not a regular file (FIFO, device, socket) is refused with.
+inline constexpr const char* NotRegularReason = "Not a regular file";
 
 class FileDescriptor
 {

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "qtext.h"
 #include "qtpeer.h"
+#include "sessionbus.h"
 #include "startfile.h"
 #include "startmessages.h"
 
@@ -124,6 +125,7 @@ void TApplication::Initialize()
             peer_->argv.push_back(argument.data());
         peer_->argv.push_back(nullptr);
         peer_->argc = static_cast<int>(peer_->arguments.size());
+        StartNoSessionBus();
         {
             const StartMessages messages(title_);
             peer_->qt = std::make_unique<GuardedApplication>(peer_->argc, peer_->argv.data());

@@ -20,10 +20,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -38,9 +40,26 @@ QStringList NameFilters(const AnsiString& filter)
     return filters;
 }
 
-// Qt's dialog reads a name holding '"' as a list of quoted names, so a proposed name
-// with quotes would come back as some other file: confirmed as it stands, it is taken
-// as it stands.
+// True for a name whose text Qt would clean up otherwise than the kernel reads it: a ".."
+// step (after a symbolic link it leads where the link leads, not back up the text) or a
+// final '/' (no file has such a name: the kernel answers "Not a directory").
+bool KernelReadsOtherwise(const QString& name)
+{
+    return name.endsWith('/') || name == ".." || name.startsWith("../") || name.endsWith("/..") ||
+           name.contains("/../");
+}
+
+bool IsFolder(const QString& name)
+{
+    struct stat status
+    {};
+    return ::stat(ToSystem(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The name the dialog takes as it stands, where Qt's own reading of it would lead to some
+// other file: a proposal with '"' (Qt reads a list of quoted names in it), confirmed
+// unchanged, and a name the kernel reads otherwise than Qt's clean-up, that is not a
+// folder to go into. A relative one is in the folder the dialog shows.
 class FileDialog : public QFileDialog
 {
 public:
@@ -48,27 +67,30 @@ public:
         : QFileDialog(parent), proposed_(std::move(proposed))
     {}
 
-    // The proposed name, confirmed unchanged, in the folder the dialog shows; or empty.
-    QString TakenProposal() const
-    {
-        return tookProposal_ ? directory().absoluteFilePath(proposed_) : QString();
-    }
+    // The name taken as it stands, full; or empty.
+    QString Taken() const { return taken_; }
 
 protected:
     void accept() override
     {
         const auto* edit = findChild<QLineEdit*>("fileNameEdit");
-        if (!proposed_.contains('"') || !edit || edit->text() != proposed_) {
+        const QString typed = edit ? edit->text() : QString();
+        const QString full =
+            QFileInfo(typed).isAbsolute() ? typed : directory().absolutePath() + '/' + typed;
+        if (edit && proposed_.contains('"') && typed == proposed_) {
+            taken_ = directory().absoluteFilePath(proposed_);
+        } else if (edit && KernelReadsOtherwise(typed) && !IsFolder(full)) {
+            taken_ = full;
+        } else {
             QFileDialog::accept();
             return;
         }
-        tookProposal_ = true;
         QDialog::accept();
     }
 
 private:
     QString proposed_;
-    bool tookProposal_ = false;
+    QString taken_;
 };
 
 // The theme's icon, kept for the run by the application's style where it can.
@@ -187,12 +209,27 @@ struct Proposal
 Proposal ProposalOf(const TOpenDialog& component)
 {
     Proposal proposal;
-    proposal.current = QFileInfo(FromSystem(component.FileName));
+    const QString name = FromSystem(component.FileName);
+    proposal.current = QFileInfo(name);
+    // The last step of the name as it stands, with a final '/' kept.
+    const QString last = name.section('/', name.endsWith('/') ? -2 : -1);
+    const QString folderPart = name.left(name.size() - last.size());
+    if (proposal.current.isAbsolute() && KernelReadsOtherwise(folderPart)) {
+        // Qt would clean up the folder's name: the folder the kernel finds is shown.
+        if (char* found = ::realpath(ToSystem(folderPart).c_str(), nullptr)) {
+            proposal.folder = FromSystem(found);
+            std::free(found);
+            proposal.proposed = last;
+            return proposal;
+        }
+    }
     if (proposal.current.isAbsolute())
         proposal.folder = NearestFolder(proposal.current);
     proposal.proposed = proposal.folder.isEmpty()
                             ? proposal.current.fileName()
                             : QDir(proposal.folder).relativeFilePath(proposal.current.filePath());
+    if (name.endsWith('/') && !proposal.proposed.endsWith('/'))
+        proposal.proposed += '/';
     return proposal;
 }
 
@@ -408,11 +445,19 @@ bool TOpenDialog::Run(Purpose purpose)
     FileDialog& dialog = made->dialog;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    QString chosen = dialog.TakenProposal();
+    QString chosen = dialog.Taken();
     if (chosen.isEmpty() && !dialog.selectedFiles().isEmpty())
         chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     if (chosen.isEmpty())
         return false;
+    // No file has a name ending in '/': the open is refused as the kernel refuses it, as
+    // the open of any file the name leads to is (the save's own writing refuses it too).
+    if (purpose == Purpose::Open && chosen.endsWith('/')) {
+        struct stat status
+        {};
+        FileName = ToSystem(chosen);
+        throw EFOpenError(FileName, ::stat(FileName.c_str(), &status) != 0 ? errno : EISDIR);
+    }
     // Qt holds names as text, so bytes that are not UTF-8 come back changed. The
     // proposal taken as shown keeps its bytes; any other such name is refused, never
     // read or written under another name.

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs a command as root in a throwaway copy of this machine: an overlay of / whose changes
+# go to a tmpfs, in mount, PID, network, IPC and host-name namespaces of its own, with fresh
+# /dev, /proc, /run and /tmp. Packages it installs, the package manager's locks it takes and
+# the X servers it starts are its own; when the command ends, every process in it is killed
+# and all it wrote is gone. EXCHANGE, a folder of the caller's, is the one shared place: it
+# is /exchange inside.
+# Usage (as root): throwaway-root.sh EXCHANGE COMMAND [ARG...]
+set -euo pipefail
+if [ "${1:-}" != --inside ]; then
+    [ "$(id -u)" -eq 0 ] || { echo "throwaway-root.sh: takes root" >&2; exit 1; }
+    exchange=$(cd "$1" && pwd)
+    shift
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-root.XXXXXX")
+    trap 'rmdir "$scratch"' EXIT
+    status=0
+    unshare --mount --pid --net --ipc --uts --fork --kill-child --propagation private \
+        bash "$0" --inside "$scratch" "$exchange" "$@" || status=$?
+    exit "$status"
+fi
+
+scratch=$2 exchange=$3
+shift 3
+# The overlay's upper layer and its work folder on one tmpfs, which only this namespace sees.
+mount -t tmpfs -o mode=0755 throwaway "$scratch"
+mkdir "$scratch/upper" "$scratch/work" "$scratch/root"
+mount -t overlay throwaway -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
+root=$scratch/root
+
+mount -t proc proc "$root/proc"
+mount -t sysfs -o ro sysfs "$root/sys"
+mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
+for node in null zero full random urandom tty; do
+    touch "$root/dev/$node"
+    mount --bind "/dev/$node" "$root/dev/$node"
+done
+mkdir "$root/dev/pts" "$root/dev/shm"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
+ln -s pts/ptmx "$root/dev/ptmx"
+mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
+ln -s /proc/self/fd "$root/dev/fd"
+ln -s /proc/self/fd/0 "$root/dev/stdin"
+ln -s /proc/self/fd/1 "$root/dev/stdout"
+ln -s /proc/self/fd/2 "$root/dev/stderr"
+mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
+mkdir -m 1777 "$root/run/lock"
+mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
+mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/var/tmp"
+mkdir "$root/exchange"
+mount --bind "$exchange" "$root/exchange"
+hostname throwaway
+ip link set lo up 2>/dev/null || true
+
+exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    "$@"
