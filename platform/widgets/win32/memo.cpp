@@ -124,15 +124,23 @@ constexpr std::size_t WholeText = 64 << 10;
 
 // The end of the piece that starts at `from`: after a line break near `size` characters
 // on, never between the CR and the LF of one.
-std::size_t PieceEnd(std::wstring_view text, std::size_t from, std::size_t size)
+std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t size)
 {
     std::size_t end = std::min(text.size(), from + size);
     if (end == text.size())
         return end;
-    const std::size_t lineEnd = text.rfind(L'\n', end - 1);
-    if (lineEnd != std::wstring_view::npos && lineEnd >= from + size / 2)
+    const std::size_t lineEnd = text.rfind('\n', end - 1);
+    if (lineEnd != std::string_view::npos && lineEnd >= from + size / 2)
         return lineEnd + 1;
-    return text[end - 1] == L'\r' && text[end] == L'\n' ? end + 1 : end;
+    return text[end - 1] == '\r' && text[end] == '\n' ? end + 1 : end;
+}
+
+// Each piece is made UTF-16 as it is given: the whole text is never held twice over.
+std::wstring Wide(std::string_view text)
+{
+    std::wstring wide(text.size(), L'\0');
+    AnsiToUtf16(text, reinterpret_cast<char16_t*>(wide.data()));
+    return wide;
 }
 
 // Gives the edit control the text: at once when it is small, else the first piece as the
@@ -140,13 +148,13 @@ std::size_t PieceEnd(std::wstring_view text, std::size_t from, std::size_t size)
 // control lays out the rows of each piece as it gets it; each piece is sized to take about
 // a tenth of a second, as the last one did. At the end caret, view, undo and modified mark
 // are as a single SetWindowTextW leaves them.
-void GiveText(HWND edit, std::wstring_view text)
+void GiveText(HWND edit, std::string_view text)
 {
     using Clock = std::chrono::steady_clock;
     constexpr auto StepTime = std::chrono::milliseconds(100);
     std::size_t piece = WholeText;
     std::size_t given = std::min(text.size(), PieceEnd(text, 0, piece));
-    if (!SetWindowTextW(edit, std::wstring(text.substr(0, given)).c_str()))
+    if (!SetWindowTextW(edit, Wide(text.substr(0, given)).c_str()))
         throw EOutOfResources::MemoCapacity();
     if (given == text.size())
         return;
@@ -155,7 +163,7 @@ void GiveText(HWND edit, std::wstring_view text)
     while (given < text.size() && busy.Step(given)) {
         const auto start = Clock::now();
         const std::size_t end = PieceEnd(text, given, piece);
-        const std::wstring part(text.substr(given, end - given));
+        const std::wstring part = Wide(text.substr(given, end - given));
         SendMessageW(edit, EM_SETSEL, given, static_cast<LPARAM>(given));
         SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
         if (static_cast<std::size_t>(GetWindowTextLengthW(edit)) != end)
@@ -269,7 +277,7 @@ void TStrings::Put(AnsiString text)
     HWND window = WindowOf(&memo_);
     const LRESULT modified = SendMessageW(window, EM_GETMODIFY, 0, 0);
     try {
-        GiveText(window, WideFromAnsi(text));
+        GiveText(window, text);
     } catch (...) {
         // The old text back, as a text the edit control could not take leaves it.
         SetWindowTextW(window, WideFromAnsi(old).c_str());
