@@ -88,9 +88,18 @@ public:
     {}
     ~Watcher() { Stop(); }
 
+    // The window's thread answers the watcher's last question before it waits for it.
     void Stop()
     {
         done_ = true;
+        while (!finished_) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            Sleep(5);
+        }
         if (thread_.joinable())
             thread_.join();
     }
@@ -121,12 +130,14 @@ private:
             EnumWindows(CloseDialogs, reinterpret_cast<LPARAM>(&dialogSeen));
             Sleep(200);
         }
+        finished_ = true;
     }
 
     HWND form_;
     HWND save_;
     HWND memo_;
     std::atomic<bool> done_ = false;
+    std::atomic<bool> finished_ = false;
     std::thread thread_;
 };
 
