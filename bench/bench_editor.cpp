@@ -8,7 +8,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "benchutil.h"
-#include "codepage.h"
+#include "qtext.h"
 #include "qtpeer.h"
 #include "textfile.h"
 
@@ -48,9 +48,7 @@ Text EditorText(const std::string& path)
 {
     Text text;
     text.bytes = ApplyReadingRules(PlainRead(path));
-    text.document = QString(qsizetype(text.bytes.size()), Qt::Uninitialized);
-    text.document.truncate(
-        qsizetype(DecodeEditorText(text.bytes, reinterpret_cast<char16_t*>(text.document.data()))));
+    text.document = FromAnsi(text.bytes).remove(u'\r');
     return text;
 }
 
@@ -211,9 +209,7 @@ int MemoryChild(const std::string& which, const std::string& path)
         Settle();
         const double ms = TimeMs([&] {
             std::string bytes = PlainRead(path);
-            QString document(qsizetype(bytes.size()), Qt::Uninitialized);
-            document.truncate(
-                qsizetype(DecodeEditorText(bytes, reinterpret_cast<char16_t*>(document.data()))));
+            QString document = FromAnsi(bytes).remove(u'\r');
             std::string().swap(bytes);
             bare.setPlainText(document);
             Settle();

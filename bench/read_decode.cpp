@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     if (!FollowsReadingRules(bytes))
         bytes = ApplyReadingRules(bytes);
     std::u16string shown(bytes.size(), u'\0');
-    shown.resize(DecodeEditorText(bytes, shown.data()));
+    AnsiToUtf16(bytes, shown.data());
     std::printf("%lld\n%zu\n", bench::MonotonicNs(), shown.size());
     std::fflush(stdout);
     std::_Exit(0);

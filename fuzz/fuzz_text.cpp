@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -53,18 +54,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(FollowsReadingRules(bytes) == (ApplyReadingRules(bytes) == bytes),
           "bytes that follow the rules come through unchanged, and only those");
 
-    // The code page: every byte maps to a character and back to itself.
+    // The code page: every byte maps to a character and back to itself, and a text too.
     for (unsigned char byte : bytes)
         Check(Cp1251::FromUnicode(Cp1251::ToUnicode(byte)) == byte, "byte round trip");
+    Check(Utf16ToAnsi(AnsiToUtf16(bytes)) == bytes, "text round trip");
 
-    // The editor's document and back gives the text.
-    std::u16string document(text.size(), u'\0');
-    document.resize(DecodeEditorText(text, document.data()));
-    Check(EncodeEditorText(document) == text, "document round trip");
-
-    // Any characters at all encode to text without a zero byte.
+    // Any characters at all: what may enter the editor holds no zero and converts to the
+    // code page and back unchanged.
     const std::u16string_view wide(reinterpret_cast<const char16_t*>(data), size / 2);
-    Check(EncodeEditorText(wide).find('\0') == std::string::npos, "encoded text has no zero");
+    const std::u16string kept = KeepToCodePage(wide);
+    Check(kept.find(u'\0') == std::u16string::npos, "kept text has no zero");
+    Check(AnsiToUtf16(Utf16ToAnsi(kept)) == kept, "kept text survives the code page");
+
+    // UTF-8: the strict reading takes exactly what the lossy one takes without a U+FFFD
+    // of its own making, and valid input comes back byte for byte.
+    const std::optional<std::u16string> strict = Utf8ToUtf16Strict(bytes);
+    const std::u16string lossy = Utf8ToUtf16(bytes);
+    if (strict) {
+        Check(*strict == lossy, "strict and lossy agree on UTF-8");
+        Check(Utf16ToUtf8(*strict) == bytes, "UTF-8 round trip");
+    } else {
+        Check(lossy.find(u'\xFFFD') != std::u16string::npos, "a malformed byte shows as U+FFFD");
+    }
+    Check(Utf8ToUtf16Strict(Utf16ToUtf8(wide)).has_value(), "any UTF-16 gives valid UTF-8");
 
     // What is written from a text is the text (on some inputs: it costs a flush).
     if (size > 0 && data[0] % 32 == 0) {

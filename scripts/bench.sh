@@ -10,7 +10,7 @@ build=${BENCH_BUILD:-$top/build-bench}
 bash "$top/scripts/deps.sh" build bench
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRESTAL_TESTS=OFF >/dev/null
 cmake --build "$build" --target bench_reading bench_editor bench_memory bench_startup bench_large \
-    bench_keys bench_dialogs
+    bench_keys bench_dialogs bench_reader
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 echo "nproc: $(nproc)"
@@ -19,6 +19,7 @@ status=0
 "$build/bench/bench_editor" || status=1
 "$build/bench/bench_memory" || status=1
 "$build/bench/bench_startup" || status=1
+"$build/bench/bench_reader" || status=1
 # Large files in a real X server, where SciTE can be measured beside the program.
 if command -v Xvfb >/dev/null; then
     work=$(mktemp -d)

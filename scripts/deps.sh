@@ -12,8 +12,8 @@ needs_i386=0
 for group in "$@"; do
     case $group in
     build) packages+=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-        qt6-qpa-plugins) ;;
-    test) packages+=(qt6-base-private-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core util-linux
+        qt6-qpa-plugins nlohmann-json3-dev) ;;
+    test) packages+=(qt6-base-private-dev libgtest-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core util-linux
         acl mount libglib2.0-bin desktop-file-utils dbus at-spi2-core
         btrfs-progs exfatprogs exfat-fuse e2fsprogs) ;;
     package) packages+=(dpkg-dev debhelper fakeroot lintian appstream desktop-file-utils

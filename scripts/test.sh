@@ -1,15 +1,59 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless: the Linux build (preset dev, in
-# build-dev), then the Windows builds (x64 and x86, cross-compiled, their tests under wine).
-set -euo pipefail
+# build-dev), with --sanitize the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer (preset asan, the package test aside), then the Windows builds
+# (x64 and x86, cross-compiled, their tests under wine). Every suite runs even when another
+# failed; the end says how each went, and the status is 1 when any failed. A line at least
+# every 30 s, whatever runs.
+#   test.sh [--sanitize]
+set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/deps.sh" build test package windows
-cd "$top"
-cmake --preset dev >/dev/null
-cmake --build --preset dev
-ctest --preset dev -j "$(nproc)"
-for preset in windows-x64 windows-x86; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-    ctest --preset "$preset" -j "$(nproc)"
+source "$top/scripts/steps.sh"
+suites=(dev)
+case ${1:-} in
+'') ;;
+--sanitize) suites+=(asan) ;;
+*) echo "test.sh: unknown option '$1' (--sanitize)" >&2; exit 2 ;;
+esac
+suites+=(windows-x64 windows-x86)
+step "packages" bash "$top/scripts/deps.sh" build test package windows || exit 1
+cd "$top" || exit 1
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+started=$SECONDS
+summary=()
+failed=0
+for preset in "${suites[@]}"; do
+    suite_started=$SECONDS
+    log=$logs/$preset
+    if ! step "$preset: configure" cmake --preset "$preset" >/dev/null ||
+        ! step "$preset: build" cmake --build --preset "$preset"; then
+        summary+=("$preset: FAILED to build")
+        failed=1
+        continue
+    fi
+    step_tests --preset "$preset" >"$logs/$preset.tests"
+    status=0
+    STEP_LOG=$log STEP_TESTS=$logs/$preset.tests step "$preset: tests" \
+        ctest --preset "$preset" -j "$(nproc)" || status=$?
+    # ctest ends with "N% tests passed, F tests failed out of T" and lists the skipped ones.
+    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+    failures=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of .*/\1/p' "$log" | tail -n 1)
+    skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log")
+    took=$((SECONDS - suite_started))
+    if [ "$status" -eq 0 ] && [ -n "$total" ]; then
+        summary+=("$preset: passed, $total tests ($skipped skipped), ${took} s")
+    else
+        failed=1
+        names=$(awk '/^The following tests FAILED:/ { listed = 1; next }
+            listed && /^[[:space:]]+[0-9]+ - / { sub(/^[[:space:]]+[0-9]+ - /, ""); sub(/ \([^()]*\)$/, ""); printf "%s ", $0; next }
+            { listed = 0 }' "$log")
+        summary+=("$preset: FAILED, ${failures:-?} of ${total:-?} tests failed (${names% }), ${took} s")
+    fi
 done
+
+echo
+echo "Summary ($((SECONDS - started)) s):"
+printf '  %s\n' "${summary[@]}"
+exit "$failed"

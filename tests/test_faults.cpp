@@ -38,7 +38,8 @@
 
 namespace {
 
-constexpr std::string_view SecondCopyFlag = "--as-second-copy";
+// One dash, as Qt's options have: the program refuses long options it does not know.
+constexpr std::string_view SecondCopyFlag = "-as-second-copy";
 
 using Clock = std::chrono::steady_clock;
 

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <optional>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -46,14 +45,6 @@ void TypeText(QWidget* widget, const QString& text)
     }
 }
 
-mode_t Mode(const QString& path)
-{
-    struct stat status
-    {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
-                                                                     : mode_t(-1);
-}
-
 } // namespace
 
 class TestSave : public FolderTest
@@ -73,7 +64,6 @@ private slots:
     void pasting();
     void errors_data();
     void errors();
-    void permissionsKept();
     void symbolicLinkKept();
 };
 
@@ -408,22 +398,8 @@ void TestSave::errors()
         QVERIFY(!QFileInfo::exists(target));
 }
 
-void TestSave::permissionsKept()
-{
-    ShownForm form;
-    const QString path = Path("a.daxo");
-    WriteBytes(path, "old");
-    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
-    QVERIFY(!Open(path).boxShown);
-    QTest::keyClicks(EditorOf(form->Memo1), "new ");
-
-    const CommandOutcome outcome = Save(path);
-    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
-    QCOMPARE(FileBytes(path), QByteArray("new old"));
-    QCOMPARE(Mode(path), mode_t(0640));
-    QCOMPARE(Listing(dir_->path()), QStringList{"a.daxo"});
-}
-
+// What a save keeps of the file (its rights, a link) is test_fileio's; here, that the
+// dialogs hand the save the link's own name, not the file it leads to.
 void TestSave::symbolicLinkKept()
 {
     ShownForm form;

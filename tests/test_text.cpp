@@ -1,290 +1,332 @@
-// The code page, the reading rules, the error texts and the application title.
+// The text layer's portable part: the code page and the conversions between the program's
+// texts, the reading rules, the errors and the system's texts for them. Built for Linux
+// and for Windows and run on both (under wine), each against its own system's converters.
 #include "codepage.h"
 #include "exceptions.h"
-#include "messages.h"
 #include "readingrules.h"
 #include "textfile.h"
 
-#include <QTest>
+#include <gtest/gtest.h>
 
 #include <cerrno>
-#include <iconv.h>
+#include <cstdlib>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
+#include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+using namespace std::string_literals;
 
 namespace {
 
-std::string Bytes(const QByteArray& bytes)
+#ifdef _WIN32
+// The system's own converters, independent of ours: nothing where they refuse the input.
+std::optional<std::u16string> SystemToUtf16(unsigned codePage, DWORD flags, std::string_view text)
 {
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (text.empty())
+        return std::u16string();
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
+    if (length <= 0)
+        return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(), length);
+    return std::u16string(wide.begin(), wide.end());
 }
 
-QByteArray QBytes(const std::string& bytes)
+std::optional<std::u16string> SystemCp1251(std::string_view text)
 {
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return SystemToUtf16(1251, MB_ERR_INVALID_CHARS, text);
 }
 
-std::u16string U16(const QString& text)
+std::optional<std::u16string> SystemUtf8(std::string_view text)
 {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          static_cast<std::size_t>(text.size()));
+    return SystemToUtf16(CP_UTF8, MB_ERR_INVALID_CHARS, text);
 }
 
-QString FromU16(const std::u16string& text)
+std::optional<std::string> SystemFromUtf16(std::u16string_view text)
 {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
+    if (text.empty())
+        return std::string();
+    const std::wstring wide(text.begin(), text.end());
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return std::nullopt;
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
 }
-
-std::u16string Decode(const std::string& text)
+#else
+std::optional<std::string> Iconv(const char* to, const char* from, std::string_view text)
 {
-    std::u16string out(text.size(), u'\xFFFF');
-    out.resize(DecodeEditorText(text, out.data()));
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string in(text);
+    std::string out(text.size() * 4 + 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (result == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
     return out;
 }
 
-// The system's own converter, independent of ours: the character of one byte, or -1.
-int SystemCp1251(unsigned char byte)
+std::optional<std::u16string> ToU16(const std::optional<std::string>& bytes)
 {
-    iconv_t cd = iconv_open("UTF-16LE", "CP1251");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return -2;
-    char in[1] = {static_cast<char>(byte)};
-    unsigned char out[4] = {};
-    char* inPtr = in;
-    char* outPtr = reinterpret_cast<char*>(out);
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (result == static_cast<std::size_t>(-1) || outLeft != 2)
-        return -1;
-    return out[0] | (out[1] << 8);
+    if (!bytes)
+        return std::nullopt;
+    std::u16string out;
+    for (std::size_t i = 0; i + 1 < bytes->size(); i += 2)
+        out += static_cast<char16_t>(static_cast<unsigned char>((*bytes)[i]) |
+                                     static_cast<unsigned char>((*bytes)[i + 1]) << 8);
+    return out;
 }
+
+std::optional<std::u16string> SystemCp1251(std::string_view text)
+{
+    return ToU16(Iconv("UTF-16LE", "CP1251", text));
+}
+
+std::optional<std::u16string> SystemUtf8(std::string_view text)
+{
+    return ToU16(Iconv("UTF-16LE", "UTF-8", text));
+}
+
+std::optional<std::string> SystemFromUtf16(std::u16string_view text)
+{
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return Iconv("UTF-8", "UTF-16LE", bytes);
+}
+#endif
 
 } // namespace
 
-class TestText : public QObject
+TEST(CodePage, EveryByteHasItsOwnCharacterAndBack)
 {
-    Q_OBJECT
-
-private slots:
-    void everyByteRoundTrips();
-    void tableMatchesSystemConverter();
-    void knownCharacters_data();
-    void knownCharacters();
-    void charactersOutsideThePage();
-    void editorText_data();
-    void editorText();
-    void encodeReplaces_data();
-    void encodeReplaces();
-    void encodeManyBreaks();
-    void longTextsAgainstTheTable();
-
-    void readingRules_data();
-    void readingRules();
-    void readingRulesAcrossBlockEdges();
-
-    void errorBoxText_data();
-    void errorBoxText();
-    void applicationTitle_data();
-    void applicationTitle();
-    void exceptionMessages();
-    void sysErrorMessage();
-};
-
-void TestText::everyByteRoundTrips()
-{
-    QSet<char16_t> seen;
-    for (int b = 0; b < 256; ++b) {
-        const char16_t ch = Cp1251::ToUnicode(static_cast<unsigned char>(b));
-        QVERIFY2(!seen.contains(ch), qPrintable(QString::number(b, 16)));
-        seen.insert(ch);
-        QCOMPARE(Cp1251::FromUnicode(ch), b);
+    std::set<char16_t> seen;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char16_t ch = Cp1251::ToUnicode(static_cast<unsigned char>(byte));
+        EXPECT_TRUE(seen.insert(ch).second) << "byte " << byte;
+        EXPECT_EQ(Cp1251::FromUnicode(ch), byte) << "byte " << byte;
     }
 }
 
-void TestText::tableMatchesSystemConverter()
+TEST(CodePage, TableIsTheSystemsWindows1251)
 {
-    if (SystemCp1251('A') != 'A')
-        QSKIP("the C library has no CP1251 converter");
-    for (int b = 0; b < 256; ++b) {
-        if (b == 0x98) // the system leaves it undefined; we keep U+0098
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte == 0x98) // the system leaves it undefined; we keep U+0098
             continue;
-        QCOMPARE(int(Cp1251::ToUnicode(static_cast<unsigned char>(b))),
-                 SystemCp1251(static_cast<unsigned char>(b)));
+        const std::string text(1, static_cast<char>(byte));
+        EXPECT_EQ(SystemCp1251(text), std::u16string(1, Cp1251::ToUnicode(byte))) << byte;
     }
 }
 
-void TestText::knownCharacters_data()
+TEST(CodePage, KnownCharacters)
 {
-    QTest::addColumn<int>("byte");
-    QTest::addColumn<int>("unicode");
-    QTest::newRow("NUL") << 0x00 << 0x0000;
-    QTest::newRow("DEL") << 0x7F << 0x007F;
-    QTest::newRow("Ђ") << 0x80 << 0x0402;
-    QTest::newRow("€") << 0x88 << 0x20AC;
-    QTest::newRow("undefined 0x98") << 0x98 << 0x0098;
-    QTest::newRow("nbsp") << 0xA0 << 0x00A0;
-    QTest::newRow("Ґ") << 0xA5 << 0x0490;
-    QTest::newRow("Ё") << 0xA8 << 0x0401;
-    QTest::newRow("«") << 0xAB << 0x00AB;
-    QTest::newRow("№") << 0xB9 << 0x2116;
-    QTest::newRow("»") << 0xBB << 0x00BB;
-    QTest::newRow("ї") << 0xBF << 0x0457;
-    QTest::newRow("А") << 0xC0 << 0x0410;
-    QTest::newRow("Я") << 0xDF << 0x042F;
-    QTest::newRow("а") << 0xE0 << 0x0430;
-    QTest::newRow("я") << 0xFF << 0x044F;
-}
-
-void TestText::knownCharacters()
-{
-    QFETCH(int, byte);
-    QFETCH(int, unicode);
-    QCOMPARE(int(Cp1251::ToUnicode(static_cast<unsigned char>(byte))), unicode);
-    QCOMPARE(Cp1251::FromUnicode(static_cast<char16_t>(unicode)), byte);
-}
-
-void TestText::charactersOutsideThePage()
-{
+    const struct
+    {
+        int byte;
+        char16_t unicode;
+    } cases[] = {
+        {0x00, 0x0000}, {0x7F, 0x007F}, {0x80, 0x0402}, {0x88, 0x20AC},
+        {0x98, 0x0098}, {0xA0, 0x00A0}, {0xA5, 0x0490}, {0xA8, 0x0401},
+        {0xAB, 0x00AB}, {0xB9, 0x2116}, {0xBB, 0x00BB}, {0xBF, 0x0457},
+        {0xC0, 0x0410}, {0xDF, 0x042F}, {0xE0, 0x0430}, {0xFF, 0x044F},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Cp1251::ToUnicode(static_cast<unsigned char>(c.byte)), c.unicode) << c.byte;
+        EXPECT_EQ(Cp1251::FromUnicode(c.unicode), c.byte) << c.byte;
+    }
     for (const char16_t ch : {u'\x0080', u'\x00C0', u'\x00E9', u'\x0400', u'\x045D', u'\x2029',
                               u'\xD83D', u'\xFFFD', u'\xFFFF'})
-        QCOMPARE(Cp1251::FromUnicode(ch), -1);
+        EXPECT_EQ(Cp1251::FromUnicode(ch), -1) << int(ch);
 }
 
-void TestText::editorText_data()
+TEST(CodePage, TextsBothWays)
 {
-    // Editor text and the document text it stands for: both directions hold.
-    QTest::addColumn<QByteArray>("editor");
-    QTest::addColumn<QString>("document");
-    QTest::newRow("empty") << QByteArray() << QString();
-    QTest::newRow("ascii") << QByteArray("Hello, world") << QStringLiteral("Hello, world");
-    QTest::newRow("break") << QByteArray("a\r\nb") << QStringLiteral("a\u2029b");
-    QTest::newRow("only breaks") << QByteArray("\r\n\r\n") << QStringLiteral("\u2029\u2029");
-    QTest::newRow("break at end") << QByteArray("a\r\n") << QStringLiteral("a\u2029");
-    QTest::newRow("cyrillic") << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2 \xB9\xA8")
-                              << QStringLiteral("Привет №Ё");
-    QTest::newRow("quotes and 0x98") << QByteArray("\xAB\x98\xBB") << QStringLiteral("«\u0098»");
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte)
+        all += static_cast<char>(byte);
+    const std::u16string wide = AnsiToUtf16(all);
+    ASSERT_EQ(wide.size(), 256u);
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(wide[static_cast<std::size_t>(byte)], Cp1251::ToUnicode(byte));
+    EXPECT_EQ(Utf16ToAnsi(wide), all);
+    // What the code page lacks becomes "?", each half of a pair too.
+    EXPECT_EQ(Utf16ToAnsi(u"a\u4E2D\U0001F600b\u00E9"), "a???b?");
+    EXPECT_EQ(Utf16ToAnsi(u"?"), "?");
 }
 
-void TestText::editorText()
+TEST(CodePage, WhatMayEnterTheEditor)
 {
-    QFETCH(QByteArray, editor);
-    QFETCH(QString, document);
-    QCOMPARE(FromU16(Decode(Bytes(editor))), document);
-    QCOMPARE(QBytes(EncodeEditorText(U16(document))), editor);
+    const struct
+    {
+        std::u16string typed;
+        std::u16string kept;
+    } cases[] = {
+        {u"", u""},
+        {u"Привет, №1 «Ё»", u"Привет, №1 «Ё»"},
+        {u"a\r\nb\nc\rd", u"a\r\nb\nc\rd"},
+        {u"caf\u00E9", u"caf?"},
+        {u"a\u4E2Db", u"a?b"},
+        {u"\U0001F600", u"?"}, // a pair is one character
+        {u"\xD83D"
+         u"a",
+         u"?a"},                          // half a pair alone
+        {u"\xDE00", u"?"},                // the other half alone
+        {u"x\u2029y\u2028z", u"x?y?z"},   // no break of the code page's
+        {std::u16string(1, u'\0'), u"?"}, // editor text holds no zero byte
+        {u"?\u0098", u"?\u0098"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeepToCodePage(c.typed), c.kept) << Utf16ToUtf8(c.typed);
 }
 
-void TestText::encodeReplaces_data()
+TEST(Utf8, StrictAndLossy)
 {
-    QTest::addColumn<QString>("document");
-    QTest::addColumn<QByteArray>("editor");
-    QTest::newRow("NUL") << QString(QChar(0)) << QByteArray("?");
-    QTest::newRow("latin é") << QStringLiteral("caf\u00E9") << QByteArray("caf?");
-    QTest::newRow("CJK") << QStringLiteral("a\u4E2Db") << QByteArray("a?b");
-    QTest::newRow("emoji, two units") << QStringLiteral("\U0001F600") << QByteArray("??");
-    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QByteArray("a?b");
-    // Lone CR and LF can only come from editor text that broke the rules; they keep
-    // their bytes.
-    QTest::newRow("lone CR LF") << QStringLiteral("\r\n") << QByteArray("\r\n");
-}
-
-void TestText::encodeReplaces()
-{
-    QFETCH(QString, document);
-    QFETCH(QByteArray, editor);
-    QCOMPARE(QBytes(EncodeEditorText(U16(document))), editor);
-}
-
-void TestText::encodeManyBreaks()
-{
-    // More breaks than the first guess at the size leaves room for.
-    const QString document = QString(QChar(0x2029)).repeated(1000) + QString("я").repeated(40);
-    QCOMPARE(QBytes(EncodeEditorText(U16(document))),
-             QByteArray("\r\n").repeated(1000) + QByteArray(40, '\xFF'));
-    QCOMPARE(FromU16(Decode(EncodeEditorText(U16(document)))), document);
-
-    std::string lone = "\r\r\n\n";
-    QCOMPARE(FromU16(Decode(lone)), QStringLiteral("\r\u2029\n"));
-}
-
-void TestText::longTextsAgainstTheTable()
-{
-    // Runs of ASCII and А-я go sixteen at a time: every mix of them with the rest of
-    // the page, breaks and characters outside it, at every offset, must come out as
-    // the table says one by one.
-    std::mt19937 random(866);
-    const char bytes[] = {'a',    ' ',    '\r',   '\n',   '\x01', '\x7F', '\x80',
-                          '\x98', '\xA8', '\xBF', '\xC0', '\xDF', '\xE0', '\xFF'};
-    const char16_t units[] = {0x0000, 0x0001, 0x003F, 0x007F, 0x0080, 0x00AB, 0x040F, 0x0410,
-                              0x042F, 0x0430, 0x044F, 0x0450, 0x2029, 0x2116, 0x8410, 0xFFFF};
-    for (int round = 0; round < 3000; ++round) {
-        std::string text(random() % 100, 'x');
-        for (char& ch : text)
-            ch = random() % 3 == 0 ? bytes[random() % sizeof bytes] : char(0xC0 + random() % 64);
-        std::u16string expected;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                expected += u'\x2029';
-                ++i;
-            } else {
-                expected += Cp1251::ToUnicode(static_cast<unsigned char>(text[i]));
-            }
+    const struct
+    {
+        std::string utf8;
+        std::optional<std::u16string> strict;
+        std::u16string lossy;
+    } cases[] = {
+        {"", u"", u""},
+        {"Z:\\заказ€\xF0\x9F\x98\x80.daxo", u"Z:\\заказ€\U0001F600.daxo",
+         u"Z:\\заказ€\U0001F600.daxo"},
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", u"\uFFFF\U0010FFFF", u"\uFFFF\U0010FFFF"},
+        {"a\xFF", std::nullopt, u"a\uFFFD"},
+        {"\x80z", std::nullopt, u"\uFFFDz"},                             // a lone continuation
+        {"\xC0\x80", std::nullopt, u"\uFFFD\uFFFD"},                     // overlong zero
+        {"\xE0\x9F\xBF", std::nullopt, u"\uFFFD\uFFFD\uFFFD"},           // overlong
+        {"\xED\xA0\x80", std::nullopt, u"\uFFFD\uFFFD\uFFFD"},           // a surrogate
+        {"\xF4\x90\x80\x80", std::nullopt, u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
+        {"\xD0", std::nullopt, u"\uFFFD"},                               // cut short
+        {"\xD0\xB6\xD0", std::nullopt, u"ж\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToUtf16Strict(c.utf8), c.strict) << c.utf8;
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.lossy) << c.utf8;
+        if (c.strict) {
+            EXPECT_EQ(Utf16ToUtf8(*c.strict), c.utf8);
         }
-        QCOMPARE(FromU16(Decode(text)), FromU16(expected));
-        QCOMPARE(QBytes(EncodeEditorText(expected)), QBytes(text));
-
-        std::u16string document(random() % 100, u'я');
-        for (char16_t& ch : document)
-            if (random() % 3 == 0)
-                ch = units[random() % std::size(units)];
-        std::string encoded;
-        for (const char16_t ch : document) {
-            const int byte = ch == 0 ? -1 : Cp1251::FromUnicode(ch);
-            encoded +=
-                ch == 0x2029 ? std::string("\r\n") : std::string(1, byte < 0 ? '?' : char(byte));
-        }
-        QCOMPARE(QBytes(EncodeEditorText(document)), QBytes(encoded));
     }
+    // A half of a surrogate pair alone becomes U+FFFD.
+    EXPECT_EQ(Utf16ToUtf8(u"a\xD83D"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16ToUtf8(u"\xDE00\xD83D"
+                          u"b"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b");
 }
 
-void TestText::readingRules_data()
+TEST(Utf8, AsTheSystemsConverterTakesIt)
 {
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("empty") << QByteArray() << QByteArray();
-    QTest::newRow("no breaks") << QByteArray("abc") << QByteArray("abc");
-    QTest::newRow("LF") << QByteArray("a\nb") << QByteArray("a\r\nb");
-    QTest::newRow("CR") << QByteArray("a\rb") << QByteArray("a\r\nb");
-    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb");
-    QTest::newRow("CR LF stays") << QByteArray("a\r\n") << QByteArray("a\r\n");
-    QTest::newRow("CR at end") << QByteArray("a\r") << QByteArray("a\r\n");
-    QTest::newRow("LF at start") << QByteArray("\nb") << QByteArray("\r\nb");
-    QTest::newRow("CR CR LF") << QByteArray("\r\r\n") << QByteArray("\r\n\r\n");
-    QTest::newRow("CR LF LF") << QByteArray("\r\n\n") << QByteArray("\r\n\r\n");
-    QTest::newRow("LF LF") << QByteArray("\n\n") << QByteArray("\r\n\r\n");
-    QTest::newRow("zero at start") << QByteArray("\0abc", 4) << QByteArray();
-    QTest::newRow("zero in middle") << QByteArray("ab\0c\nd", 6) << QByteArray("ab");
-    QTest::newRow("zero after CR") << QByteArray("ab\r\0\n", 5) << QByteArray("ab\r\n");
-    QByteArray all;
+    // Names are refused where the system's strict converter refuses them, and read as it
+    // reads them elsewhere; UTF-16 becomes the system's UTF-8. Pieces of every kind of
+    // sequence, good and bad, strung together at random.
+    const std::string pieces[] = {
+        "a",
+        "\x7F",
+        "\x80",
+        "\xBF",
+        "\xC0",
+        "\xC1",
+        "\xC2",
+        "\xDF",
+        "\xE0",
+        "\xED",
+        "\xEF",
+        "\xF0",
+        "\xF4",
+        "\xF5",
+        "\xFF",
+        "ж",
+        "€",
+        "\xF0\x9F\x98\x80",
+        "\xED\x9F\xBF",
+        "\xEE\x80\x80",
+        "\xF4\x8F\xBF\xBF",
+        "\xE0\xA0\x80",
+        "\xF0\x90\x80\x80",
+    };
+    const char16_t units[] = {u'a',      u'ж',      u'\x7FF',  u'\x800',  u'\xD7FF', u'\xD800',
+                              u'\xDBFF', u'\xDC00', u'\xDFFF', u'\xE000', u'\xFFFD', u'\xFFFF'};
+    std::mt19937 random(8);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 6); n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        const std::optional<std::u16string> ours = Utf8ToUtf16Strict(text);
+        ASSERT_EQ(ours, SystemUtf8(text)) << "round " << round;
+        refused += !ours;
+
+        std::u16string wide;
+        for (int n = static_cast<int>(random() % 6); n > 0; --n)
+            wide += units[random() % std::size(units)];
+        const std::string narrow = Utf16ToUtf8(wide);
+        if (const std::optional<std::string> system = SystemFromUtf16(wide)) {
+            ASSERT_EQ(narrow, *system) << "round " << round;
+        } else { // the system refuses a half of a pair alone; it becomes U+FFFD
+            ASSERT_NE(narrow.find("\xEF\xBF\xBD"), std::string::npos) << "round " << round;
+        }
+    }
+    EXPECT_GT(refused, 500); // the bad pieces do come up
+    EXPECT_LT(refused, 2500);
+}
+
+TEST(ReadingRules, BreaksBecomeCrLfAndTheTextEndsAtZero)
+{
+    const struct
+    {
+        std::string input, expected;
+    } cases[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\nb", "a\r\nb"},
+        {"a\rb", "a\r\nb"},
+        {"a\n\rb", "a\r\n\r\nb"}, // LF CR is two breaks
+        {"a\r\n", "a\r\n"},
+        {"a\r", "a\r\n"},
+        {"\nb", "\r\nb"},
+        {"\r\r\n", "\r\n\r\n"},
+        {"\r\n\n", "\r\n\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"\0abc"s, ""},
+        {"ab\0c\nd"s, "ab"},
+        {"ab\r\0\n"s, "ab\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ApplyReadingRules(c.input), c.expected) << c.input;
+        EXPECT_TRUE(FollowsReadingRules(c.expected)) << c.expected;
+        EXPECT_EQ(FollowsReadingRules(c.input), c.input == c.expected) << c.input;
+    }
+    std::string all;
     for (int b = 1; b < 256; ++b)
-        all += char(b);
-    QByteArray allExpected = all;
-    allExpected.replace("\n\x0B\x0C\r", "\r\n\x0B\x0C\r\n");
-    QTest::newRow("all non-zero bytes") << all << allExpected;
+        all += static_cast<char>(b);
+    std::string expected = all;
+    expected.replace(expected.find("\n\x0B\x0C\r"), 4, "\r\n\x0B\x0C\r\n");
+    EXPECT_EQ(ApplyReadingRules(all), expected);
 }
 
-void TestText::readingRules()
-{
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, expected);
-    QCOMPARE(QBytes(ApplyReadingRules(Bytes(input))), expected);
-    QVERIFY(FollowsReadingRules(Bytes(expected)));
-    QCOMPARE(FollowsReadingRules(Bytes(input)), input == expected);
-}
-
-void TestText::readingRulesAcrossBlockEdges()
+TEST(ReadingRules, AcrossBlockEdges)
 {
     // The scan looks at 64 bytes at once and copies in longer runs: breaks and pairs
     // that straddle the edges of its blocks, at every offset and over several blocks,
@@ -297,83 +339,65 @@ void TestText::readingRulesAcrossBlockEdges()
             if (random() % 4 == 0)
                 ch = alphabet[random() % 4];
         const std::string expected = ReadingRulesByteByByte(input);
-        QCOMPARE(QBytes(ApplyReadingRules(input)), QBytes(expected));
-        QCOMPARE(FollowsReadingRules(input), input == expected);
+        ASSERT_EQ(ApplyReadingRules(input), expected) << "round " << round;
+        ASSERT_EQ(FollowsReadingRules(input), input == expected) << "round " << round;
     }
 }
 
-void TestText::errorBoxText_data()
+TEST(Errors, Messages)
 {
-    QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("empty gets nothing") << QByteArray() << QByteArray();
-    QTest::newRow("period") << QByteArray("x.") << QByteArray("x.");
-    QTest::newRow("space") << QByteArray("x ") << QByteArray("x ");
-    QTest::newRow("LF") << QByteArray("x\n") << QByteArray("x\n");
-    QTest::newRow("hyphen 0x2D") << QByteArray("x-") << QByteArray("x-");
-    QTest::newRow("slash 0x2F") << QByteArray("x/") << QByteArray("x/.");
-    QTest::newRow("letter") << QByteArray("x") << QByteArray("x.");
-    QTest::newRow("quote 0x22") << QByteArray("\"x\"") << QByteArray("\"x\"");
-    QTest::newRow("closing paren 0x29") << QByteArray("(x)") << QByteArray("(x)");
-    QTest::newRow("high byte") << QByteArray("x\xC0") << QByteArray("x\xC0.");
-    QTest::newRow("UTF-8 letter") << QByteArray("файл") << QByteArray("файл.");
-    QTest::newRow("question mark") << QByteArray("x?") << QByteArray("x?.");
+    EXPECT_STREQ(EFOpenError("/a b/c.txt", "Reason").what(),
+                 "Cannot open file \"/a b/c.txt\". Reason");
+    EXPECT_STREQ(EFCreateError("x", "Permission denied").what(),
+                 "Cannot create file \"x\". Permission denied");
+    EXPECT_STREQ(EWriteError().what(), "Stream write error");
+    EXPECT_STREQ(EOutOfResources::MemoCapacity().what(), "Text exceeds memo capacity");
 }
 
-void TestText::errorBoxText()
+#ifdef _WIN32
+TEST(SystemTexts, HaveNoTrailingPeriodSpaceOrBreak)
 {
-    QFETCH(QByteArray, message);
-    QFETCH(QByteArray, expected);
-    QCOMPARE(QBytes(ErrorBoxText(Bytes(message))), expected);
+    for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
+                             ERROR_DISK_FULL, ERROR_PATH_NOT_FOUND}) {
+        const SystemString text = SysErrorMessage(static_cast<int>(code));
+        ASSERT_FALSE(text.empty()) << code;
+        const char last = text.back();
+        EXPECT_TRUE(last != '.' && last != ' ' && last != '\r' && last != '\n') << text;
+    }
 }
 
-void TestText::applicationTitle_data()
+TEST(SystemTexts, AnUnknownCodeIsNamed)
 {
-    QTest::addColumn<QByteArray>("program");
-    QTest::addColumn<QByteArray>("title");
-    QTest::newRow("EDITOR.EXE") << QByteArray("EDITOR.EXE") << QByteArray("Editor");
-    QTest::newRow("no period") << QByteArray("Ovrestal") << QByteArray("Ovrestal");
-    QTest::newRow("first period") << QByteArray("a.b.c") << QByteArray("a");
-    QTest::newRow("leading period") << QByteArray(".hidden") << QByteArray();
-    QTest::newRow("empty") << QByteArray() << QByteArray();
-    QTest::newRow("lower first stays") << QByteArray("oVRESTAL") << QByteArray("ovrestal");
-    QTest::newRow("cyrillic") << QByteArray("ОВРЕСТАЛ") << QByteArray("Оврестал");
-    QTest::newRow("cyrillic Ё Ђ Ґ Я") << QByteArray("ЯЁЂҐЯ.EXE") << QByteArray("Яёђґя");
-    QTest::newRow("folder with period")
-        << QByteArray("/opt/x.y/OVRESTAL") << QByteArray("Ovrestal");
-    QTest::newRow("other letters kept") << QByteArray("ÉCOLE") << QByteArray("École");
-    QTest::newRow("digits") << QByteArray("ED1TOR-2") << QByteArray("Ed1tor-2");
+    EXPECT_EQ(SysErrorMessage(0x2badbeef), "Unknown error 732806895");
 }
 
-void TestText::applicationTitle()
+// Run once in English and once in Russian (LC_ALL, which wine takes as the system's
+// language); OVRESTAL_SYSTEM_LANGUAGE says which, so a run that fell back to English
+// cannot pass as the Russian one. The texts are wine's own.
+TEST(SystemTexts, AreInTheSystemsLanguage)
 {
-    QFETCH(QByteArray, program);
-    QFETCH(QByteArray, title);
-    QCOMPARE(QBytes(ApplicationTitle(Bytes(program))), title);
+    const char* expected = std::getenv("OVRESTAL_SYSTEM_LANGUAGE");
+    const LANGID language = PRIMARYLANGID(::GetUserDefaultUILanguage());
+    if (expected != nullptr && std::string_view(expected) == "ru") {
+        ASSERT_EQ(language, LANG_RUSSIAN);
+        EXPECT_EQ(SysErrorMessage(ERROR_ACCESS_DENIED), "Доступ запрещён");
+        EXPECT_EQ(SysErrorMessage(ERROR_SHARING_VIOLATION), "Конфликт совместного доступа");
+    } else {
+        ASSERT_EQ(language, LANG_ENGLISH);
+        EXPECT_EQ(SysErrorMessage(ERROR_ACCESS_DENIED), "Access denied");
+        EXPECT_EQ(SysErrorMessage(ERROR_SHARING_VIOLATION), "Sharing violation");
+    }
 }
-
-void TestText::exceptionMessages()
+#else
+TEST(SystemTexts, AreTheCLibrarysWithoutAPeriod)
 {
-    QCOMPARE(QByteArray(EFOpenError("/a b/c.txt", "Reason").what()),
-             QByteArray("Cannot open file \"/a b/c.txt\". Reason"));
-    QCOMPARE(QByteArray(EFCreateError("x", "Permission denied").what()),
-             QByteArray("Cannot create file \"x\". Permission denied"));
-    QCOMPARE(QByteArray(EWriteError().what()), QByteArray("Stream write error"));
-    QCOMPARE(QByteArray(EOutOfResources::MemoCapacity().what()),
-             QByteArray("Text exceeds memo capacity"));
-}
-
-void TestText::sysErrorMessage()
-{
-    QCOMPARE(QBytes(SysErrorMessage(EACCES)), QByteArray("Permission denied"));
-    QCOMPARE(QBytes(SysErrorMessage(ENOENT)), QByteArray("No such file or directory"));
-    QCOMPARE(QBytes(SysErrorMessage(123456)), QByteArray("Unknown error 123456"));
+    EXPECT_EQ(SysErrorMessage(EACCES), "Permission denied");
+    EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
+    EXPECT_EQ(SysErrorMessage(123456), "Unknown error 123456");
     for (int e = 0; e < 140; ++e) {
         const std::string text = SysErrorMessage(e);
-        QVERIFY(!text.empty());
-        QVERIFY2(std::string(" \r\n.").find(text.back()) == std::string::npos, text.c_str());
+        ASSERT_FALSE(text.empty()) << e;
+        EXPECT_EQ(std::string(" \r\n.").find(text.back()), std::string::npos) << text;
     }
 }
-
-QTEST_GUILESS_MAIN(TestText)
-#include "test_text.moc"
+#endif

@@ -378,7 +378,8 @@ void TestWindow::brokenResource_data()
                       "\"Button3\"},")
         << "Resource TEST, Button3: the class TForm1 publishes no field Button3";
     QTest::newRow("not JSON") << QByteArray("\"Form1\"|Form1")
-                              << "Resource TEST: illegal number at offset 37";
+                              << "Resource TEST: parse error at line 3, column 13: syntax error "
+                                 "while parsing value - invalid literal; last read: '\"name\": F'";
 }
 
 void TestWindow::brokenResource()

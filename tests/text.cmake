@@ -1,5 +1,7 @@
-# The text and file layer's tests: no widgets, so they need only Qt Test.
+# The text and file layer's tests: no widgets, so they need only Qt Test, and GoogleTest for
+# the source the Windows build runs too.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+find_package(GTest REQUIRED)
 
 # The file system as the tests see it (extended attributes too), and faults made for
 # real (other users among them): shared by every suite.
@@ -15,14 +17,19 @@ add_dependencies(ovrestal_testfiles ovrestal_holdlock)
 target_include_directories(ovrestal_testfiles PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
 target_link_libraries(ovrestal_testfiles PUBLIC Qt6::Test)
 
-foreach(suite test_text test_fileio)
-    add_executable(${suite} ${CMAKE_CURRENT_LIST_DIR}/${suite}.cpp)
-    set_target_properties(${suite} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${suite} PRIVATE ovrestal_text ovrestal_testfiles)
-    add_test(NAME ${suite} COMMAND ${suite})
-    set_tests_properties(${suite} PROPERTIES TIMEOUT 120)
-endforeach()
+# The portable text layer: one source for both systems (tests/win32 builds it for Windows).
+add_executable(test_text ${CMAKE_CURRENT_LIST_DIR}/test_text.cpp)
+set_target_properties(test_text PROPERTIES AUTOMOC OFF)
+target_include_directories(test_text PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
+target_link_libraries(test_text PRIVATE ovrestal_text GTest::gtest_main)
+add_test(NAME test_text COMMAND test_text)
+set_tests_properties(test_text PROPERTIES TIMEOUT 120)
+
 # File systems made and mounted for it, and saves killed half way: slow on a busy machine.
+add_executable(test_fileio ${CMAKE_CURRENT_LIST_DIR}/test_fileio.cpp)
+set_target_properties(test_fileio PROPERTIES AUTOMOC ON)
+target_link_libraries(test_fileio PRIVATE ovrestal_text ovrestal_testfiles)
+add_test(NAME test_fileio COMMAND test_fileio)
 set_tests_properties(test_fileio PROPERTIES TIMEOUT 300)
 
 # The editor's engine below Qt: its store and its rules.

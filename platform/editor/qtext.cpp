@@ -4,34 +4,32 @@
 
 #include <QFile>
 
+namespace {
+
+std::u16string_view View(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+} // namespace
+
 QString FromAnsi(const AnsiString& text)
 {
     QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(result.data());
-    for (unsigned char byte : text)
-        *out++ = Cp1251::ToUnicode(byte);
+    AnsiToUtf16(text, reinterpret_cast<char16_t*>(result.data()));
     return result;
 }
 
 AnsiString ToAnsi(const QString& text)
 {
-    AnsiString result;
-    result.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar ch : text) {
-        int byte = Cp1251::FromUnicode(ch.unicode());
-        result += byte < 0 ? Cp1251::Replacement : static_cast<char>(byte);
-    }
-    return result;
+    return Utf16ToAnsi(View(text));
 }
 
 QString FromStore(const TextStore& store, std::size_t pos, std::size_t count)
 {
     QString text(static_cast<qsizetype>(count), Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
-    store.ForEach(pos, count, [&out](std::string_view bytes) {
-        for (unsigned char byte : bytes)
-            *out++ = Cp1251::ToUnicode(byte);
-    });
+    store.ForEach(pos, count, [&out](std::string_view bytes) { out = AnsiToUtf16(bytes, out); });
     return text;
 }
 
@@ -47,19 +45,7 @@ SystemString ToSystem(const QString& text)
 
 QString KeepToCodePage(const QString& text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        const char16_t code = ch.unicode();
-        const bool lineBreak = code == u'\n' || code == u'\r' || code == QChar::ParagraphSeparator;
-        if (lineBreak || (code != 0 && Cp1251::FromUnicode(code) >= 0)) {
-            result += ch;
-            continue;
-        }
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        result += QLatin1Char(Cp1251::Replacement);
-    }
-    return result;
+    const std::u16string kept = KeepToCodePage(View(text));
+    return QString(reinterpret_cast<const QChar*>(kept.data()),
+                   static_cast<qsizetype>(kept.size()));
 }

@@ -18,6 +18,5 @@ QString FromStore(const TextStore& store, std::size_t pos, std::size_t count);
 QString FromSystem(const SystemString& text);
 SystemString ToSystem(const QString& text);
 
-// The characters that may enter the editor: each one the code page cannot hold
-// becomes "?" (one for a surrogate pair); line breaks pass.
+// The characters that may enter the editor (see the code page's KeepToCodePage).
 QString KeepToCodePage(const QString& text);

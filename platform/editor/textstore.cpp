@@ -25,15 +25,21 @@ void TextStore::AssignOriginal(std::string_view bytes)
     size_ = bytes.size();
     if (size_ != 0)
         pieces_.push_back({false, 0, size_});
+    originalLfs_.Clear();
+    addedLfs_.Clear();
     lfs_.assign(pieces_.size(), npos);
-    lastCount_.first = npos;
+    lfStarts_.assign(pieces_.size(), 0);
     starts_.assign(pieces_.size(), 0);
+}
+
+std::string_view TextStore::Buffer(bool added) const
+{
+    return added ? std::string_view(added_) : originalBytes_;
 }
 
 std::string_view TextStore::View(const Piece& piece) const
 {
-    const std::string_view buffer = piece.added ? std::string_view(added_) : originalBytes_;
-    return buffer.substr(piece.start, piece.size);
+    return Buffer(piece.added).substr(piece.start, piece.size);
 }
 
 std::size_t TextStore::PieceAt(std::size_t pos, std::size_t& pieceStart) const
@@ -142,18 +148,85 @@ void TextStore::Replace(std::size_t pos, std::size_t count, const Pieces& pieces
     lfs_.erase(lfs_.begin() + at, lfs_.begin() + upto);
     lfs_.insert(lfs_.begin() + at, out.size(), npos);
     size_ = size_ - count + SizeOf(pieces);
-    lastCount_.first = npos;
     starts_.resize(pieces_.size());
+    lfStarts_.resize(pieces_.size());
     Renumber(first);
 }
 
 void TextStore::Renumber(std::size_t from)
 {
-    std::size_t start = from == 0 ? 0 : starts_[from - 1] + pieces_[from - 1].size;
+    // A piece's LF bytes are counted once they are needed: for the pieces after it. The
+    // last piece's are not, so a text typed on at its end is never counted through.
+    const auto lfsOf = [this](std::size_t i) {
+        if (lfs_[i] == npos)
+            lfs_[i] = LfsIn(pieces_[i], pieces_[i].size);
+        return lfs_[i];
+    };
+    std::size_t start = 0, lfs = 0;
+    if (from != 0) {
+        start = starts_[from - 1] + pieces_[from - 1].size;
+        lfs = lfStarts_[from - 1] + lfsOf(from - 1);
+    }
     for (std::size_t i = from; i < pieces_.size(); ++i) {
         starts_[i] = start;
+        lfStarts_[i] = lfs;
         start += pieces_[i].size;
+        if (i + 1 < pieces_.size())
+            lfs += lfsOf(i);
     }
+}
+
+std::size_t TextStore::LfsIn(const Piece& piece, std::size_t count) const
+{
+    LfBlocks& blocks = LfsOf(piece.added);
+    const std::string_view buffer = Buffer(piece.added);
+    return blocks.Before(buffer, piece.start + count) - blocks.Before(buffer, piece.start);
+}
+
+void TextStore::LfBlocks::CountTo(std::string_view bytes, std::size_t block)
+{
+    while (before_.size() <= block) {
+        const std::string_view counted = bytes.substr((before_.size() - 1) * Block, Block);
+        before_.push_back(before_.back() + static_cast<std::size_t>(
+                                               std::count(counted.begin(), counted.end(), '\n')));
+    }
+}
+
+std::size_t TextStore::LfBlocks::Before(std::string_view bytes, std::size_t pos)
+{
+    const std::size_t block = pos / Block;
+    CountTo(bytes, block);
+    const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(block * Block);
+    return before_[block] + static_cast<std::size_t>(std::count(
+                                from, bytes.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+}
+
+std::size_t TextStore::LfBlocks::AfterChars(std::string_view bytes, std::size_t from,
+                                            std::size_t to, std::size_t chars)
+{
+    const std::size_t target = from - Before(bytes, from) + chars;
+    // The last block that starts in (from, to] with fewer characters before it, found by
+    // halving; the place is in that block, or before the first.
+    const std::size_t first = from / Block + 1, last = to / Block;
+    std::size_t at = from;
+    if (first <= last) {
+        CountTo(bytes, last);
+        std::size_t lo = first, hi = last + 1;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (mid * Block - before_[mid] < target)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo > first)
+            at = (lo - 1) * Block;
+    }
+    std::size_t have = at - Before(bytes, at);
+    for (; at < to && have < target; ++at)
+        if (bytes[at] != '\n')
+            ++have;
+    return at;
 }
 
 std::size_t TextStore::Find(std::size_t pos, char ch, std::size_t limit) const
@@ -190,74 +263,38 @@ std::size_t TextStore::FindBack(std::size_t pos, char ch) const
     }
 }
 
-std::size_t TextStore::LfIn(std::size_t index) const
-{
-    if (lfs_[index] == npos) {
-        const std::string_view bytes = View(pieces_[index]);
-        lfs_[index] = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    }
-    return lfs_[index];
-}
-
 std::size_t TextStore::CountLf(std::size_t pos) const
 {
-    const auto countIn = [this](std::size_t from, std::size_t to) {
-        std::size_t count = 0;
-        ForEach(from, to - from, [&count](std::string_view bytes) {
-            count += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-        });
-        return count;
-    };
-    // Near the last answer, as a caret moving about asks: count only the way between.
-    if (lastCount_.first != npos) {
-        const auto [at, count] = lastCount_;
-        if (pos >= at && pos - at <= size_ / 8)
-            return (lastCount_ = {pos, count + countIn(at, pos)}).second;
-        if (pos < at && at - pos <= size_ / 8)
-            return (lastCount_ = {pos, count - countIn(pos, at)}).second;
-    }
-    std::size_t count = 0;
+    if (pieces_.empty())
+        return 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < pieces_.size() && start < pos; ++i) {
-        const std::size_t size = pieces_[i].size;
-        if (start + size <= pos) {
-            count += LfIn(i);
-        } else {
-            count += countIn(start, pos);
-        }
-        start += size;
-    }
-    return (lastCount_ = {pos, count}).second;
+    const std::size_t index = PieceAt(pos, start);
+    return lfStarts_[index] + LfsIn(pieces_[index], pos - start);
 }
 
 std::size_t TextStore::PositionOfChar(std::size_t charPos) const
 {
-    std::size_t chars = 0; // characters before piece i
-    for (std::size_t i = 0; i < pieces_.size(); ++i) {
-        const std::size_t pieceChars = pieces_[i].size - LfIn(i);
-        if (chars + pieceChars <= charPos && i + 1 < pieces_.size()) {
-            chars += pieceChars;
-            continue;
-        }
-        // Within this piece: a CR LF counts once, at its CR. Whole blocks first.
-        const std::string_view bytes = View(pieces_[i]);
-        constexpr std::size_t Block = 4096;
-        std::size_t k = 0;
-        while (bytes.size() - k > Block) {
-            const std::string_view block = bytes.substr(k, Block);
-            const auto blockChars =
-                Block - static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
-            if (chars + blockChars > charPos)
-                break;
-            chars += blockChars;
-            k += Block;
-        }
-        for (; k < bytes.size() && chars < charPos; ++k)
-            if (bytes[k] != '\n')
-                ++chars;
-        // Never between a CR and its LF.
-        const std::size_t pos = starts_[i] + k;
-        return pos < size_ && At(pos) == '\n' ? pos + 1 : pos;
+    if (pieces_.empty())
+        return 0;
+    // The first piece with more characters up to its end (a CR LF counts once, at its CR),
+    // else the last.
+    const auto charsBefore = [this](std::size_t i) { return starts_[i] - lfStarts_[i]; };
+    std::size_t lo = 1, hi = pieces_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (charsBefore(mid) <= charPos)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    return 0;
+    const std::size_t i = lo - 1;
+    const Piece& piece = pieces_[i];
+    const std::size_t k =
+        LfsOf(piece.added)
+            .AfterChars(Buffer(piece.added), piece.start, piece.start + piece.size,
+                        charPos - std::min(charPos, charsBefore(i))) -
+        piece.start;
+    // Never between a CR and its LF.
+    const std::size_t pos = starts_[i] + k;
+    return pos < size_ && At(pos) == '\n' ? pos + 1 : pos;
 }

@@ -49,19 +49,43 @@ public:
     std::size_t Find(std::size_t pos, char ch, std::size_t limit = npos) const;
     // The last `ch` before `pos`; npos if none.
     std::size_t FindBack(std::size_t pos, char ch) const;
-    // How many LF bytes lie before `pos`.
+    // How many LF bytes lie before `pos`: the line `pos` is in. In logarithmic time, as a
+    // screen reader asks it of every change.
     std::size_t CountLf(std::size_t pos) const;
     // The byte of a character position that counts each CR LF as one character (as a
-    // screen reader counts): the inverse of pos - CountLf(pos).
+    // screen reader counts): the inverse of pos - CountLf(pos), in logarithmic time.
     std::size_t PositionOfChar(std::size_t charPos) const;
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 private:
+    // The LF bytes of one buffer counted by blocks, as far as they were asked for: a
+    // buffer never changes what it holds (the typed one only grows), so a count stays
+    // true for as long as the buffer lives.
+    class LfBlocks
+    {
+    public:
+        void Clear() { before_.assign(1, 0); }
+        // LF bytes in bytes[0, pos).
+        std::size_t Before(std::string_view bytes, std::size_t pos);
+        // The first place in bytes[from, to] with `chars` other bytes than LF between it
+        // and `from`; `to` when there is none.
+        std::size_t AfterChars(std::string_view bytes, std::size_t from, std::size_t to,
+                               std::size_t chars);
+
+    private:
+        static constexpr std::size_t Block = 4096;
+        void CountTo(std::string_view bytes, std::size_t block);
+        std::vector<std::size_t> before_{0}; // LF bytes before each block counted
+    };
+
     std::string_view View(const Piece& piece) const;
+    std::string_view Buffer(bool added) const;
+    LfBlocks& LfsOf(bool added) const { return added ? addedLfs_ : originalLfs_; }
+    // LF bytes in the first `count` bytes of the piece.
+    std::size_t LfsIn(const Piece& piece, std::size_t count) const;
     // The piece holding byte `pos` (the last one for pos == Size()) and its start.
     std::size_t PieceAt(std::size_t pos, std::size_t& pieceStart) const;
-    std::size_t LfIn(std::size_t index) const;
     void Renumber(std::size_t from);
 
     void AssignOriginal(std::string_view bytes);
@@ -72,9 +96,10 @@ private:
     std::string_view originalBytes_;
     AnsiString added_;
     Pieces pieces_;
-    std::vector<std::size_t> starts_;      // of each piece in the text
-    mutable std::vector<std::size_t> lfs_; // LF bytes in each piece, npos when not counted
-    mutable std::pair<std::size_t, std::size_t> lastCount_{npos, 0}; // CountLf's last answer
+    std::vector<std::size_t> starts_;   // of each piece in the text
+    std::vector<std::size_t> lfs_;      // LF bytes in each piece
+    std::vector<std::size_t> lfStarts_; // LF bytes before each piece
+    mutable LfBlocks originalLfs_, addedLfs_;
     std::size_t size_ = 0;
 };
 

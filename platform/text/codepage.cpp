@@ -1,13 +1,7 @@
 #include "codepage.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -49,7 +43,7 @@ constexpr std::array<char16_t, 256> MakeForward()
 
 constexpr std::array<char16_t, 256> Forward = MakeForward();
 
-// Every character to its byte, "?" where the code page has none: the encoder then
+// Every character to its byte, "?" where the code page has none, so that a conversion
 // needs no branch per character. U+0000 also gives "?" (editor text holds no zero).
 constexpr std::array<std::uint8_t, 65536> MakeReverse()
 {
@@ -63,71 +57,85 @@ constexpr std::array<std::uint8_t, 65536> MakeReverse()
 
 constexpr std::array<std::uint8_t, 65536> Reverse = MakeReverse();
 
-constexpr char16_t ParagraphSeparator = 0x2029;
-
-#ifdef __SSE2__
-// Sixteen bytes decoded at once where they are ASCII (less CR) or А-я, as most of a
-// Russian text is. All sixteen characters are stored; the result is how many of them,
-// from the first, are right (the rest are for the table).
-int DecodeBlock(const unsigned char* p, char16_t* o)
+constexpr bool IsHighSurrogate(char16_t ch)
 {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed, 0x80-0xBF are the bytes below -64.
-    const __m128i special =
-        _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(-64)), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i letters = _mm_cmplt_epi8(v, zero); // 0xC0-0xFF where not special
-    const __m128i offset = _mm_set1_epi16(0x0410 - 0xC0);
-    const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(v, zero),
-                                      _mm_and_si128(_mm_unpacklo_epi8(letters, letters), offset));
-    const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(v, zero),
-                                       _mm_and_si128(_mm_unpackhi_epi8(letters, letters), offset));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), high);
-    return std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(special)) | 0x10000u);
+    return ch >= 0xD800 && ch <= 0xDBFF;
 }
 
-// Sixteen characters to their bytes. `fits` has bit k set when character k is
-// U+0001-U+007F or U+0410-U+044F, `breaks` when it is U+2029; the bytes of the
-// other lanes are for the caller to put right. The test runs on the characters'
-// high and low bytes apart, sixteen lanes at a time.
-struct EncodedBlock
+constexpr bool IsLowSurrogate(char16_t ch)
 {
-    __m128i bytes;
-    unsigned fits;
-    unsigned breaks;
-};
+    return ch >= 0xDC00 && ch <= 0xDFFF;
+}
 
-EncodedBlock EncodeBlock(const char16_t* s)
+// The UTF-8 sequence at text[at]: its length, and its code point in `code`; 0 for a
+// malformed one (cut short, overlong, a surrogate, past U+10FFFF).
+std::size_t Utf8Sequence(std::string_view text, std::size_t at, std::uint32_t& code)
 {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
-    const __m128i lowMask = _mm_set1_epi16(0x00FF);
-    const __m128i low =
-        _mm_packus_epi16(_mm_and_si128(first, lowMask), _mm_and_si128(second, lowMask));
-    const __m128i high = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
-    // U+0001-U+007F: high byte 0, low byte 1-0x7F (positive as a signed byte).
-    const __m128i ascii = _mm_and_si128(_mm_cmpeq_epi8(high, _mm_setzero_si128()),
-                                        _mm_cmpgt_epi8(low, _mm_setzero_si128()));
-    // U+0410-U+044F: high byte 4, low byte 0x10-0x4F, which 0x70 moves to the bottom
-    // of the signed range.
-    const __m128i letters =
-        _mm_and_si128(_mm_cmpeq_epi8(high, _mm_set1_epi8(4)),
-                      _mm_cmplt_epi8(_mm_add_epi8(low, _mm_set1_epi8(0x70)), _mm_set1_epi8(-64)));
-    // А-я are 0xC0-0xFF: their low bytes moved up by 0xB0.
-    const __m128i bytes =
-        _mm_add_epi8(low, _mm_and_si128(letters, _mm_set1_epi8(static_cast<char>(0xB0))));
-    const __m128i separators = _mm_and_si128(_mm_cmpeq_epi8(high, _mm_set1_epi8(0x20)),
-                                             _mm_cmpeq_epi8(low, _mm_set1_epi8(0x29)));
-    return {bytes, static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ascii, letters))),
-            static_cast<unsigned>(_mm_movemask_epi8(separators))};
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || text.size() - at < length)
+        return 0;
+    code = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
 }
-#else
-int DecodeBlock(const unsigned char*, char16_t*)
+
+// UTF-8 into `out`: false at the first malformed byte when strict, else U+FFFD for it.
+bool DecodeUtf8(std::string_view text, std::u16string& out, bool strict)
 {
-    return 0;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = Utf8Sequence(text, at, code);
+        if (length == 0) {
+            if (strict)
+                return false;
+            out += u'\xFFFD';
+            ++at;
+            continue;
+        }
+        at += length;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (code >> 10));
+            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code);
+        }
+    }
+    return true;
 }
-#endif
+
+void AppendUtf8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
 
 } // namespace
 
@@ -148,100 +156,73 @@ int FromUnicode(char16_t ch)
 
 } // namespace Cp1251
 
-std::size_t DecodeEditorText(std::string_view text, char16_t* out)
+char16_t* AnsiToUtf16(std::string_view text, char16_t* out)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    char16_t* o = out;
-    const auto decodeOne = [&] {
-        const unsigned char byte = *p++;
-        if (byte == '\r' && p != end && *p == '\n') {
-            ++p;
-            *o++ = ParagraphSeparator;
-        } else {
-            *o++ = Forward[byte];
-        }
-    };
-    while (end - p >= 16) {
-        // The output has room: it is never ahead of the input.
-        const int done = DecodeBlock(p, o);
-        p += done;
-        o += done;
-        if (done < 16)
-            decodeOne();
-    }
-    while (p != end)
-        decodeOne();
-    return static_cast<std::size_t>(o - out);
-}
-
-AnsiString EncodeEditorText(std::u16string_view document)
-{
-    AnsiString out;
-    EncodeEditorText(document, out);
+    for (const char byte : text)
+        *out++ = Forward[static_cast<unsigned char>(byte)];
     return out;
 }
 
-void EncodeEditorText(std::u16string_view document, AnsiString& out)
+std::u16string AnsiToUtf16(std::string_view text)
 {
-    // Each character takes one byte except U+2029, which takes two. Room for one
-    // break in sixteen characters covers ordinary text with a single allocation; the
-    // buffer grows by half when there are more.
-    const std::size_t n = document.size();
-    out.resize(n + n / 16 + 64);
-    std::size_t pos = 0;
-    std::size_t i = 0;
-    // Room for what is left at a byte a character, and `more` bytes besides.
-    const auto room = [&](std::size_t more) {
-        if (out.size() - pos < n - i + more)
-            out.resize(std::max(pos + n - i + more, out.size() + out.size() / 2));
-        return out.data();
-    };
-#ifdef __SSE2__
-    // A block of sixteen characters gives at most 32 bytes; the last store of a block
-    // with breaks writes up to sixteen beyond.
-    constexpr std::size_t BlockRoom = 48;
-    for (; n - i >= 16; i += 16) {
-        char* const base = room(BlockRoom);
-        const EncodedBlock block = EncodeBlock(document.data() + i);
-        if (block.fits == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(base + pos), block.bytes);
-            pos += 16;
+    std::u16string out(text.size(), u'\0');
+    AnsiToUtf16(text, out.data());
+    return out;
+}
+
+AnsiString Utf16ToAnsi(std::u16string_view text)
+{
+    AnsiString out(text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out[i] = text[i] == 0 ? '\0' : static_cast<char>(Reverse[text[i]]);
+    return out;
+}
+
+std::u16string KeepToCodePage(std::u16string_view text)
+{
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i];
+        if (ch == u'\r' || ch == u'\n' || (ch != 0 && Cp1251::FromUnicode(ch) >= 0)) {
+            kept += ch;
             continue;
         }
-        // The other characters by the table, a CR for each break, and then the bytes
-        // in runs with an LF after each CR.
-        alignas(16) char bytes[32] = {};
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), block.bytes);
-        for (unsigned other = ~(block.fits | block.breaks) & 0xFFFF; other != 0;
-             other &= other - 1) {
-            const int k = std::countr_zero(other);
-            bytes[k] = static_cast<char>(Reverse[document[i + static_cast<std::size_t>(k)]]);
-        }
-        int start = 0;
-        for (unsigned breaks = block.breaks; breaks != 0; breaks &= breaks - 1) {
-            const int k = std::countr_zero(breaks);
-            bytes[k] = '\r';
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(base + pos),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start)));
-            pos += static_cast<std::size_t>(k + 1 - start);
-            base[pos++] = '\n';
-            start = k + 1;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(base + pos),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start)));
-        pos += static_cast<std::size_t>(16 - start);
+        if (IsHighSurrogate(ch) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            ++i;
+        kept += static_cast<char16_t>(Cp1251::Replacement);
     }
-#endif
-    for (; i < n; ++i) {
-        const char16_t ch = document[i];
-        if (ch == ParagraphSeparator) {
-            char* const base = room(2);
-            base[pos++] = '\r';
-            base[pos++] = '\n';
-        } else {
-            out[pos++] = static_cast<char>(Reverse[ch]);
+    return kept;
+}
+
+std::optional<std::u16string> Utf8ToUtf16Strict(std::string_view text)
+{
+    std::u16string out;
+    if (!DecodeUtf8(text, out, true))
+        return std::nullopt;
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text)
+{
+    std::u16string out;
+    DecodeUtf8(text, out, false);
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        std::uint32_t code = text[at];
+        if (IsHighSurrogate(text[at]) && at + 1 < text.size() && IsLowSurrogate(text[at + 1])) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[at + 1] - 0xDC00u);
+            ++at;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
         }
+        AppendUtf8(out, code);
     }
-    out.resize(pos);
+    return out;
 }

@@ -2,12 +2,15 @@
 
 #include "ansistring.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-class JsonValue;
+// A value of a form resource, as the JSON library reads it.
+using JsonValue = nlohmann::json;
 class TReader;
 
 class TObject

@@ -2,6 +2,22 @@
 
 #include "formresource.h"
 
+TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
+
+TControl::~TControl() = default;
+
+void TControl::SetPeer(PeerPointer peer)
+{
+    peer_ = std::move(peer);
+}
+
+void TControl::SetName(const SystemString& name)
+{
+    TComponent::SetName(name);
+    if (peer_)
+        NamePeer(*peer_, name);
+}
+
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     left_ = left;

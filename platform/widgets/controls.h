@@ -8,6 +8,19 @@ class TWinControl;
 // The system's side of a control (its widget or window), defined by each half.
 class ControlPeer;
 
+// Frees a peer; each half defines it beside its peer's type, so that what is portable of a
+// control holds its peer without knowing what it is. A peer made with make_unique in a
+// half is handed over as it is.
+struct PeerDeleter
+{
+    PeerDeleter() = default;
+    PeerDeleter(std::default_delete<ControlPeer>) {}
+    void operator()(ControlPeer* peer) const;
+};
+using PeerPointer = std::unique_ptr<ControlPeer, PeerDeleter>;
+// Gives the peer's widget the control's name (Qt's object name); each half's.
+void NamePeer(ControlPeer& peer, const SystemString& name);
+
 // A font as a form resource stores it: a negative height is the character height in
 // pixels, a positive one the cell height.
 struct TFont
@@ -41,12 +54,12 @@ public:
 
 protected:
     // The window this control shows itself as, made by the control's half.
-    void SetPeer(std::unique_ptr<ControlPeer> peer);
+    void SetPeer(PeerPointer peer);
     // Puts the window where the bounds say.
     virtual void PlaceWidget();
 
 private:
-    std::unique_ptr<ControlPeer> peer_;
+    PeerPointer peer_;
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };

@@ -1,12 +1,12 @@
 #include "formresource.h"
 
 #include "buttons.h"
+#include "codepage.h"
 #include "dialogs.h"
 #include "exceptions.h"
 #include "forms.h"
 #include "memo.h"
 #include "stdctrls.h"
-#include "unicode.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,6 +35,33 @@ std::string Quoted(const std::string& text)
     return '"' + text + '"';
 }
 
+// The member of that name, or null where the value has none or is no object.
+const JsonValue& Member(const JsonValue& object, const std::string& name)
+{
+    static const JsonValue null;
+    if (!object.is_object())
+        return null;
+    const auto found = object.find(name);
+    return found == object.end() ? null : *found;
+}
+
+// A text, or an empty one for a value of another kind.
+const std::string& StringOf(const JsonValue& value)
+{
+    static const std::string empty;
+    return value.is_string() ? value.get_ref<const std::string&>() : empty;
+}
+
+// What the library says is wrong and where, without the name of its exception:
+// "parse error at line 3, column 12: syntax error while parsing value - ...". What it
+// quotes of a text that is not UTF-8 shows as U+FFFD.
+std::string ParseMessage(const JsonValue::parse_error& error)
+{
+    std::string what = Utf16ToUtf8(Utf8ToUtf16(error.what()));
+    const std::size_t end = what.find("] ");
+    return what.starts_with("[json.") && end != std::string::npos ? what.substr(end + 2) : what;
+}
+
 } // namespace
 
 TReader::TReader(std::string resourceName, TForm& form, const TFormClass& formClass)
@@ -51,26 +78,29 @@ void TReader::Read(std::string_view json)
 {
     JsonValue root;
     try {
-        root = ParseJson(json);
-    } catch (const JsonError& error) {
-        Fail(error.what());
+        root = JsonValue::parse(json.begin(), json.end());
+    } catch (const JsonValue::parse_error& error) {
+        Fail(ParseMessage(error));
     }
-    if (!root.IsObject())
+    if (!root.is_object())
         Fail("not an object");
 
     where_ = "form";
-    if (root["class"].String() != formClass_.ClassName)
+    const std::string& className = StringOf(Member(root, "class"));
+    if (className != formClass_.ClassName)
         Fail("the form's class must be " + std::string(formClass_.ClassName) + ", not " +
-             Quoted(root["class"].String()));
-    for (const auto& [key, value] : root.Members())
-        if (key != "class" && key != "name" && key != "properties" && key != "components")
-            Fail("unknown key " + Quoted(key));
-    form_.SetName(SystemText(root["name"]));
+             Quoted(className));
+    for (const auto& item : root.items())
+        if (item.key() != "class" && item.key() != "name" && item.key() != "properties" &&
+            item.key() != "components")
+            Fail("unknown key " + Quoted(item.key()));
+    form_.SetName(SystemText(Member(root, "name")));
     where_ = form_.Name();
-    ReadProperties(form_, root["properties"]);
+    ReadProperties(form_, Member(root, "properties"));
 
-    for (const JsonValue& component : root["components"].Items())
-        ReadComponent(component);
+    if (const JsonValue& components = Member(root, "components"); components.is_array())
+        for (const JsonValue& component : components)
+            ReadComponent(component);
 
     for (const Fixup& fixup : fixups_) {
         where_ = fixup.Where;
@@ -99,21 +129,21 @@ void TReader::Read(std::string_view json)
 
 void TReader::ReadComponent(const JsonValue& object)
 {
-    const SystemString name = SystemText(object["name"]);
+    const SystemString name = SystemText(Member(object, "name"));
     where_ = name.empty() ? "a component without a name" : name;
     if (name.empty())
         Fail("every component needs a name");
     if (form_.FindComponent(name))
         Fail("a second component of that name");
 
-    const std::string& className = object["class"].String();
+    const std::string& className = StringOf(Member(object, "class"));
     const auto* cls = std::find_if(std::begin(componentClasses), std::end(componentClasses),
                                    [&](const ComponentClass& c) { return c.Name == className; });
     if (cls == std::end(componentClasses))
         Fail("unknown class " + Quoted(className));
-    for (const auto& [key, value] : object.Members())
-        if (key != "class" && key != "name" && key != "properties")
-            Fail("unknown key " + Quoted(key));
+    for (const auto& item : object.items())
+        if (item.key() != "class" && item.key() != "name" && item.key() != "properties")
+            Fail("unknown key " + Quoted(item.key()));
 
     TComponent* component = cls->Create(&form_);
     component->SetName(name);
@@ -125,20 +155,22 @@ void TReader::ReadComponent(const JsonValue& object)
     if (field != formClass_.Fields.end() && !field->Bind(form_, component))
         Fail("the field " + name + " is not of class " + className);
 
-    ReadProperties(*component, object["properties"]);
+    ReadProperties(*component, Member(object, "properties"));
 }
 
 void TReader::ReadProperties(TComponent& component, const JsonValue& properties)
 {
-    for (const auto& [name, value] : properties.Members())
-        if (!component.ReadProperty(name, value, *this))
-            Fail("unknown property " + Quoted(name));
+    if (!properties.is_object())
+        return;
+    for (const auto& item : properties.items())
+        if (!component.ReadProperty(item.key(), item.value(), *this))
+            Fail("unknown property " + Quoted(item.key()));
 }
 
 int TReader::Int(const JsonValue& value) const
 {
-    const double number = value.Number();
-    if (!value.IsNumber() || !(number >= INT_MIN && number <= INT_MAX) ||
+    const double number = value.is_number() ? value.get<double>() : 0;
+    if (!value.is_number() || !(number >= INT_MIN && number <= INT_MAX) ||
         number != static_cast<int>(number))
         Fail("a whole number expected");
     return static_cast<int>(number);
@@ -146,31 +178,31 @@ int TReader::Int(const JsonValue& value) const
 
 bool TReader::Bool(const JsonValue& value) const
 {
-    if (!value.IsBool())
+    if (!value.is_boolean())
         Fail("true or false expected");
-    return value.Bool();
+    return value.get<bool>();
 }
 
 AnsiString TReader::Text(const JsonValue& value) const
 {
-    if (!value.IsString())
+    if (!value.is_string())
         Fail("a text expected");
-    return Utf16ToAnsi(Utf8ToUtf16(value.String()));
+    return Utf16ToAnsi(Utf8ToUtf16(StringOf(value)));
 }
 
 SystemString TReader::SystemText(const JsonValue& value) const
 {
-    if (!value.IsString())
+    if (!value.is_string())
         Fail("a text expected");
-    return value.String(); // UTF-8, as the file system's names on both systems
+    return StringOf(value); // UTF-8, as the file system's names on both systems
 }
 
 std::vector<AnsiString> TReader::Set(const JsonValue& value) const
 {
-    if (!value.IsArray())
+    if (!value.is_array())
         Fail("a list expected");
     std::vector<AnsiString> items;
-    for (const JsonValue& item : value.Items())
+    for (const JsonValue& item : value)
         items.push_back(Text(item));
     return items;
 }
@@ -186,10 +218,12 @@ int TReader::Choice(const JsonValue& value, std::initializer_list<std::string_vi
 
 TFont TReader::Font(const JsonValue& value) const
 {
-    if (!value.IsObject())
+    if (!value.is_object())
         Fail("a font expected");
     TFont font;
-    for (const auto& [key, item] : value.Members()) {
+    for (const auto& member : value.items()) {
+        const std::string& key = member.key();
+        const JsonValue& item = member.value();
         if (key == "Name")
             font.Name = Text(item);
         else if (key == "Height")
@@ -199,9 +233,9 @@ TFont TReader::Font(const JsonValue& value) const
         else if (key == "Charset")
             Choice(item, {"DEFAULT_CHARSET"});
         else if (key == "Style") {
-            if (!item.IsArray())
+            if (!item.is_array())
                 Fail("a list expected");
-            for (const JsonValue& style : item.Items()) {
+            for (const JsonValue& style : item) {
                 switch (Choice(style, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"})) {
                 case 0:
                     font.Bold = true;

@@ -3,14 +3,19 @@
 #include "classes.h"
 #include "controls.h"
 
-#include "json.h"
+#include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class TForm;
 struct TFormClass;
+
+// The bytes of the program's resource of that name (a form's, "TFORM1"), or nothing when
+// the program has none; each half reads its system's resources.
+std::optional<std::string> ReadFormResource(const std::string& name);
 
 // Builds a form from its resource: a JSON object naming the form's class and its
 // properties, with its components in creation order. Anything the program does not

@@ -1,8 +1,21 @@
 #include "forms.h"
 
+#include "exceptions.h"
 #include "formresource.h"
 
 #include <algorithm>
+#include <cctype>
+
+void TForm::Load(const TFormClass& formClass)
+{
+    std::string resourceName = formClass.ClassName;
+    std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::optional<std::string> resource = ReadFormResource(resourceName);
+    if (!resource)
+        throw EResourceError("Resource " + resourceName + " not found");
+    Load(formClass, *resource, resourceName);
+}
 
 void TForm::Load(const TFormClass& formClass, std::string_view resource, std::string resourceName)
 {

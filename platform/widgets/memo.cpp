@@ -1,10 +1,21 @@
 #include "memo.h"
 
+#include "exceptions.h"
 #include "formresource.h"
+#include "textfile.h"
 
 void TStrings::SetText(const AnsiString& text)
 {
     Assign(text);
+}
+
+void TStrings::Assign(AnsiString text)
+{
+    if (!FollowsReadingRules(text))
+        text = ApplyReadingRules(text);
+    if (text.size() > memo_.Capacity())
+        throw EOutOfResources::MemoCapacity();
+    Put(std::move(text));
 }
 
 bool TMemo::ReadProperty(std::string_view name, const JsonValue& value, TReader& reader)
@@ -26,12 +37,11 @@ bool TMemo::ReadProperty(std::string_view name, const JsonValue& value, TReader&
         if (reader.Int(value) != 0)
             reader.Fail("a memo has no length limit of its own");
     } else if (name == "Lines") {
-        if (!value.IsArray())
+        if (!value.is_array())
             reader.Fail("Lines must be a list of lines");
         AnsiString text;
-        const auto& lines = value.Items();
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            text += (i ? "\r\n" : "") + reader.Text(lines[i]);
+        for (std::size_t i = 0; i < value.size(); ++i)
+            text += (i ? "\r\n" : "") + reader.Text(value[i]);
         Lines->Text = text;
     } else
         return TWinControl::ReadProperty(name, value, reader);

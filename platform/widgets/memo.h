@@ -34,7 +34,10 @@ public:
     void SaveToFile(const SystemString& fileName);
 
 private:
+    // The reading rules applied and the size checked, the text goes to the editor.
     void Assign(AnsiString text);
+    // Each half's: the text into the system's editor, unless it holds that text already.
+    void Put(AnsiString text);
 
     TMemo& memo_;
 };

@@ -152,11 +152,19 @@ else
     fail "usr/bin/Ovrestal is missing, not executable or not ELF"
 fi
 
-# The manual page: man has nothing to warn about.
+# The manual page: man has nothing to warn about, in UTF-8 or in ASCII (LANG=C), and names
+# the buttons in Cyrillic or, where the output has none, transliterated.
 page=$root/usr/share/man/man1/Ovrestal.1.gz
 if [ -f "$page" ]; then
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
+    warnings=$(env -u LANGUAGE LC_ALL=C LANG=C MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man under LANG=C warns about the manual page: $warnings"
+    ascii=$(env -u LANGUAGE LC_ALL=C LANG=C MANWIDTH=80 man -l "$page" 2>/dev/null)
+    grep -q "\"Otkryt' Daxo\"" <<<"$ascii" && grep -q "\"Izmenit' dannye\"" <<<"$ascii" ||
+        fail "man under LANG=C does not name the buttons: $(grep -A1 '(Open' <<<"$ascii")"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '«Открыть Daxo»' ||
+        fail "man in UTF-8 does not name the open button in Cyrillic"
     zgrep -q 'only the first' "$page" || fail "the manual page does not say what happens to more files"
 fi
 

@@ -1,39 +1,23 @@
 // File names between the program's UTF-8 and the system's UTF-16.
 #include "widepath.h"
 
-#include <limits>
+#include "codepage.h"
+
 #include <windows.h>
 
 namespace fileio {
 
 std::optional<std::wstring> Widen(std::string_view utf8)
 {
-    if (utf8.empty())
-        return std::wstring();
-    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    const std::optional<std::u16string> wide = Utf8ToUtf16Strict(utf8);
+    if (!wide)
         return std::nullopt;
-    const int size = static_cast<int>(utf8.size());
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-    if (length <= 0)
-        return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
-    return wide;
+    return WideString(*wide);
 }
 
 SystemString Narrow(std::wstring_view utf16)
 {
-    if (utf16.empty())
-        return {};
-    const int size = static_cast<int>(utf16.size());
-    const int length =
-        ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
-    SystemString narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, narrow.data(), length, nullptr,
-                              nullptr);
-    return narrow;
+    return Utf16ToUtf8(Units(utf16));
 }
 
 std::optional<std::wstring> SystemPath(const SystemString& fileName)

@@ -8,6 +8,18 @@
 
 namespace fileio {
 
+// The system's UTF-16 as the program's code page module takes it, and back: the same
+// 16-bit units.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+inline std::u16string_view Units(std::wstring_view text)
+{
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+inline std::wstring WideString(std::u16string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
 // UTF-8 to UTF-16, or nothing when the bytes are not valid UTF-8: such a name is refused,
 // never turned into another.
 std::optional<std::wstring> Widen(std::string_view utf8);

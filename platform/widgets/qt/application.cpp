@@ -112,11 +112,15 @@ void TApplication::Initialize()
 
     if (!QApplication::instance()) {
         peer_->arguments = CommandLine(path);
-        // --help and --version are answered before Qt starts: no window, no display needed.
+        // --help, --version and an unknown option are answered before Qt starts: no
+        // window, no display needed.
         if (const CommandLineRequest request = RequestOf(peer_->arguments);
-            request != CommandLineRequest::Run) {
+            request.kind == CommandLineRequest::Unknown) {
+            std::fputs(UnknownOptionText(title_, request.option).c_str(), stderr);
+            std::exit(2);
+        } else if (request.kind != CommandLineRequest::Run) {
             const std::string text =
-                request == CommandLineRequest::Help ? UsageText(title_) : VersionText(title_);
+                request.kind == CommandLineRequest::Help ? UsageText(title_) : VersionText(title_);
             std::fputs(text.c_str(), stdout);
             std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
         }

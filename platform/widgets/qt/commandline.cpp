@@ -7,6 +7,12 @@ namespace {
 
 constexpr std::string_view EndOfOptions = "--";
 
+std::string_view NameOf(std::string_view option)
+{
+    option.remove_prefix(option.starts_with("--") ? 2 : 1);
+    return option;
+}
+
 // Qt's options that take the next argument as their value, with one dash or two.
 bool TakesValue(std::string_view option)
 {
@@ -27,8 +33,21 @@ bool TakesValue(std::string_view option)
                                                      "stylesheet"};
     if (!option.starts_with('-'))
         return false;
-    option.remove_prefix(option.starts_with("--") ? 2 : 1);
-    return std::find(std::begin(withValue), std::end(withValue), option) != std::end(withValue);
+    return std::find(std::begin(withValue), std::end(withValue), NameOf(option)) !=
+           std::end(withValue);
+}
+
+// Qt's other options: flags, and those whose value follows an "=" (-style=fusion).
+bool IsQtOption(std::string_view option)
+{
+    static constexpr std::string_view flags[] = {"reverse", "nograb",      "dograb",
+                                                 "sync",    "widgetcount", "testability"};
+    static constexpr std::string_view withEquals[] = {"style=", "stylesheet=", "qmljsdebugger="};
+    const std::string_view name = NameOf(option);
+    return TakesValue(option) ||
+           std::find(std::begin(flags), std::end(flags), name) != std::end(flags) ||
+           std::any_of(std::begin(withEquals), std::end(withEquals),
+                       [name](std::string_view prefix) { return name.starts_with(prefix); });
 }
 
 } // namespace
@@ -40,13 +59,15 @@ CommandLineRequest RequestOf(const std::vector<std::string>& arguments)
         if (argument == EndOfOptions)
             break;
         if (argument == "--help" || argument == "-h")
-            return CommandLineRequest::Help;
+            return {CommandLineRequest::Help, {}};
         if (argument == "--version")
-            return CommandLineRequest::Version;
+            return {CommandLineRequest::Version, {}};
         if (TakesValue(argument))
             ++i;
+        else if (argument.starts_with("--") && !IsQtOption(argument))
+            return {CommandLineRequest::Unknown, argument};
     }
-    return CommandLineRequest::Run;
+    return {};
 }
 
 std::string UsageText(const std::string& program)
@@ -68,4 +89,10 @@ std::string UsageText(const std::string& program)
 std::string VersionText(const std::string& program)
 {
     return program + " " OVRESTAL_VERSION "\n";
+}
+
+std::string UnknownOptionText(const std::string& program, const std::string& option)
+{
+    return program + ": unknown option '" + option + "'\nTry '" + program +
+           " --help' for more information.\n";
 }

@@ -16,19 +16,14 @@ QFont ToQFont(const TFont& font)
     return result;
 }
 
-TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
-
-TControl::~TControl() = default;
-
-void TControl::SetPeer(std::unique_ptr<ControlPeer> peer)
+void PeerDeleter::operator()(ControlPeer* peer) const
 {
-    peer_ = std::move(peer);
+    delete peer;
 }
 
-void TControl::SetName(const SystemString& name)
+void NamePeer(ControlPeer& peer, const SystemString& name)
 {
-    TComponent::SetName(name);
-    if (QWidget* widget = WidgetOf(this))
+    if (QWidget* widget = peer.Widget())
         widget->setObjectName(FromSystem(name));
 }
 

@@ -1,7 +1,7 @@
 #include "forms.h"
 
 #include "application.h"
-#include "exceptions.h"
+#include "formresource.h"
 #include "memoeditor.h"
 #include "qtext.h"
 #include "qtpeer.h"
@@ -16,7 +16,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <algorithm>
-#include <cctype>
 #include <functional>
 
 class FormWindow;
@@ -161,18 +160,12 @@ TForm::~TForm()
     DestroyComponents();
 }
 
-void TForm::Load(const TFormClass& formClass)
+std::optional<std::string> ReadFormResource(const std::string& name)
 {
-    std::string resourceName = formClass.ClassName;
-    std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    QFile file(":/forms/" + QString::fromStdString(resourceName));
+    QFile file(":/forms/" + QString::fromStdString(name));
     if (!file.open(QIODevice::ReadOnly))
-        throw EResourceError("Resource " + resourceName + " not found");
-    const QByteArray resource = file.readAll();
-    Load(formClass,
-         std::string_view(resource.constData(), static_cast<std::size_t>(resource.size())),
-         resourceName);
+        return std::nullopt;
+    return file.readAll().toStdString();
 }
 
 void TForm::Show()

@@ -1,6 +1,5 @@
 #include "memo.h"
 
-#include "exceptions.h"
 #include "fileio.h"
 #include "memoeditor.h"
 #include "qtpeer.h"
@@ -69,12 +68,8 @@ AnsiString TStrings::GetText() const
     return EditorOf(&memo_)->Text();
 }
 
-void TStrings::Assign(AnsiString text)
+void TStrings::Put(AnsiString text)
 {
-    if (!FollowsReadingRules(text))
-        text = ApplyReadingRules(text);
-    if (text.size() > memo_.Capacity())
-        throw EOutOfResources::MemoCapacity();
     MemoEditor& editor = *EditorOf(&memo_);
     if (SameText(editor.Store(), text))
         return;

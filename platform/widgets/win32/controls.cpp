@@ -1,29 +1,22 @@
 #include "controls.h"
 
+#include "codepage.h"
 #include "exceptions.h"
-#include "unicode.h"
 #include "win32peer.h"
 
 std::wstring WideFromAnsi(std::string_view text)
 {
-    const std::u16string wide = AnsiToUtf16(text);
-    return {wide.begin(), wide.end()};
+    return fileio::WideString(AnsiToUtf16(text));
 }
 
 AnsiString AnsiFromWide(std::wstring_view text)
 {
-    return Utf16ToAnsi({reinterpret_cast<const char16_t*>(text.data()), text.size()});
+    return Utf16ToAnsi(fileio::Units(text));
 }
 
 std::wstring WideFromUtf8(std::string_view text)
 {
-    const std::u16string wide = Utf8ToUtf16(text);
-    return {wide.begin(), wide.end()};
-}
-
-SystemString Utf8FromWide(std::wstring_view text)
-{
-    return Utf16ToUtf8({reinterpret_cast<const char16_t*>(text.data()), text.size()});
+    return fileio::WideString(Utf8ToUtf16(text));
 }
 
 int DpiOf(HWND window)
@@ -87,18 +80,14 @@ HWND CreateChildWindow(TControl& control, const wchar_t* className, DWORD style,
     return window;
 }
 
-TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
-
-TControl::~TControl() = default;
-
-void TControl::SetPeer(std::unique_ptr<ControlPeer> peer)
+void PeerDeleter::operator()(ControlPeer* peer) const
 {
-    peer_ = std::move(peer);
+    delete peer;
 }
 
-void TControl::SetName(const SystemString& name)
+void NamePeer(ControlPeer&, const SystemString&)
 {
-    TComponent::SetName(name);
+    // A window of the system has no name of its own.
 }
 
 void TControl::SetParent(TWinControl* parent)

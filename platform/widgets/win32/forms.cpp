@@ -2,10 +2,10 @@
 
 #include "application.h"
 #include "exceptions.h"
+#include "formresource.h"
 #include "win32peer.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -244,21 +244,16 @@ TForm::~TForm()
     DestroyComponents();
 }
 
-void TForm::Load(const TFormClass& formClass)
+std::optional<std::string> ReadFormResource(const std::string& name)
 {
-    std::string resourceName = formClass.ClassName;
-    std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     HMODULE module = GetModuleHandleW(nullptr);
-    const std::wstring name(resourceName.begin(), resourceName.end());
-    HRSRC found = FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(10)); // RT_RCDATA
+    const std::wstring wide(name.begin(), name.end());
+    HRSRC found = FindResourceW(module, wide.c_str(), MAKEINTRESOURCEW(10)); // RT_RCDATA
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (!bytes)
-        throw EResourceError("Resource " + resourceName + " not found");
-    Load(formClass,
-         std::string_view(static_cast<const char*>(bytes), SizeofResource(module, found)),
-         resourceName);
+        return std::nullopt;
+    return std::string(static_cast<const char*>(bytes), SizeofResource(module, found));
 }
 
 void TForm::Show()

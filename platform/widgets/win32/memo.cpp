@@ -1,5 +1,6 @@
 #include "memo.h"
 
+#include "codepage.h"
 #include "exceptions.h"
 #include "fileio.h"
 #include "textfile.h"
@@ -25,25 +26,10 @@ private:
     HCURSOR old_;
 };
 
-// Characters the code page cannot hold become "?" (one for a surrogate pair); line
-// breaks pass.
+// What may enter the editor, as the code page module says.
 std::wstring KeepToCodePage(std::wstring_view text)
 {
-    std::wstring kept;
-    kept.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const wchar_t ch = text[i];
-        if (ch == L'\r' || ch == L'\n' || AnsiFromWide(std::wstring_view(&ch, 1)) != "?" ||
-            ch == L'?') {
-            kept += ch;
-            continue;
-        }
-        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            ++i;
-        kept += L'?';
-    }
-    return kept;
+    return fileio::WideString(::KeepToCodePage(fileio::Units(text)));
 }
 
 // The clipboard's text, or nothing.
@@ -160,12 +146,8 @@ AnsiString TStrings::GetText() const
     return AnsiFromWide(text);
 }
 
-void TStrings::Assign(AnsiString text)
+void TStrings::Put(AnsiString text)
 {
-    if (!FollowsReadingRules(text))
-        text = ApplyReadingRules(text);
-    if (text.size() > memo_.Capacity())
-        throw EOutOfResources::MemoCapacity();
     if (text == GetText())
         return;
     if (!SetWindowTextW(WindowOf(&memo_), WideFromAnsi(text).c_str()))

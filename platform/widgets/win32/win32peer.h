@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls.h"
+#include "win32/widepath.h"
 
 #include <windows.h>
 
@@ -14,7 +15,10 @@
 std::wstring WideFromAnsi(std::string_view text);
 AnsiString AnsiFromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);
-SystemString Utf8FromWide(std::wstring_view text);
+inline SystemString Utf8FromWide(std::wstring_view text)
+{
+    return fileio::Narrow(text);
+}
 
 // A font handle, freed with its owner.
 class FontHandle

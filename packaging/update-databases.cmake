@@ -1,0 +1,20 @@
+# At install time: updates the MIME and desktop-entry databases under OVRESTAL_DATADIR,
+# unless the files go to a staging folder (DESTDIR), as for a package.
+if(NOT "$ENV{DESTDIR}" STREQUAL "")
+    return()
+endif()
+find_program(update_mime update-mime-database)
+find_program(update_desktop update-desktop-database)
+if(update_mime)
+    message(STATUS "Updating: ${OVRESTAL_DATADIR}/mime")
+    execute_process(COMMAND ${update_mime} "${OVRESTAL_DATADIR}/mime" COMMAND_ERROR_IS_FATAL ANY)
+else()
+    message(WARNING "update-mime-database is missing: run it on ${OVRESTAL_DATADIR}/mime")
+endif()
+if(update_desktop)
+    message(STATUS "Updating: ${OVRESTAL_DATADIR}/applications")
+    execute_process(COMMAND ${update_desktop} "${OVRESTAL_DATADIR}/applications"
+                    COMMAND_ERROR_IS_FATAL ANY)
+else()
+    message(WARNING "update-desktop-database is missing: run it on ${OVRESTAL_DATADIR}/applications")
+endif()
