@@ -4,12 +4,20 @@
 # on the same files and gives a ratio per size; the bare EDIT control given the same text
 # (edit_settext) is the Windows side's own baseline. Prints the median, minimum and
 # maximum ratio of OVRESTAL_BENCH_REPS repetitions (default 7) for each size in
-# OVRESTAL_BENCH_SIZES (MiB, default 1,16), and the median times.
-#   windows-open.sh LINUX-OPEN-FILE WINE-RUN PREFIX WINDOWS-OPEN-FILE EDIT-SETTEXT
+# OVRESTAL_BENCH_SIZES (MiB, default 1,4: the Windows memo takes up to 8), and the median
+# times.
+#
+# Then the program against wine's notepad with word wrap on (fWrap = 1 in the prefix), each
+# started with the file and driven from outside alike (drive_editor): time from the start
+# until the text is shown, peak memory, a key in the middle of the text (the median of 20)
+# and the save, OVRESTAL_BENCH_EDITOR_REPS rounds (default 3, the order alternating) of each
+# size in OVRESTAL_BENCH_EDITOR_SIZES (KiB, default 256,1024,4096).
+#   windows-open.sh LINUX-OPEN-FILE WINE-RUN PREFIX WINDOWS-OPEN-FILE EDIT-SETTEXT \
+#       OVRESTAL-EXE DRIVE-EDITOR
 set -euo pipefail
-linux=$1 run=$2 prefix=$3 windows=$4 edit=$5
+linux=$1 run=$2 prefix=$3 windows=$4 edit=$5 program=$6 drive=$7
 reps=${OVRESTAL_BENCH_REPS:-7}
-IFS=, read -r -a sizes <<<"${OVRESTAL_BENCH_SIZES:-1,16}"
+IFS=, read -r -a sizes <<<"${OVRESTAL_BENCH_SIZES:-1,4}"
 
 work=$(mktemp -d)
 xvfb=
@@ -90,3 +98,47 @@ for size in "${sizes[@]}"; do
             "$(sort -g <<<"$ratios" | tail -1)" "$cms" "$bms"
     done
 done
+
+# The program against notepad with word wrap on.
+"$run" "$prefix" reg add 'HKCU\Software\Microsoft\Notepad' /v fWrap /t REG_DWORD /d 1 /f >/dev/null 2>&1
+reps=${OVRESTAL_BENCH_EDITOR_REPS:-3}
+IFS=, read -r -a kibs <<<"${OVRESTAL_BENCH_EDITOR_SIZES:-256,1024,4096}"
+winprogram="Z:${program//\//\\}"
+: >"$work/rounds"
+for kib in "${kibs[@]}"; do
+    master=$work/editor-$kib.daxo
+    : >"$master"
+    while [ "$(stat -c %s "$master")" -lt $((kib << 10)) ]; do cat "$block" >>"$master"; done
+    truncate -s $((kib << 10)) "$master"
+    for rep in $(seq "$reps"); do
+        order=(ovrestal notepad)
+        [ $((rep % 2)) -eq 0 ] && order=(notepad ovrestal)
+        for who in "${order[@]}"; do
+            file=$work/$who.daxo
+            cp "$master" "$file"
+            exe=notepad.exe
+            [ "$who" = ovrestal ] && exe=$winprogram
+            line=$("$run" "$prefix" "$drive" "$who" "$exe" "Z:${file//\//\\}" 2>/dev/null | tr -d '\r')
+            cmp -s "$master" "$file" || { echo "$who changed the text of $kib KiB" >&2; exit 1; }
+            echo "$who $kib $rep $line" >>"$work/rounds"
+        done
+    done
+done
+# Fields of a round: who kib rep open MS memory KIB key MS save MS width PX
+echo
+printf '%-36s %5s %8s %8s %8s %12s %12s\n' "Ovrestal.exe / notepad, word wrap" "KiB" "median" "min" "max" "candidate" "baseline"
+for kib in "${kibs[@]}"; do
+    for figure in "open 5 ms" "memory 7 KiB" "key 9 ms" "save 11 ms"; do
+        read -r name field unit <<<"$figure"
+        ratios=$(awk -v k="$kib" -v f="$field" '$2 == k && $1 == "ovrestal" { c[$3] = $f }
+            $2 == k && $1 == "notepad" { b[$3] = $f }
+            END { for (r in c) if (r in b && b[r] > 0) printf "%.3f\n", c[r] / b[r] }' "$work/rounds")
+        cv=$(awk -v k="$kib" -v f="$field" '$1 == "ovrestal" && $2 == k { print $f }' "$work/rounds" | median)
+        bv=$(awk -v k="$kib" -v f="$field" '$1 == "notepad" && $2 == k { print $f }' "$work/rounds" | median)
+        printf '%-36s %5s %8.2f %8.2f %8.2f %9.1f %-2s %9.1f %-2s\n' "$name" "$kib" \
+            "$(median <<<"$ratios")" "$(sort -g <<<"$ratios" | head -1)" \
+            "$(sort -g <<<"$ratios" | tail -1)" "$cv" "$unit" "$bv" "$unit"
+    done
+done
+awk '$1 == "ovrestal" { m = $13 } $1 == "notepad" { n = $13 } END {
+    printf "edit control width: Ovrestal.exe %s px, notepad %s px\n", m, n }' "$work/rounds"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The Windows build's open under wine beside the Linux build's, in one run (see
+# The Windows build's open under wine beside the Linux build's, then the Windows program
+# against wine's notepad with word wrap on (open, memory, a key, save), in one run (see
 # bench/README.md): builds the Linux benchmarks in Release (build-bench, or $BENCH_BUILD)
 # and the windows-x64 preset, then runs bench/windows-open.sh in a wine prefix of its own.
-#   OVRESTAL_BENCH_REPS=3 OVRESTAL_BENCH_SIZES=1,16 bash scripts/bench-windows.sh
+# Its figures are of two cores:
+#   taskset -c 0,1 bash scripts/bench-windows.sh
+#   OVRESTAL_BENCH_REPS=3 OVRESTAL_BENCH_SIZES=1,4 OVRESTAL_BENCH_EDITOR_REPS=5 \
+#       OVRESTAL_BENCH_EDITOR_SIZES=256,1024,4096 bash scripts/bench-windows.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$top/build-bench}
@@ -11,8 +15,9 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRESTAL_TESTS
 cmake --build "$build" --target open_file
 cd "$top"
 cmake --preset windows-x64 >/dev/null
-cmake --build --preset windows-x64 --target open_file edit_settext
+cmake --build --preset windows-x64 --target open_file edit_settext Ovrestal drive_editor
 windows=$top/build-windows-x64
 bash "$top/bench/windows-open.sh" "$build/bench/open_file" "$top/cmake/wine-run.sh" \
     "$windows/wineprefix-bench" "$windows/bench/win32/open_file.exe" \
-    "$windows/bench/win32/edit_settext.exe"
+    "$windows/bench/win32/edit_settext.exe" "$windows/src/Ovrestal.exe" \
+    "$windows/bench/win32/drive_editor.exe"

@@ -187,8 +187,9 @@ void TestWindow::icon()
         QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
                  qPrintable(QString::number(size)));
     const QImage image = icon.pixmap(32, 32).toImage();
-    QCOMPARE(image.convertToFormat(QImage::Format_ARGB32),
-             QImage(":/icons/MAINICON").convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(
+        image.convertToFormat(QImage::Format_ARGB32),
+        QImage(QFINDTESTDATA("../resources/MAINICON.xpm")).convertToFormat(QImage::Format_ARGB32));
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

@@ -151,6 +151,30 @@ TEST_F(ProgramResources, EveryIconGroupHasAllItsImages)
     }
 }
 
+// The program's icon at each size Explorer and the window ask for, 256 pixels for the large
+// views among them (stored as PNG, as Windows takes an image that large).
+TEST_F(ProgramResources, MainIconHasEverySizeUpTo256)
+{
+    const std::string group = Resource(module.get(), L"MAINICON", RT_GROUP_ICON);
+    ASSERT_GE(group.size(), sizeof(GroupIconHeader));
+    GroupIconHeader header;
+    std::memcpy(&header, group.data(), sizeof header);
+    ASSERT_EQ(group.size(), sizeof header + header.count * sizeof(GroupIconEntry));
+    std::set<int> sizes;
+    for (WORD i = 0; i < header.count; ++i) {
+        GroupIconEntry entry;
+        std::memcpy(&entry, group.data() + sizeof header + i * sizeof entry, sizeof entry);
+        const int size = entry.width == 0 ? 256 : entry.width; // 0 stands for 256
+        EXPECT_EQ(entry.height, entry.width);
+        sizes.insert(size);
+        if (size == 256) {
+            const std::string image = Resource(module.get(), MAKEINTRESOURCEW(entry.id), RT_ICON);
+            EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1A\n");
+        }
+    }
+    EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64, 256}));
+}
+
 TEST_F(ProgramResources, ManifestAsksForCommonControlsSixAndPerMonitorDpi)
 {
     const std::string manifest = Resource(module.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);

@@ -2,7 +2,7 @@
 
 #include "commandline.h"
 #include "exceptions.h"
-#include "iconscale.h"
+#include "images.h"
 #include "keptstyle.h"
 #include "messages.h"
 #include "qtext.h"
@@ -69,13 +69,14 @@ std::vector<std::string> CommandLine(const char* programPath)
     return arguments;
 }
 
-// The program's icon at the sizes desktops show, so none is scaled from another.
+// The program's icon at the sizes desktops show, so none is scaled from another: each
+// made from the one picture when the program was built.
 QIcon ProgramIcon()
 {
-    const QImage picture = ReadXpm(":/icons/MAINICON");
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(IconAtSize(picture, size)));
+        icon.addPixmap(QPixmap::fromImage(
+            ReadImage(":/icons/MAINICON/" + QString::number(size) + ".png", "PNG")));
     return icon;
 }
 

@@ -1,6 +1,6 @@
 #include "buttons.h"
 
-#include "iconscale.h"
+#include "images.h"
 #include "qtpeer.h"
 
 #include <QIcon>
@@ -13,6 +13,6 @@ void TBitBtn::SetKind(TBitBtnKind kind)
     if (kind == TBitBtnKind::bkClose) {
         Caption = "&Close";
         static_cast<QPushButton*>(WidgetOf(this))
-            ->setIcon(QIcon(QPixmap::fromImage(ReadXpm(":/glyphs/bkClose"))));
+            ->setIcon(QIcon(QPixmap::fromImage(ReadImage(":/glyphs/bkClose", "XPM"))));
     }
 }

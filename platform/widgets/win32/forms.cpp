@@ -140,6 +140,9 @@ public:
                 from = GetFocus();
             else if (HIWORD(wParam) != BN_CLICKED)
                 from = nullptr;
+            // A control that takes no input (the form busy with a load) runs no command.
+            if (from && !IsWindowEnabled(from))
+                from = nullptr;
             if (TControl* control = from ? ControlOfWindow(from) : nullptr;
                 control && control->Peer() && control->Peer()->Command) {
                 const auto command = control->Peer()->Command;

@@ -1,5 +1,6 @@
 #include "memo.h"
 
+#include "busywindow.h"
 #include "codepage.h"
 #include "exceptions.h"
 #include "fileio.h"
@@ -9,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -84,6 +86,125 @@ LRESULT CALLBACK MemoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+// Where a row may wrap: after a space or tab, as the edit control of Windows wraps. It
+// also spares the edit control of wine a look at every character of the whole text after
+// each change, which a key in a large text would otherwise pay.
+int CALLBACK BreakAfterSpaces(LPWSTR text, int index, int count, int action)
+{
+    const auto space = [](wchar_t ch) { return ch == L' ' || ch == L'\t'; };
+    const auto breakBefore = [&](int at) {
+        return at > 0 && space(text[at - 1]) && !space(text[at]);
+    };
+    switch (action) {
+    case WB_LEFT:
+        if (index > 0)
+            --index;
+        while (index > 0 && !breakBefore(index))
+            --index;
+        return index;
+    case WB_RIGHT:
+        while (index < count && !breakBefore(index))
+            ++index;
+        return index;
+    case WB_ISDELIMITER:
+        return index < count && space(text[index]);
+    }
+    return 0;
+}
+
+// The most text the memo takes from a file or its Lines on Windows, where the edit control
+// lays out every row of its text as it gets it and walks its rows at each key: up to this
+// size a key takes under 50 ms and a load under a minute (measured under wine on two cores,
+// x64 and x86: 8 MiB loaded in 20 to 37 s with a key in 28 to 40 ms; 12 MiB took 63 s).
+constexpr std::size_t EditCapacity = 8 << 20;
+
+// A text up to this size goes to the edit control at once; a larger one in pieces, with
+// the window answering between them.
+constexpr std::size_t WholeText = 64 << 10;
+
+// The end of the piece that starts at `from`: after a line break near `size` characters
+// on, never between the CR and the LF of one.
+std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t size)
+{
+    std::size_t end = std::min(text.size(), from + size);
+    if (end == text.size())
+        return end;
+    const std::size_t lineEnd = text.rfind('\n', end - 1);
+    if (lineEnd != std::string_view::npos && lineEnd >= from + size / 2)
+        return lineEnd + 1;
+    return text[end - 1] == '\r' && text[end] == '\n' ? end + 1 : end;
+}
+
+// Each piece is made UTF-16 as it is given: the whole text is never held twice over.
+std::wstring Wide(std::string_view text)
+{
+    std::wstring wide(text.size(), L'\0');
+    AnsiToUtf16(text, reinterpret_cast<char16_t*>(wide.data()));
+    return wide;
+}
+
+// Gives the edit control the text: at once when it is small, else the first piece as the
+// whole text and the others appended, with the window's messages between them. The edit
+// control lays out the rows of each piece as it gets it; each piece is sized to take about
+// a tenth of a second, as the last one did. At the end caret, view, undo and modified mark
+// are as a single SetWindowTextW leaves them.
+void GiveText(HWND edit, std::string_view text)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto StepTime = std::chrono::milliseconds(100);
+    std::size_t piece = WholeText;
+    std::size_t given = std::min(text.size(), PieceEnd(text, 0, piece));
+    if (!SetWindowTextW(edit, Wide(text.substr(0, given)).c_str()))
+        throw EOutOfResources::MemoCapacity();
+    if (given == text.size())
+        return;
+    const LRESULT modified = SendMessageW(edit, EM_GETMODIFY, 0, 0);
+    BusyWindow busy(GetAncestor(edit, GA_ROOT), text.size());
+    while (given < text.size() && busy.Step(given)) {
+        const auto start = Clock::now();
+        const std::size_t end = PieceEnd(text, given, piece);
+        const std::wstring part = Wide(text.substr(given, end - given));
+        SendMessageW(edit, EM_SETSEL, given, static_cast<LPARAM>(given));
+        SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
+        if (static_cast<std::size_t>(GetWindowTextLengthW(edit)) != end)
+            throw EOutOfResources::MemoCapacity();
+        SendMessageW(edit, EM_SETSEL, 0, 0);
+        SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+        given = end;
+        const auto took =
+            std::max<Clock::duration>(Clock::now() - start, std::chrono::milliseconds(1));
+        piece =
+            std::clamp<std::size_t>(piece * StepTime / took, std::max<std::size_t>(piece / 2, 4096),
+                                    std::min<std::size_t>(piece * 2, 4 << 20));
+    }
+    SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+    SendMessageW(edit, EM_SETMODIFY, static_cast<WPARAM>(modified), 0);
+}
+
+// The text to be saved, one piece after another, the window answering between them.
+class PiecesOf : public ByteSource
+{
+public:
+    PiecesOf(std::string_view text, BusyWindow& busy) : text_(text), busy_(busy) {}
+
+    std::string_view Next() override
+    {
+        if (at_ > 0)
+            busy_.Step(at_); // an end asked for meanwhile waits for the save
+        const std::string_view piece = text_.substr(at_, Piece);
+        at_ += piece.size();
+        return piece;
+    }
+
+    std::size_t Size() override { return text_.size(); }
+
+private:
+    static constexpr std::size_t Piece = 1 << 20;
+    std::string_view text_;
+    BusyWindow& busy_;
+    std::size_t at_ = 0;
+};
+
 } // namespace
 
 TMemo::TMemo(TComponent* Owner) : TWinControl(Owner), strings_(*this), Lines(&strings_)
@@ -92,9 +213,11 @@ TMemo::TMemo(TComponent* Owner) : TWinControl(Owner), strings_(*this), Lines(&st
         *this, L"EDIT",
         WS_CHILD | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
         WS_EX_CLIENTEDGE)));
+    SetCapacity(EditCapacity);
     HWND window = WindowOf(this);
     SendMessageW(window, EM_SETLIMITTEXT, std::min<std::size_t>(MemoCapacity, 0x7FFFFFFE), 0);
     SetWindowSubclass(window, MemoProcedure, 1, 0); // its data: whether Tab is typed
+    SendMessageW(window, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(BreakAfterSpaces));
 }
 
 TMemo::~TMemo()
@@ -148,20 +271,37 @@ AnsiString TStrings::GetText() const
 
 void TStrings::Put(AnsiString text)
 {
-    if (text == GetText())
+    const AnsiString old = GetText();
+    if (text == old)
         return;
-    if (!SetWindowTextW(WindowOf(&memo_), WideFromAnsi(text).c_str()))
-        throw EOutOfResources::MemoCapacity();
+    HWND window = WindowOf(&memo_);
+    const LRESULT modified = SendMessageW(window, EM_GETMODIFY, 0, 0);
+    try {
+        GiveText(window, text);
+    } catch (...) {
+        // The old text back, as a text the edit control could not take leaves it.
+        SetWindowTextW(window, WideFromAnsi(old).c_str());
+        SendMessageW(window, EM_SETMODIFY, static_cast<WPARAM>(modified), 0);
+        throw;
+    }
 }
 
 void TStrings::LoadFromFile(const SystemString& fileName)
 {
     WaitCursor wait;
-    Assign(ReadFileContent(fileName, memo_.Capacity()));
+    ReadingRulesScan scan;
+    Assign(AnsiString(ReadFileBuffer(fileName, memo_.Capacity(), &scan).View()));
 }
 
 void TStrings::SaveToFile(const SystemString& fileName)
 {
     WaitCursor wait;
-    WriteFileContent(fileName, GetText());
+    const AnsiString text = GetText();
+    if (text.size() <= WholeText) {
+        WriteFileContent(fileName, text);
+        return;
+    }
+    BusyWindow busy(GetAncestor(WindowOf(&memo_), GA_ROOT), text.size());
+    PiecesOf source(text, busy);
+    WriteFileContent(fileName, source);
 }

@@ -1,0 +1,391 @@
+// The program's window under wine while a large file loads into its memo: it answers the
+// system all along, takes no command until the text is in, and shows its progress on the
+// taskbar; the text and the modified mark at the end are those of the file.
+#include "Unit1.h"
+#include "application.h"
+#include "exceptions.h"
+#include "textfile.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+#include <windows.h>
+
+#include <shobjidl.h>
+
+namespace {
+
+// 4 MiB of lines of 20 to 100 bytes, Russian words in Windows-1251 among Latin words and
+// numbers, LF breaks (the memo makes them CR LF) with a CR LF and a lone CR here and there.
+std::string LargeText()
+{
+    const char* words[] = {"\xE7\xE0\xEA\xE0\xE7",
+                           "\xF4\xEB\xE5\xEA\xF1",
+                           "partner",
+                           "\xCC\xEE\xF1\xEA\xE2\xE0",
+                           "delivery",
+                           "\xB9",
+                           "12.5,"};
+    std::string text;
+    for (int line = 0; text.size() < (4u << 20); ++line) {
+        for (int word = 0; word < 3 + line % 14; ++word)
+            text += std::string(words[(line + word) % 7]) + ' ';
+        text += line % 97 == 0 ? "\r\n" : line % 101 == 0 ? "\r" : "\n";
+    }
+    text.resize(4u << 20);
+    return text;
+}
+
+std::string TempFile(const char* name, const std::string& bytes)
+{
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(MAX_PATH + 1, folder);
+    const std::string path =
+        std::string(folder) + name + "-" + std::to_string(GetCurrentProcessId()) + ".daxo";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+    return path;
+}
+
+HWND WindowOfControl(HWND form, const wchar_t* className, const wchar_t* text)
+{
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {}, caption[64] = {};
+        GetClassNameW(child, name, 63);
+        GetWindowTextW(child, caption, 63);
+        if (lstrcmpiW(name, className) == 0 && (!text || std::wstring(caption) == text))
+            return child;
+    }
+    return nullptr;
+}
+
+BOOL CALLBACK CloseDialogs(HWND window, LPARAM seen)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 15);
+    if (process == GetCurrentProcessId() && std::wstring(name) == L"#32770") {
+        *reinterpret_cast<std::atomic<bool>*>(seen) = true;
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    }
+    return TRUE;
+}
+
+// What another thread sees of the window while the load runs on the window's own: every
+// 200 ms a message it must answer within a second, as the system asks; a save asked of the
+// button "Изменить данные"; any dialog that opens (closed again at once).
+class Watcher
+{
+public:
+    explicit Watcher(HWND form)
+        : form_(form), save_(WindowOfControl(form, L"Button", L"Изменить данные")),
+          memo_(WindowOfControl(form, L"Edit", nullptr)), thread_([this] { Watch(); })
+    {}
+    ~Watcher() { Stop(); }
+
+    // The window's thread answers the watcher's last question before it waits for it.
+    void Stop()
+    {
+        done_ = true;
+        while (!finished_) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            Sleep(5);
+        }
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    int answered = 0;
+    int missed = 0;
+    bool memoTookInput = false;
+    std::atomic<bool> dialogSeen = false;
+
+private:
+    void Watch()
+    {
+        bool saveAsked = false;
+        while (!done_) {
+            DWORD_PTR result = 0;
+            if (SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result))
+                ++answered;
+            else
+                ++missed;
+            if (answered == 2 && !saveAsked) {
+                // The click the button would give, and the command it would send.
+                saveAsked = true;
+                memoTookInput = IsWindowEnabled(memo_);
+                SendMessageTimeoutW(save_, BM_CLICK, 0, 0, SMTO_NORMAL, 1000, &result);
+                SendMessageTimeoutW(form_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(save_), BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(save_), SMTO_NORMAL, 1000, &result);
+            }
+            EnumWindows(CloseDialogs, reinterpret_cast<LPARAM>(&dialogSeen));
+            Sleep(200);
+        }
+        finished_ = true;
+    }
+
+    HWND form_;
+    HWND save_;
+    HWND memo_;
+    std::atomic<bool> done_ = false;
+    std::atomic<bool> finished_ = false;
+    std::thread thread_;
+};
+
+// A taskbar that keeps the calls made of it, each passed on to the system's own.
+class RecordingTaskbar final : public ITaskbarList3
+{
+public:
+    explicit RecordingTaskbar(ITaskbarList3* real) : real_(real) {}
+    ~RecordingTaskbar() { real_->Release(); }
+
+    static inline std::vector<std::string> calls;
+
+    HRESULT Keep(std::string call, HRESULT result)
+    {
+        calls.push_back(call + (SUCCEEDED(result) ? " ok" : " failed"));
+        return result;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_ITaskbarList || iid == IID_ITaskbarList2 ||
+            iid == IID_ITaskbarList3) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --references_;
+        if (!left)
+            delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE HrInit() override { return Keep("HrInit", real_->HrInit()); }
+    HRESULT STDMETHODCALLTYPE AddTab(HWND w) override { return real_->AddTab(w); }
+    HRESULT STDMETHODCALLTYPE DeleteTab(HWND w) override { return real_->DeleteTab(w); }
+    HRESULT STDMETHODCALLTYPE ActivateTab(HWND w) override { return real_->ActivateTab(w); }
+    HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND w) override { return real_->SetActiveAlt(w); }
+    HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND w, BOOL f) override
+    {
+        return real_->MarkFullscreenWindow(w, f);
+    }
+    HRESULT STDMETHODCALLTYPE SetProgressValue(HWND w, ULONGLONG done, ULONGLONG total) override
+    {
+        return Keep("SetProgressValue " + std::to_string(done) + " " + std::to_string(total),
+                    real_->SetProgressValue(w, done, total));
+    }
+    HRESULT STDMETHODCALLTYPE SetProgressState(HWND w, TBPFLAG state) override
+    {
+        return Keep("SetProgressState " + std::to_string(state), real_->SetProgressState(w, state));
+    }
+    HRESULT STDMETHODCALLTYPE RegisterTab(HWND t, HWND m) override
+    {
+        return real_->RegisterTab(t, m);
+    }
+    HRESULT STDMETHODCALLTYPE UnregisterTab(HWND t) override { return real_->UnregisterTab(t); }
+    HRESULT STDMETHODCALLTYPE SetTabOrder(HWND t, HWND b) override
+    {
+        return real_->SetTabOrder(t, b);
+    }
+    HRESULT STDMETHODCALLTYPE SetTabActive(HWND t, HWND m, DWORD r) override
+    {
+        return real_->SetTabActive(t, m, r);
+    }
+    HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND w, UINT n, LPTHUMBBUTTON b) override
+    {
+        return real_->ThumbBarAddButtons(w, n, b);
+    }
+    HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND w, UINT n, LPTHUMBBUTTON b) override
+    {
+        return real_->ThumbBarUpdateButtons(w, n, b);
+    }
+    HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND w, HIMAGELIST l) override
+    {
+        return real_->ThumbBarSetImageList(w, l);
+    }
+    HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND w, HICON i, LPCWSTR d) override
+    {
+        return real_->SetOverlayIcon(w, i, d);
+    }
+    HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND w, LPCWSTR t) override
+    {
+        return real_->SetThumbnailTooltip(w, t);
+    }
+    HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND w, RECT* c) override
+    {
+        return real_->SetThumbnailClip(w, c);
+    }
+
+private:
+    ITaskbarList3* real_;
+    ULONG references_ = 1;
+};
+
+// Makes the recording taskbar in place of the system's, which it wraps.
+class RecordingFactory final : public IClassFactory
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override
+    {
+        *out = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+        HMODULE frame = LoadLibraryW(L"explorerframe.dll");
+        const auto get = reinterpret_cast<GetClassObject>(
+            reinterpret_cast<void*>(GetProcAddress(frame, "DllGetClassObject")));
+        IClassFactory* factory = nullptr;
+        if (!get ||
+            FAILED(get(CLSID_TaskbarList, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+            return E_FAIL;
+        ITaskbarList3* real = nullptr;
+        const HRESULT made =
+            factory->CreateInstance(nullptr, IID_ITaskbarList3, reinterpret_cast<void**>(&real));
+        factory->Release();
+        if (FAILED(made))
+            return made;
+        auto* recording = new RecordingTaskbar(real);
+        const HRESULT result = recording->QueryInterface(iid, out);
+        recording->Release();
+        return result;
+    }
+};
+
+class Load : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        ASSERT_NE(Form1, nullptr);
+        Form1->Show();
+    }
+    void SetUp() override
+    {
+        Form1->Memo1->Lines->Text = AnsiString();
+        Form1->Memo1->Modified = true;
+    }
+};
+
+HWND FormWindow()
+{
+    return FindWindowW(L"OvrestalForm", nullptr);
+}
+
+TEST_F(Load, TheWindowAnswersThroughoutAndTakesNoCommandUntilTheTextIsIn)
+{
+    const std::string bytes = LargeText();
+    const std::string path = TempFile("answers", bytes);
+    HWND form = FormWindow();
+    ASSERT_NE(form, nullptr);
+    const AnsiString prompt = Form1->Label1->Caption;
+
+    Watcher watcher(form);
+    const auto start = std::chrono::steady_clock::now();
+    Form1->Memo1->Lines->LoadFromFile(path);
+    const auto took = std::chrono::steady_clock::now() - start;
+    watcher.Stop();
+    std::printf("4 MiB loaded in %.1f s: %d answers, %d missed\n",
+                std::chrono::duration<double>(took).count(), watcher.answered, watcher.missed);
+
+    EXPECT_EQ(watcher.missed, 0);
+    EXPECT_GE(watcher.answered, 2) << "the load was too short to tell anything";
+    EXPECT_FALSE(watcher.memoTookInput);
+    EXPECT_FALSE(watcher.dialogSeen) << "a save began on half a text";
+    EXPECT_EQ(AnsiString(Form1->Label1->Caption), prompt);
+    EXPECT_TRUE(Form1->Memo1->Lines->GetText() == ApplyReadingRules(bytes));
+    EXPECT_FALSE(Form1->Memo1->Modified) << "a text set whole clears the mark";
+    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Edit", nullptr)));
+    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Button", L"Изменить данные")));
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(Load, ShowsItsProgressOnTheTaskbarButton)
+{
+    const std::string bytes = LargeText();
+    const std::string path = TempFile("progress", bytes);
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    RecordingFactory factory;
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(CLSID_TaskbarList, &factory, CLSCTX_INPROC_SERVER,
+                                    REGCLS_MULTIPLEUSE, &cookie),
+              S_OK);
+    RecordingTaskbar::calls.clear();
+    Form1->Memo1->Lines->LoadFromFile(path);
+    CoRevokeClassObject(cookie);
+    CoUninitialize();
+    DeleteFileA(path.c_str());
+
+    const std::vector<std::string>& calls = RecordingTaskbar::calls;
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "HrInit ok");
+    EXPECT_EQ(calls[1], "SetProgressState 2 ok"); // TBPF_NORMAL
+    const std::size_t total = ApplyReadingRules(bytes).size();
+    unsigned long long last = 0;
+    for (std::size_t i = 2; i + 1 < calls.size(); ++i) {
+        unsigned long long done = 0, of = 0;
+        char result[8] = {};
+        ASSERT_EQ(
+            std::sscanf(calls[i].c_str(), "SetProgressValue %llu %llu %7s", &done, &of, result), 3)
+            << calls[i];
+        EXPECT_EQ(of, total);
+        EXPECT_GT(done, last);
+        EXPECT_LT(done, total);
+        EXPECT_STREQ(result, "ok");
+        last = done;
+    }
+    EXPECT_EQ(calls.back(), "SetProgressState 0 ok"); // TBPF_NOPROGRESS
+}
+
+TEST_F(Load, RefusesAFileOver8MiBBeforeReadingIt)
+{
+    Form1->Memo1->Lines->Text = "kept";
+    // A file one byte over 8 MiB (of zeros: all of it would be read before the memo's text
+    // is cut at the first).
+    const std::string path = TempFile("capacity", "");
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    size.QuadPart = (8 << 20) + 1;
+    SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+    try {
+        Form1->Memo1->Lines->LoadFromFile(path);
+        ADD_FAILURE() << "a file over the capacity was taken";
+    } catch (const EOutOfResources& error) {
+        EXPECT_STREQ(error.what(), "Text exceeds memo capacity");
+    }
+    EXPECT_EQ(Form1->Memo1->Lines->GetText(), "kept");
+    DeleteFileA(path.c_str());
+}
+
+} // namespace
