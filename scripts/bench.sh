@@ -10,7 +10,7 @@ build=${BENCH_BUILD:-$top/build-bench}
 bash "$top/scripts/deps.sh" build bench
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRESTAL_TESTS=OFF >/dev/null
 cmake --build "$build" --target bench_reading bench_editor bench_memory bench_startup bench_large \
-    bench_keys bench_dialogs bench_reader
+    bench_keys bench_dialogs bench_reader bench_outside
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 echo "nproc: $(nproc)"
@@ -32,6 +32,8 @@ if command -v Xvfb >/dev/null; then
     DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bench/bench_large" || status=1
     # Keys from screen to screen: X input to the memo, QPlainTextEdit and SciTE.
     DISPLAY=:$(head -n 1 "$work/display") "$build/bench/bench_keys" || status=1
+    # Start-up, the open and the save as a user meets them, timed from outside.
+    DISPLAY=:$(head -n 1 "$work/display") "$build/bench/bench_outside" || status=1
     # The file dialogs look icons up in the icon theme, which only a real display has.
     DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bench/bench_dialogs" || status=1
     kill "$xvfb"

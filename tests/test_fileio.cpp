@@ -4,6 +4,7 @@
 #include "fileio.h"
 #include "privileges.h"
 #include "testfiles.h"
+#include "textfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -176,6 +177,7 @@ private slots:
     void readUnderAnotherProgramsLock();
     void readLimit_data();
     void readLimit();
+    void readStopsOnceTheTextPassesTheLimit();
 
     void writeNewOrReplace_data();
     void writeNewOrReplace();
@@ -420,6 +422,45 @@ void TestFileIo::readLimit()
         QCOMPARE(QByteArray(e.what()), QByteArray("Text exceeds memo capacity"));
     }
     QVERIFY(timer.elapsed() < 500);
+}
+
+namespace {
+
+// The bytes this process has read so far, by its read calls (/proc/self/io's rchar).
+qint64 BytesReadSoFar()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+void TestFileIo::readStopsOnceTheTextPassesTheLimit()
+{
+    // A file within the limit whose LF breaks make a text twice its size: the read is
+    // refused once the text passes the limit, not after the whole file is in (a 1 GiB
+    // file took 5 s to be refused so).
+    const QByteArray content(16 << 20, '\n');
+    WriteBytes(Path("file"), content);
+    const std::size_t limit = std::size_t(content.size());
+    ReadingRulesScan scan;
+    const qint64 before = BytesReadSoFar();
+    QVERIFY(before >= 0);
+    try {
+        ReadFileBuffer(Std(Path("file")), limit, &scan);
+        QFAIL("a text over the limit was read");
+    } catch (const EOutOfResources& e) {
+        QCOMPARE(QByteArray(e.what()), QByteArray("Text exceeds memo capacity"));
+    }
+    const qint64 read = BytesReadSoFar() - before;
+    QVERIFY2(read < content.size() * 3 / 4, qPrintable(QString("%1 bytes read").arg(read)));
+    // The limit alone is on the file's bytes, which fit.
+    QCOMPARE(ReadFileBuffer(Std(Path("file")), limit).Size(), limit);
 }
 
 void TestFileIo::writeNewOrReplace_data()

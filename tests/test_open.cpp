@@ -281,7 +281,8 @@ enum class Fault
     Unreadable,
     LockedForWriting,
     Fifo,
-    OverCapacity
+    OverCapacity,
+    BreaksOverCapacity // the file fits, the text its lone breaks make does not
 };
 
 } // namespace
@@ -303,6 +304,8 @@ void TestOpen::errors_data()
                           << "Cannot open file \"%1\". Not a regular file.";
     QTest::newRow("over capacity")
         << "a.daxo" << Fault::OverCapacity << "Text exceeds memo capacity.";
+    QTest::newRow("LF breaks over capacity")
+        << "a.daxo" << Fault::BreaksOverCapacity << "Text exceeds memo capacity.";
 }
 
 void TestOpen::errors()
@@ -315,7 +318,8 @@ void TestOpen::errors()
     form->Memo1->Lines->Text = "kept\r\ntext";
     form->Memo1->Modified = true;
     const QString path = Path(name);
-    const QByteArray content = "new content\r\n";
+    const QByteArray content =
+        fault == Fault::BreaksOverCapacity ? "new\ncontent\n" : "new content\r\n";
     if (fault == Fault::Fifo)
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
     else
@@ -337,6 +341,9 @@ void TestOpen::errors()
         break;
     case Fault::OverCapacity:
         form->Memo1->SetCapacity(static_cast<std::size_t>(content.size()) - 1);
+        break;
+    case Fault::BreaksOverCapacity:
+        form->Memo1->SetCapacity(static_cast<std::size_t>(content.size()));
         break;
     }
 

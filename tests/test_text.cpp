@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -317,6 +318,9 @@ TEST(ReadingRules, BreaksBecomeCrLfAndTheTextEndsAtZero)
         EXPECT_EQ(ApplyReadingRules(c.input), c.expected) << c.input;
         EXPECT_TRUE(FollowsReadingRules(c.expected)) << c.expected;
         EXPECT_EQ(FollowsReadingRules(c.input), c.input == c.expected) << c.input;
+        ReadingRulesScan scan;
+        scan.Add(c.input);
+        EXPECT_EQ(scan.TextSize(), c.expected.size()) << c.input;
     }
     std::string all;
     for (int b = 1; b < 256; ++b)
@@ -341,6 +345,30 @@ TEST(ReadingRules, AcrossBlockEdges)
         const std::string expected = ReadingRulesByteByByte(input);
         ASSERT_EQ(ApplyReadingRules(input), expected) << "round " << round;
         ASSERT_EQ(FollowsReadingRules(input), input == expected) << "round " << round;
+    }
+}
+
+TEST(ReadingRules, ScanInPieces)
+{
+    // A file comes in pieces of any length: the scan of the pieces, one after another,
+    // must tell what the rules tell of the whole, breaks and zero bytes straddling the
+    // pieces and the 64-byte blocks alike.
+    std::mt19937 random(866);
+    const char alphabet[] = {'a', '\r', '\n', '\xC0', '\0'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string input(random() % 400, 'x');
+        for (char& ch : input)
+            if (random() % 4 == 0)
+                ch = alphabet[random() % (round % 3 == 0 ? 5 : 4)];
+        const std::string expected = ReadingRulesByteByByte(input);
+        ReadingRulesScan scan;
+        for (std::size_t at = 0; at < input.size();) {
+            const std::size_t length = std::min<std::size_t>(random() % 150, input.size() - at);
+            scan.Add(std::string_view(input).substr(at, length));
+            at += length;
+        }
+        ASSERT_EQ(scan.TextSize(), expected.size()) << "round " << round;
+        ASSERT_EQ(scan.Follows(), input == expected) << "round " << round;
     }
 }
 

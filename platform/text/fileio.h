@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+class ReadingRulesScan;
+
 // True when something that is not a directory exists under the name (symbolic
 // links followed).
 bool FileExists(const SystemString& fileName);
@@ -15,8 +17,12 @@ bool FileExists(const SystemString& fileName);
 // file or is locked for writing by another holder; EOutOfResources ("Text exceeds
 // memo capacity") when it holds more than `limit` bytes, checked before reading.
 AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit);
-// The same, into a buffer that is not zero-filled before the read.
-ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit);
+// The same, into a buffer that is not zero-filled before the read. With a scan, the
+// reading rules look at the bytes as they come, and the read is refused with the same
+// EOutOfResources as soon as the text they make is larger than `limit` (a file of
+// `limit` bytes with LF breaks, say), not once the whole file is in.
+ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit,
+                          ReadingRulesScan* scan = nullptr);
 
 // The bytes of a file to be written, piece by piece, so that a large text need not be
 // held a second time in full.

@@ -120,31 +120,53 @@ AnsiString ApplyReadingRules(std::string_view bytes)
 
 bool FollowsReadingRules(std::string_view text)
 {
-    // Byte i is right when it is no zero and is a CR exactly when byte i + 1 is an
-    // LF; that leaves only an LF at the very start to look at.
-    const char* const p = text.data();
-    const std::size_t n = text.size();
-    if (n != 0 && p[0] == '\n')
-        return false;
+    ReadingRulesScan scan;
+    scan.Add(text);
+    return scan.Follows();
+}
+
+void ReadingRulesScan::Add(std::string_view piece)
+{
+    if (ended_)
+        return;
+    // Each byte of the text counts one, a CR one more (its LF, or the LF it gets), an LF
+    // after a CR none (counted with it) and a lone LF one more (the CR it gets). The
+    // bytes follow the rules when every LF comes right after a CR and every CR before
+    // an LF.
+    if (const void* zero = std::memchr(piece.data(), 0, piece.size())) {
+        piece = piece.substr(
+            0, static_cast<std::size_t>(static_cast<const char*>(zero) - piece.data()));
+        ended_ = true;
+        follows_ = false;
+    }
+    const char* p = piece.data();
+    const std::size_t n = piece.size();
+    std::size_t size = n;
     std::size_t i = 0;
 #ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 65 <= n; i += 64) {
-        __m128i wrong = zero;
-        for (int k = 0; k < 64; k += 16) {
-            const __m128i v = Load(p + i + k);
-            const __m128i pairs =
-                _mm_xor_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(Load(p + i + k + 1), lf));
-            wrong = _mm_or_si128(wrong, _mm_or_si128(pairs, _mm_cmpeq_epi8(v, zero)));
-        }
-        if (_mm_movemask_epi8(wrong) != 0)
-            return false;
+    for (; i + 64 <= n; i += 64) {
+        const Masks64 m = ScanMasks(p + i);
+        const std::uint64_t paired = m.lf & ((m.cr << 1) | std::uint64_t{afterCr_});
+        follows_ = follows_ && m.lf == ((m.cr << 1) | std::uint64_t{afterCr_});
+        size += static_cast<std::size_t>(std::popcount(m.cr) + std::popcount(m.lf) -
+                                         2 * std::popcount(paired));
+        afterCr_ = (m.cr >> 63) != 0;
     }
 #endif
-    for (; i < n; ++i)
-        if (p[i] == '\0' || (p[i] == '\r') != (i + 1 < n && p[i + 1] == '\n'))
-            return false;
-    return true;
+    for (; i < n; ++i) {
+        if (p[i] == '\r') {
+            ++size;
+            follows_ = follows_ && !afterCr_;
+        } else if (p[i] == '\n') {
+            if (afterCr_)
+                --size;
+            else
+                ++size;
+            follows_ = follows_ && afterCr_;
+        } else {
+            follows_ = follows_ && !afterCr_;
+        }
+        afterCr_ = p[i] == '\r';
+    }
+    size_ += size;
 }

@@ -2,6 +2,7 @@
 // second process, attributes, hard links, long and Cyrillic names, a full disk.
 #include "exceptions.h"
 #include "fileio.h"
+#include "textfile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -285,6 +286,14 @@ TEST(Read, ErrorsNameTheFileAsTypedWithTheSystemsText)
     EXPECT_EQ(ReadFileBuffer("big.daxo", 5).View(), "12345");
     EXPECT_EQ(MessageOf<EOutOfResources>([&] { ReadFileBuffer("big.daxo", 4); }),
               "Text exceeds memo capacity");
+    // Within the limit as bytes, over it as text once its LF breaks are CR LF.
+    Put(folder / "lf.daxo", "1\n2\n3");
+    ReadingRulesScan scan;
+    EXPECT_EQ(MessageOf<EOutOfResources>([&] { ReadFileBuffer("lf.daxo", 6, &scan); }),
+              "Text exceeds memo capacity");
+    ReadingRulesScan fits;
+    EXPECT_EQ(ReadFileBuffer("lf.daxo", 7, &fits).View(), "1\n2\n3");
+    EXPECT_FALSE(fits.Follows());
 }
 
 // --- Saving ------------------------------------------------------------------------------

@@ -3,17 +3,68 @@
 #include "fileio.h"
 #include "locks.h"
 #include "posixio.h"
+#include "textfile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 using fileio::FileDescriptor;
 using fileio::LockedReason;
 using fileio::NotRegularReason;
+
+namespace {
+
+// What one read asks for: small enough that the bytes just read are still in the
+// processor's cache when the reading rules look at them.
+constexpr std::size_t ReadPiece = std::size_t{1} << 20;
+
+// Fresh memory costs a page fault and the zeroing of its page for every 4 KiB, most of
+// what reading a large file took (huge pages were slower still on machines that hand
+// freed memory back to their host). For a large file a second thread makes the pages
+// of the buffer's upper half while this one reads into the lower half: the two run on
+// two cores, and the read then only copies into the upper half.
+constexpr std::size_t PrefaultFrom = std::size_t{64} << 20;
+
+class UpperHalfPrefault
+{
+public:
+    UpperHalfPrefault(char* bytes, std::size_t size)
+    {
+#ifdef MADV_POPULATE_WRITE
+        if (size < PrefaultFrom)
+            return;
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto start =
+            (reinterpret_cast<std::uintptr_t>(bytes) + size / 2 + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(page - 1);
+        // Only a head start: where it fails or no thread can be had, the read makes the
+        // pages as it goes.
+        try {
+            thread_ = std::jthread([start, end] {
+                ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+        }
+#else
+        (void)bytes;
+        (void)size;
+#endif
+    }
+
+private:
+    std::jthread thread_; // joined before the buffer may go
+};
+
+} // namespace
 
 bool FileExists(const SystemString& fileName)
 {
@@ -22,7 +73,7 @@ bool FileExists(const SystemString& fileName)
     return ::stat(fileName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit)
+ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit, ReadingRulesScan* scan)
 {
     // O_NONBLOCK: opening a FIFO with no writer must not hang.
     const FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -45,15 +96,18 @@ ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit)
     // One byte more than the size: a read that fills it shows the file has grown.
     const std::size_t ceiling = limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
     ReadBuffer content(std::min(static_cast<std::size_t>(status.st_size) + 1, ceiling));
+    std::optional<UpperHalfPrefault> prefault(std::in_place, content.Data(), content.Capacity());
     std::size_t total = 0;
     for (;;) {
         if (total == content.Capacity()) {
             if (total > limit)
                 throw EOutOfResources::MemoCapacity();
+            prefault.reset();
             content.SetSize(total);
             content.Grow(std::min(total + std::max<std::size_t>(total / 2, 65536), ceiling));
         }
-        const ssize_t n = ::read(fd.Get(), content.Data() + total, content.Capacity() - total);
+        const ssize_t n = ::read(fd.Get(), content.Data() + total,
+                                 std::min(content.Capacity() - total, ReadPiece));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -61,6 +115,11 @@ ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit)
         }
         if (n == 0)
             break;
+        if (scan) {
+            scan->Add({content.Data() + total, static_cast<std::size_t>(n)});
+            if (scan->TextSize() > limit)
+                throw EOutOfResources::MemoCapacity();
+        }
         total += static_cast<std::size_t>(n);
         if (total > limit)
             throw EOutOfResources::MemoCapacity();

@@ -1,6 +1,7 @@
 // Reading a file whole, shared with readers only.
 #include "exceptions.h"
 #include "fileio.h"
+#include "textfile.h"
 #include "widepath.h"
 #include "winio.h"
 
@@ -26,7 +27,7 @@ bool FileExists(const SystemString& fileName)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit)
+ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit, ReadingRulesScan* scan)
 {
     const std::optional<std::wstring> path = SystemPath(fileName);
     if (!path)
@@ -62,6 +63,11 @@ ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit)
             throw EFOpenError(fileName, LastErrorText());
         if (read == 0)
             break;
+        if (scan) {
+            scan->Add({content.Data() + total, read});
+            if (scan->TextSize() > limit)
+                throw EOutOfResources::MemoCapacity();
+        }
         total += read;
         content.SetSize(total);
         if (total > limit)

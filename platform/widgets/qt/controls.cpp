@@ -3,9 +3,33 @@
 #include "qtext.h"
 #include "qtpeer.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+
+namespace {
+
+// The family where the machine has it, else its sans-serif face: looked up once per
+// name, the answer kept as Qt's substitute for it. Left to Qt, a family the machine
+// lacks was searched among fontconfig's fallbacks again for every style and script of
+// the form's fonts.
+QString InstalledFamily(const QString& family)
+{
+    if (const QString known = QFont::substitute(family); known != family)
+        return known;
+    if (QFontDatabase::families().contains(family, Qt::CaseInsensitive))
+        return family;
+    QFont sansSerif(family);
+    sansSerif.setStyleHint(QFont::SansSerif);
+    const QString installed = QFontInfo(sansSerif).family();
+    QFont::insertSubstitution(family, installed);
+    return installed;
+}
+
+} // namespace
+
 QFont ToQFont(const TFont& font)
 {
-    QFont result(FromAnsi(font.Name));
+    QFont result(InstalledFamily(FromAnsi(font.Name)));
     // A family the system lacks falls back to its sans-serif face at the same height.
     result.setStyleHint(QFont::SansSerif);
     result.setPixelSize(font.Height < 0 ? -font.Height : font.Height);

@@ -6,19 +6,45 @@
 #include "textfile.h"
 
 #include <QApplication>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
 
-// A wait cursor for as long as a load or save takes, however it ends.
+// A wait cursor for as long as a load or save of a large text takes, however it ends.
+// A smaller one is done before a cursor could be seen, and the first wait cursor of a
+// run costs more than such a load (the cursor theme read from disk: 3 to 4 ms).
+constexpr std::uintmax_t LargeText = std::uintmax_t{8} << 20;
+
 class WaitCursor
 {
 public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    explicit WaitCursor(std::uintmax_t size) : shown_(size >= LargeText)
+    {
+        if (shown_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (shown_)
+            QApplication::restoreOverrideCursor();
+    }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    const bool shown_;
 };
+
+// The size of the file under the name, or 0: only a guess at how long reading it takes.
+std::uintmax_t FileSizeGuess(const SystemString& fileName)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+    return error ? 0 : size;
+}
 
 // The memo's bytes as they lie in its store, one piece after another: nothing is
 // copied or converted on the way to the file.
@@ -78,10 +104,11 @@ void TStrings::Put(AnsiString text)
 
 void TStrings::LoadFromFile(const SystemString& fileName)
 {
-    WaitCursor wait;
-    ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity());
+    const WaitCursor wait(FileSizeGuess(fileName));
+    ReadingRulesScan scan;
+    ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity(), &scan);
     // As read, when it follows the rules already: no copy of a large file.
-    if (!FollowsReadingRules(bytes.View())) {
+    if (!scan.Follows()) {
         Assign(ApplyReadingRules(bytes.View()));
         return;
     }
@@ -92,8 +119,9 @@ void TStrings::LoadFromFile(const SystemString& fileName)
 
 void TStrings::SaveToFile(const SystemString& fileName)
 {
-    WaitCursor wait;
-    StoreBytes bytes(EditorOf(&memo_)->Store());
+    const TextStore& store = EditorOf(&memo_)->Store();
+    const WaitCursor wait(store.Size());
+    StoreBytes bytes(store);
     WriteFileContent(fileName, bytes);
 }
 

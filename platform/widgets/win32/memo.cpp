@@ -289,7 +289,8 @@ void TStrings::Put(AnsiString text)
 void TStrings::LoadFromFile(const SystemString& fileName)
 {
     WaitCursor wait;
-    Assign(ReadFileContent(fileName, memo_.Capacity()));
+    ReadingRulesScan scan;
+    Assign(AnsiString(ReadFileBuffer(fileName, memo_.Capacity(), &scan).View()));
 }
 
 void TStrings::SaveToFile(const SystemString& fileName)
