@@ -112,9 +112,19 @@ const KeptDifference Kept[] = {
      "scrolled down to a row inside a wrapped line, Qt's editor draws its rows a pixel low (it "
      "scrolls by whole pixels, and the row above ends a fraction of a pixel short of it in the "
      "font's measure), leaving a sliver of that row at the top; the memo's rows line up with "
-     "the screen, though its page keys reckon as Qt's do. A press, double-click or move where "
-     "the two, so shifted, hit different places is not sent, nor the rest of its step: the "
-     "button is let go where it was pressed",
+     "the screen. A press, double-click or move where the two, so shifted, hit different "
+     "places is not sent, nor the rest of its step: the button is let go where it was pressed",
+     nullptr},
+    {"a click lands on the row the memo draws",
+     "so shifted, Qt's editor hit-tests a row above the row it draws there (its double-click "
+     "selects the word above the pointer); the memo takes the character under the pointer, as "
+     "a person means it. Such a press is not sent (see the entry above)",
+     nullptr},
+    {"page keys reckon from the rows as the memo draws them",
+     "so shifted, Qt's editor reckons a page from a pixel higher (the screen ending that much "
+     "sooner, the page before it reaching that much further up), and lands a row apart now "
+     "and then; the memo pages from what it shows. A page key where Qt's editor draws its rows "
+     "low once the caret is shown is not sent",
      nullptr},
     {"a screen reader reads on before and after a unit, and nothing outside the text",
      "asked for the unit before or after an offset, Qt's editor moves a cursor to the edge of "
@@ -478,6 +488,15 @@ public:
     {
         if (ReturnOnEmptyLine(step))
             return {}; // see the kept differences
+        if (PageKey(step)) {
+            // A page key shows the caret first; where Qt's editor then draws its rows low
+            // the key is not sent (see the kept differences).
+            memo_->ShowPosition(memo_->Caret());
+            plain_->ensureCursorVisible();
+            plain_->LayOutAll();
+            if (QtRowsLow())
+                return Differences(StateOf(*memo_), StateOf(*plain_));
+        }
         if (const std::vector<MouseEvent> events = MouseEvents(step); !events.empty()) {
             // A press on the selection starts a drag and drop. Where the platform carries
             // one within the program (minimal), it is dragged in each editor for real;
@@ -674,6 +693,16 @@ private:
     // line.
     bool OnShiftedSeam(QPoint point) const
     {
+        if (!QtRowsLow())
+            return false;
+        const std::optional<std::size_t> qtHit = plain_->HitAt(point);
+        return !qtHit || *qtHit != memo_->PositionAt(point);
+    }
+
+    // Whether Qt's editor draws its rows lower than the memo (a pixel, or a fraction of
+    // one), as it may after scrolling down into a wrapped line.
+    bool QtRowsLow() const
+    {
         const QTextBlock block = plain_->firstVisibleBlock();
         const QTextLine line = block.layout()->lineAt(
             std::max(0, plain_->verticalScrollBar()->value() - block.firstLineNumber()));
@@ -682,10 +711,13 @@ private:
             line.y();
         const qreal memoTop =
             memo_->FirstRowShown() == 0 ? plain_->document()->documentMargin() : 0;
-        if (qtTop == memoTop)
-            return false;
-        const std::optional<std::size_t> qtHit = plain_->HitAt(point);
-        return !qtHit || *qtHit != memo_->PositionAt(point);
+        return qtTop != memoTop;
+    }
+
+    static bool PageKey(const Step& step)
+    {
+        return step.act == Act::Key &&
+               (step.key.key() == Qt::Key_PageDown || step.key.key() == Qt::Key_PageUp);
     }
 
     bool ReturnOnEmptyLine(const Step& step) const

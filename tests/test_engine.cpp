@@ -90,9 +90,9 @@ void TestEngine::storeFollowsAPlainString()
         return std::uniform_int_distribution<std::size_t>(0, bound)(random);
     };
     TextStore store;
-    // Long enough that positions are looked for a block at a time.
+    // Long enough that positions are looked for over several blocks of counts.
     std::string plain = "first line\r\nsecond\r\n\r\nthird";
-    for (int i = 0; i < 800; ++i)
+    for (int i = 0; i < 2000; ++i)
         plain += "\r\nline " + std::to_string(i);
     const std::string original = plain;
     store.Assign(plain);

@@ -30,6 +30,7 @@ private slots:
     void keys();
     void keyCommands_data();
     void keyCommands();
+    void readOnlyRefusesChanges();
     void pageKeysMoveByScreens();
     void undoAndRedo();
     void contextMenu_data();
@@ -316,6 +317,37 @@ void TestMemo::keyCommands()
     const KeyCommand command = CommandOf(&event, wantTabs);
     QTEST(int(command.command), "command");
     QTEST(command.select, "select");
+}
+
+void TestMemo::readOnlyRefusesChanges()
+{
+    // Every key that changes the text does nothing; moves, selecting and copying do.
+    ShownForm form;
+    Prepare(form, "ab cd\r\nef", 1);
+    MemoEditor* editor = EditorOf(form->Memo1);
+    QTest::keyClick(editor, Qt::Key_X); // an undo step from before
+    editor->ReadOnly = true;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    QGuiApplication::clipboard()->setText("pasted");
+    const std::vector<Key> changes = {
+        {Qt::Key_Y},       {Qt::Key_Backspace},       {Qt::Key_Delete},       {Qt::Key_Return},
+        {Qt::Key_Tab},     {Qt::Key_Backspace, ctrl}, {Qt::Key_Delete, ctrl}, {Qt::Key_V, ctrl},
+        {Qt::Key_Z, ctrl}, {Qt::Key_Y, ctrl}};
+    for (const Key& key : changes)
+        QTest::keyClick(editor, key.key, key.modifiers);
+    QCOMPARE(EditorText(), QByteArray("axb cd\r\nef"));
+    QCOMPARE(Selection(), "2");
+    QTest::keyClick(editor, Qt::Key_Right);
+    QTest::keyClick(editor, Qt::Key_End, shift);
+    QCOMPARE(Selection(), "3..6");
+    QTest::keyClick(editor, Qt::Key_X, ctrl);
+    QCOMPARE(EditorText(), QByteArray("axb cd\r\nef"));
+    QTest::keyClick(editor, Qt::Key_C, ctrl);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    if (copied && copied->hasText())
+        QCOMPARE(copied->text(), QString(" cd"));
+    QTest::keyClick(editor, Qt::Key_A, ctrl);
+    QCOMPARE(Selection(), "0..9");
 }
 
 void TestMemo::pageKeysMoveByScreens()

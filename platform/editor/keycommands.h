@@ -2,11 +2,12 @@
 
 class QKeyEvent;
 
-// What a key asks of the editor: every key it knows maps to one of these.
+// What a key asks of the editor: every key it knows maps to one of these. What each is
+// (a move, a change of the text, ...) is said by its row in the table of commands, not by
+// its place here.
 enum class Command
 {
     None,
-    // Caret moves; each also selects with Shift.
     Right,
     Left,
     WordRight,
@@ -21,10 +22,8 @@ enum class Command
     LineEnd,
     TextStart,
     TextEnd,
-    // Neither move nor change the text.
     Copy,
     SelectAll,
-    // Change the text.
     Undo,
     Redo,
     Cut,
@@ -48,6 +47,7 @@ struct KeyCommand
 // editor takes tabs.
 KeyCommand CommandOf(const QKeyEvent* event, bool wantTabs);
 
+// A caret move, which also selects with Shift.
 bool IsMove(Command command);
 // Whether the command changes the text (and so has no effect when it is read-only).
 bool ChangesText(Command command);

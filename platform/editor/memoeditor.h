@@ -148,8 +148,6 @@ private:
     // The row start, or the lowest top when it is below that.
     std::size_t ClampTop(std::size_t rowStart) const;
     void SetTop(std::size_t rowStart);
-    // Whether Qt's editor, scrolled down to the row, draws it a pixel low.
-    bool LandsLow(const Row& row) const;
     // Qt's editor keeps the row at the top by its number through a change. The rows
     // before the line the change begins in stay, so the number is kept as the rows from
     // there (or from the top's own line, when that comes first): so many rows on, through
@@ -157,7 +155,7 @@ private:
     struct TopNumber
     {
         std::size_t from = 0;
-        int rows = 0, lines = 0, row = 0;
+        int rows = 0;
     };
     std::optional<TopNumber> NumberTop(std::size_t pos) const;
     // The top at that number again, after the change.
@@ -201,10 +199,7 @@ private:
     TextStore store_;
     TextLayout layout_{store_};
     std::size_t caret_ = 0, anchor_ = 0;
-    std::size_t top_ = 0; // the start of the row at the top of the screen
-    // Qt's editor draws the rows a pixel low from here (a sliver of the row above shows)
-    // and reckons its page keys so; the memo draws them at the top, but pages alike.
-    bool rowsLow_ = false;
+    std::size_t top_ = 0;      // the start of the row at the top of the screen
     bool holdView_ = false;    // the caret is shown once, after a change of several steps
     qreal wantedX_ = -1;       // where up and down aim (from the text's left edge), once set
     std::optional<int> pageY_; // where on screen page keys keep the caret, once set

@@ -119,7 +119,6 @@ void MemoEditor::SelectTo(QPoint point)
     // The view stays, though the caret's row is shown in part or not at all, as in Qt's
     // editors: only the scrolling past an edge and the release move it.
     const std::size_t top = top_;
-    const bool low = rowsLow_;
     const std::size_t pos = PositionAt(point);
     if (selectingLines_)
         ExtendByLines(pos);
@@ -128,7 +127,6 @@ void MemoEditor::SelectTo(QPoint point)
     else
         MoveCaret(pos, true);
     SetTop(top);
-    rowsLow_ = low;
 }
 
 void MemoEditor::ExtendByLines(std::size_t pos)

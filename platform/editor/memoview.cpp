@@ -137,30 +137,8 @@ std::size_t MemoEditor::ClampTop(std::size_t rowStart) const
 
 void MemoEditor::SetTop(std::size_t rowStart)
 {
-    const std::size_t top = ClampTop(rowStart);
-    if (top != top_)
-        rowsLow_ = top > top_ && LandsLow(layout_.RowAt(top));
-    top_ = top;
+    top_ = ClampTop(rowStart);
     viewport()->update();
-}
-
-bool MemoEditor::LandsLow(const Row& row) const
-{
-    // Qt's editor scrolls by whole pixels, and counts a row inside a line from the
-    // bottom of the row above as its font measures it, to a fraction of a pixel: scrolled
-    // down, that fraction is left over, up, it is taken.
-    // (A line's first row is told without laying out the line before it.)
-    if (row.line == 0 && row.chunk == layout_.LineSpan(row.chunk).first)
-        return false;
-    Row above = row;
-    if (!layout_.PreviousRow(above) ||
-        layout_.LineSpan(above.chunk).first != layout_.LineSpan(row.chunk).first)
-        return false;
-    const qreal height = layout_.Layout(layout_.ChunkAt(above.chunk))
-                             ->layout.lineAt(above.line)
-                             .naturalTextRect()
-                             .height();
-    return height != std::floor(height);
 }
 
 namespace {
@@ -182,41 +160,23 @@ std::optional<MemoEditor::TopNumber> MemoEditor::NumberTop(std::size_t pos) cons
     if (top.chunk != layout_.LineSpan(top.chunk).first || (pos < top_ && top_ - pos > CountedBytes))
         return std::nullopt;
     number.from = layout_.LineSpan(std::min(pos, top_)).first;
-    number.row = top.line;
     // Back from the top, over rows shown or near them, to the first row of that line.
     for (Row row = top; !(row.chunk == number.from && row.line == 0); ++number.rows) {
         const bool first = row.line == 0;
         if (number.rows == CountedRows || !layout_.PreviousRow(row))
             return std::nullopt;
-        if (first) {
-            if (row.chunk != layout_.LineSpan(row.chunk).first)
-                return std::nullopt; // (the last piece of a long line)
-            ++number.lines;
-        }
+        if (first && row.chunk != layout_.LineSpan(row.chunk).first)
+            return std::nullopt; // (the last piece of a long line)
     }
     return number;
 }
 
 void MemoEditor::RenumberTop(const TopNumber& number)
 {
-    TopNumber now;
-    now.from = number.from;
     Row row = layout_.RowAt(number.from);
-    for (std::size_t line = number.from; now.rows < number.rows && layout_.NextRow(row);
-         ++now.rows) {
-        if (const std::size_t start = layout_.LineSpan(row.chunk).first; start != line) {
-            line = start;
-            ++now.lines;
-            now.row = 0;
-        } else {
-            ++now.row;
-        }
+    for (int rows = 0; rows < number.rows && layout_.NextRow(row); ++rows) {
     }
     top_ = layout_.RowStart(row);
-    // Its row and line numbers the same, Qt's editor leaves its view as it was; else it
-    // has moved down to the row.
-    if (now.lines != number.lines || now.row != number.row)
-        rowsLow_ = LandsLow(row);
 }
 
 int MemoEditor::ScreenTop(const Row& target, int below) const
@@ -287,11 +247,7 @@ void MemoEditor::MovePage(bool down, bool select)
     if (wantedX_ < 0)
         wantedX_ = layout_.XOf(caret_);
     const int height = viewport()->height();
-    // Reckoned, as Qt's editor reckons them, from a pixel higher when it draws its rows
-    // a pixel low (see rowsLow_): the screen ends that much sooner, the page before it
-    // reaches that much further up.
-    const int low = rowsLow_ ? 1 : 0;
-    const int caretY = pageY_ ? *pageY_ : ScreenTop(layout_.RowAt(caret_)) + low;
+    const int caretY = pageY_ ? *pageY_ : ScreenTop(layout_.RowAt(caret_));
     int lastY = caretY;
     bool toEnd = false;
     const auto lineOf = [this](const Row& row) { return layout_.LineSpan(row.chunk).first; };
@@ -309,7 +265,7 @@ void MemoEditor::MovePage(bool down, bool select)
             bool more = false;
             for (Row r = row;;) {
                 bottom += layout_.RowHeight(r);
-                if (bottom > height - low) {
+                if (bottom > height) {
                     cut = r; // (the rest of a long line need not be walked)
                     break;
                 }
@@ -323,7 +279,7 @@ void MemoEditor::MovePage(bool down, bool select)
                 }
                 r = next;
             }
-            if (bottom + (more ? 0 : Margin) > height - low) {
+            if (bottom + (more ? 0 : Margin) > height) {
                 SetTop(layout_.RowStart(cut ? *cut : last));
                 break;
             }
@@ -342,12 +298,12 @@ void MemoEditor::MovePage(bool down, bool select)
         // start: deep in a long line, that would lay out all of it.
         Row start = topRow;
         int y = TopMargin();
-        for (Row previous = start; y >= -height - low && layout_.PreviousRow(previous) &&
-                                   lineOf(previous) == lineOf(topRow);) {
+        for (Row previous = start;
+             y >= -height && layout_.PreviousRow(previous) && lineOf(previous) == lineOf(topRow);) {
             y -= layout_.RowHeight(previous);
             start = previous;
         }
-        while (y >= -height - low) {
+        while (y >= -height) {
             if (start.chunk == 0) {
                 if (top_ == 0)
                     lastY = 0; // on the first screen already: to the first row
@@ -362,7 +318,7 @@ void MemoEditor::MovePage(bool down, bool select)
         Row row = start;
         bool found = false;
         for (;;) {
-            if (y >= -height - low) {
+            if (y >= -height) {
                 found = true;
                 break;
             }
@@ -385,7 +341,7 @@ void MemoEditor::MovePage(bool down, bool select)
     bool moved = false;
     while (down ? layout_.NextRow(row) : layout_.PreviousRow(row)) {
         moved = true;
-        const int y = ScreenTop(row) + (rowsLow_ ? 1 : 0);
+        const int y = ScreenTop(row);
         if (!toEnd && (down ? y >= lastY : y <= lastY))
             break;
     }
@@ -402,8 +358,6 @@ void MemoEditor::AlignTop()
     top_ = layout_.RowStart(layout_.RowAt(FixPosition(store_, top_)));
     if (!holdView_) // (the scroll range as it is once the whole change is done)
         top_ = ClampTop(top_);
-    const Row top = layout_.RowAt(top_);
-    rowsLow_ = rowsLow_ && layout_.RowStart(top) != layout_.LineSpan(top.chunk).first;
     viewport()->update();
 }
 
