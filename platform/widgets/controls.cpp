@@ -11,6 +11,12 @@ void TControl::SetPeer(PeerPointer peer)
     peer_ = std::move(peer);
 }
 
+void TControl::SetCaption(const AnsiString& caption)
+{
+    caption_ = caption;
+    ShowCaption();
+}
+
 void TControl::SetName(const SystemString& name)
 {
     TComponent::SetName(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes.h"
+#include "property.h"
 
 #include <memory>
 
@@ -49,6 +50,11 @@ public:
     void SetBounds(int left, int top, int width, int height);
     virtual void SetFont(const TFont& font);
 
+    // The text the control shows (a label's, a button's, a form's title); a class that
+    // shows one publishes it as its Caption.
+    AnsiString GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& caption);
+
     void SetName(const SystemString& name) override;
     bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
 
@@ -57,12 +63,18 @@ protected:
     void SetPeer(PeerPointer peer);
     // Puts the window where the bounds say.
     virtual void PlaceWidget();
+    // Shows a new caption; each half's, for each class that has one.
+    virtual void ShowCaption() {}
 
 private:
     PeerPointer peer_;
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    AnsiString caption_;
 };
+
+// `Label1->Caption = "..."` for the controls that publish their caption.
+using TCaption = Property<TControl, AnsiString, &TControl::GetCaption, &TControl::SetCaption>;
 
 // A control that can hold the keyboard focus.
 class TWinControl : public TControl

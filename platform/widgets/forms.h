@@ -21,9 +21,7 @@ public:
     void Show();
     void Close();
 
-    AnsiString GetCaption() const { return caption_; }
-    void SetCaption(const AnsiString& caption);
-    Property<TForm, AnsiString, &TForm::GetCaption, &TForm::SetCaption> Caption{this};
+    TCaption Caption{this};
 
     int PixelsPerInch() const { return pixelsPerInch_; }
     int TextHeight() const { return textHeight_; }
@@ -41,9 +39,9 @@ public:
 
 protected:
     void PlaceWidget() override;
+    void ShowCaption() override;
 
 private:
-    AnsiString caption_;
     int pixelsPerInch_ = 96;
     int textHeight_ = 13;
 };

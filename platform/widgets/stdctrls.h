@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls.h"
-#include "property.h"
 
 // A line of text, sized to it. A new text on a window that is up is told to screen
 // readers as it appears.
@@ -10,19 +9,19 @@ class TLabel : public TControl
 public:
     explicit TLabel(TComponent* Owner);
 
-    AnsiString GetCaption() const { return caption_; }
-    void SetCaption(const AnsiString& caption);
-    Property<TLabel, AnsiString, &TLabel::GetCaption, &TLabel::SetCaption> Caption{this};
+    TCaption Caption{this};
 
     bool ReadProperty(std::string_view name, const JsonValue& value, TReader& reader) override;
     void Loaded() override { FitToText(); }
+
+protected:
+    void ShowCaption() override;
 
 private:
     void FitToText();
     // The control whose key the label names, for screen readers too.
     void SetFocusControl(TWinControl* control);
 
-    AnsiString caption_;
     bool autoSize_ = true;
 };
 
@@ -33,9 +32,7 @@ class TButton : public TWinControl
 public:
     explicit TButton(TComponent* Owner);
 
-    AnsiString GetCaption() const { return caption_; }
-    void SetCaption(const AnsiString& caption);
-    Property<TButton, AnsiString, &TButton::GetCaption, &TButton::SetCaption> Caption{this};
+    TCaption Caption{this};
 
     TNotifyEvent OnClick;
 
@@ -43,7 +40,5 @@ public:
 
 protected:
     virtual void Click();
-
-private:
-    AnsiString caption_;
+    void ShowCaption() override;
 };

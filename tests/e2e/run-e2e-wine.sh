@@ -207,16 +207,23 @@ step "type Cyrillic at the end of the text"
 click_control Edit "*"
 xdotool key ctrl+End
 # One character at a time, each seen in the editor before the next: a character xdotool
-# types by remapping a key reaches wine only once wine has read the new key map.
+# types by remapping a key reaches wine only once wine has read the new key map, and on a
+# busy machine wine may read it after xdotool has put the old one back, so that the key
+# comes as none: typed again while the editor still shows the text before it.
 typed=""
 for ((i = 0; i < ${#TYPED} + 1; i++)); do
     ch=" $TYPED"
     ch=${ch:i:1}
     kept=" $KEPT"
+    before=$SHOWN$typed
     typed+=${kept:i:1}
-    xdotool type --delay 150 -- "$ch"
-    poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]]' ||
-        fail "after typing \"$ch\" the editor shows \"$(field control Edit "*" 3)\""
+    for attempt in 1 2 3; do
+        xdotool type --delay 150 -- "$ch"
+        poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]]' && break
+        [[ $attempt -lt 3 && $(field control Edit "*" 3) == "$before" ]] ||
+            fail "after typing \"$ch\" the editor shows \"$(field control Edit "*" 3)\""
+        log "  \"$ch\" came as no key: typed again"
+    done
 done
 screenshot typed
 step "Escape in the editor changes nothing and closes nothing"

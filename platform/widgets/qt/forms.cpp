@@ -183,10 +183,9 @@ void TForm::Close()
     WindowOf(this)->close();
 }
 
-void TForm::SetCaption(const AnsiString& caption)
+void TForm::ShowCaption()
 {
-    caption_ = caption;
-    WindowOf(this)->setWindowTitle(FromAnsi(caption));
+    WindowOf(this)->setWindowTitle(FromAnsi(GetCaption()));
 }
 
 void TForm::PlaceWidget()

@@ -40,11 +40,10 @@ TLabel::TLabel(TComponent* Owner) : TControl(Owner)
     SetPeer(std::make_unique<ControlPeer>(new LabelWidget)); // the peer owns it
 }
 
-void TLabel::SetCaption(const AnsiString& caption)
+void TLabel::ShowCaption()
 {
-    caption_ = caption;
     LabelWidget* label = LabelOf(this);
-    label->setText(FromAnsi(caption));
+    label->setText(FromAnsi(GetCaption()));
     FitToText();
     if (label->isVisible())
         label->Announcer().Tell(label->text());
@@ -109,8 +108,7 @@ TButton::TButton(TComponent* Owner) : TWinControl(Owner)
                      [this] { Application->Dispatch([this] { Click(); }); });
 }
 
-void TButton::SetCaption(const AnsiString& caption)
+void TButton::ShowCaption()
 {
-    caption_ = caption;
-    static_cast<QPushButton*>(WidgetOf(this))->setText(FromAnsi(caption));
+    static_cast<QPushButton*>(WidgetOf(this))->setText(FromAnsi(GetCaption()));
 }

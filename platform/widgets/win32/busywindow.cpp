@@ -50,8 +50,9 @@ BusyWindow::BusyWindow(HWND form, std::uint64_t total)
     : form_(form), total_(total), focus_(GetFocus()),
       cursor_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))), progress_(form)
 {
+    // The controls that take input; the label, which takes none, keeps its look.
     for (HWND child = GetWindow(form_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsWindowEnabled(child)) {
+        if ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) && IsWindowEnabled(child)) {
             EnableWindow(child, FALSE);
             disabled_.push_back(child);
         }

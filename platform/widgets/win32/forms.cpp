@@ -273,10 +273,9 @@ void TForm::Close()
     SendMessageW(WindowOf(this), WM_CLOSE, 0, 0);
 }
 
-void TForm::SetCaption(const AnsiString& caption)
+void TForm::ShowCaption()
 {
-    caption_ = caption;
-    SetWindowTextW(WindowOf(this), WideFromAnsi(caption).c_str());
+    SetWindowTextW(WindowOf(this), WideFromAnsi(GetCaption()).c_str());
 }
 
 void TForm::PlaceWidget()

@@ -9,10 +9,9 @@ TLabel::TLabel(TComponent* Owner) : TControl(Owner)
         CreateChildWindow(*this, L"STATIC", WS_CHILD | SS_LEFT | SS_NOPREFIX)));
 }
 
-void TLabel::SetCaption(const AnsiString& caption)
+void TLabel::ShowCaption()
 {
-    caption_ = caption;
-    SetWindowTextW(WindowOf(this), WideFromAnsi(caption).c_str());
+    SetWindowTextW(WindowOf(this), WideFromAnsi(GetCaption()).c_str());
     FitToText();
 }
 
@@ -26,7 +25,7 @@ void TLabel::FitToText()
         return;
     const HGDIOBJ old = SelectObject(dc, Peer()->Handle.Get() ? Peer()->Handle.Get()
                                                               : GetStockObject(DEFAULT_GUI_FONT));
-    const std::wstring text = WideFromAnsi(caption_);
+    const std::wstring text = WideFromAnsi(GetCaption());
     RECT extent{0, 0, 0, 0};
     DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &extent,
               DT_CALCRECT | DT_NOPREFIX | DT_LEFT);
@@ -50,8 +49,7 @@ TButton::TButton(TComponent* Owner) : TWinControl(Owner)
     Peer()->Command = [this] { Click(); };
 }
 
-void TButton::SetCaption(const AnsiString& caption)
+void TButton::ShowCaption()
 {
-    caption_ = caption;
-    SetWindowTextW(WindowOf(this), WideFromAnsi(caption).c_str());
+    SetWindowTextW(WindowOf(this), WideFromAnsi(GetCaption()).c_str());
 }
