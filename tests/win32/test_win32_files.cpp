@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <windows.h>
@@ -381,6 +382,14 @@ TEST(Save, ErrorsNameTheFileAsTyped)
     TestFolder folder;
     fs::create_directory(folder / "dir.daxo");
     ::SetCurrentDirectoryW(folder.Path().c_str());
+    // Only a file on a disk is written: not a device, nor a pipe whose reader never reads.
+    const std::wstring pipeName =
+        L"\\\\.\\pipe\\ovrestal-save-" + std::to_wstring(::GetCurrentProcessId());
+    const std::unique_ptr<void, decltype(&::CloseHandle)> pipe(
+        ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0,
+                           nullptr),
+        ::CloseHandle);
+    ASSERT_NE(pipe.get(), INVALID_HANDLE_VALUE);
     struct Case
     {
         std::string name;
@@ -391,6 +400,8 @@ TEST(Save, ErrorsNameTheFileAsTyped)
         {"dir.daxo", SystemText(ERROR_ACCESS_DENIED)},
         {"dir.daxo\\", SystemText(ERROR_INVALID_NAME)},
         {"\xcf\xf0\xe8.daxo", SystemText(ERROR_NO_UNICODE_TRANSLATION)},
+        {"NUL", "Not a regular file"},
+        {Utf8(pipeName), "Not a regular file"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MessageOf<EFCreateError>([&] { WriteFileContent(c.name, "x"); }),

@@ -100,6 +100,18 @@ Place Locate(const SystemString& fileName)
 
 bool SpelledOtherwise(const Place& place)
 {
+    // A folder that matches names otherwise than byte for byte finds the name with its
+    // Latin letters in the other case too: only then is it read (a name without any is
+    // looked for in every folder).
+    std::string turned = place.base;
+    for (char& ch : turned)
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))
+            ch = static_cast<char>(ch ^ 0x20);
+    struct stat other
+    {};
+    if (turned != place.base &&
+        ::fstatat(place.dir.Get(), turned.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
     const int fd = ::openat(place.dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const std::unique_ptr<DIR, int (*)(DIR*)> folder(fd >= 0 ? ::fdopendir(fd) : nullptr,
                                                      ::closedir);

@@ -13,7 +13,6 @@ using namespace fileio;
 
 namespace {
 
-constexpr const char* NotRegularReason = "Not a regular file";
 constexpr std::size_t ReadChunk = 16 << 20;
 
 } // namespace

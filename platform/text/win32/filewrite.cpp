@@ -53,10 +53,13 @@ OldFile OpenOld(const SystemString& fileName, const std::wstring& path)
             throw EFCreateError(fileName, LastErrorText());
         return old;
     }
+    // Only a file on a disk is written: a pipe whose reader never reads would hold the
+    // save, and a device is no file to keep. Refused before a byte goes to it.
+    if (::GetFileType(old.handle.Get()) != FILE_TYPE_DISK)
+        throw EFCreateError(fileName, NotRegularReason);
     old.isLink =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    if (::GetFileType(old.handle.Get()) == FILE_TYPE_DISK &&
-        !::GetFileInformationByHandle(old.handle.Get(), &old.info))
+    if (!::GetFileInformationByHandle(old.handle.Get(), &old.info))
         throw EFCreateError(fileName, LastErrorText());
     return old;
 }
@@ -71,13 +74,12 @@ bool MarkForDeletion(HANDLE file, bool remove)
 }
 
 // The new file beside the old one. None where a replace would change what the name stands
-// for: a file with several names, a device, a link (the link stays, its target is
-// written), a folder that takes no new file while the old one may be written.
+// for: a file with several names, a link (the link stays, its target is written), a
+// folder that takes no new file while the old one may be written.
 std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const std::wstring& path,
                                          const OldFile& old)
 {
-    if (old.handle && (::GetFileType(old.handle.Get()) != FILE_TYPE_DISK ||
-                       old.info.nNumberOfLinks > 1 || old.isLink))
+    if (old.handle && (old.info.nNumberOfLinks > 1 || old.isLink))
         return std::nullopt;
     const std::wstring folder = FolderOf(path);
     NewFile file;

@@ -73,6 +73,8 @@ private:
     std::string buffer_;
 };
 
+// What a file that is not on a disk (a pipe, a device) is refused with.
+inline constexpr const char* NotRegularReason = "Not a regular file";
 // How many random names are tried before a new file is given up.
 inline constexpr int TemporaryNameAttempts = 100;
 // Six random letters, for the names of new files.
