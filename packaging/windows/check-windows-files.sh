@@ -41,11 +41,13 @@ actual=$(ls "$build/packages")
 unzip -p "$build/packages/$name-portable.zip" Ovrestal/Ovrestal.exe | cmp -s - "$exe" ||
     fail "the portable zip's Ovrestal.exe is not the built one"
 
-# The second build: the program and its packages only, in a folder of another name.
+# The second build: the program and its packages only, in a folder of another name; at a
+# lower priority, so that the tests that time what they see on screen keep their pace.
 again=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-again.XXXXXXXXXX")
 trap 'rm -rf "$again"' EXIT
 if cmake -S "$source" --preset "$preset" -B "$again/build" -DOVRESTAL_TESTS=OFF -DOVRESTAL_BENCH=OFF \
-    >"$again/log" 2>&1 && cmake --build "$again/build" --target ovrestal_installer >>"$again/log" 2>&1; then
+    >"$again/log" 2>&1 &&
+    nice -n 10 cmake --build "$again/build" --target ovrestal_installer >>"$again/log" 2>&1; then
     for file in src/Ovrestal.exe src/Ovrestal.debug $(cd "$build" && ls packages/*); do
         cmp -s "$build/$file" "$again/build/$file" ||
             fail "$file differs between two builds: $(cmp "$build/$file" "$again/build/$file" 2>&1 | head -n 1)"

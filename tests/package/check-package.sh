@@ -38,6 +38,7 @@ progress() {
     "$@" || status=$?
     kill "$ticker"
     wait "$ticker" 2>/dev/null || true
+    echo "package: $step took $((SECONDS - started)) s"
     return "$status"
 }
 
