@@ -33,6 +33,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -679,7 +680,11 @@ void TestFileIo::writeRefused()
     QVERIFY(QFile::link("loop b", Path("loop a")));
     QVERIFY(QFile::link("loop a", Path("loop b")));
     QVERIFY(MakeLinkChain(Path("chain"), 41, "folder/file"));
-    QVERIFY(QFile::link("/dev/null", Path("null link")));
+    // The device is the test's own where it may make one (as root), so a save gone wrong
+    // replaces that and never the machine's /dev/null.
+    const QByteArray device = QFile::encodeName(Path("folder/null"));
+    const bool ownDevice = ::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    QVERIFY(QFile::link(ownDevice ? Path("folder/null") : QString("/dev/null"), Path("null link")));
     const QByteArray fifo = QFile::encodeName(Path("folder/fifo"));
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
     std::optional<Descriptor> reader;

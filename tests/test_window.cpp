@@ -59,6 +59,33 @@ public:
 
 const TFormClass TMissingForm::ClassInfo{"TMissingForm", {}, {}};
 
+// Its resource (tests/data) is not JSON.
+class TBrokenForm : public TForm
+{
+public:
+    using TForm::TForm;
+    static const TFormClass ClassInfo;
+};
+
+const TFormClass TBrokenForm::ClassInfo{"TBrokenForm", {}, {}};
+
+// Start-up with a form that cannot be built: the error box says why, and nothing half
+// built is left behind.
+template <class Form> void StartUpStops(const QString& message)
+{
+    const int forms = Application->ComponentCount();
+    Form* form = nullptr;
+    MessageBoxSeen seen;
+    ModalScript script;
+    script.Then(PressOk(&seen));
+    Application->CreateForm(form);
+    QVERIFY(script.Done());
+    QCOMPARE(seen.text, message);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(form, nullptr);
+    QCOMPARE(Application->ComponentCount(), forms);
+}
+
 } // namespace
 
 void TestWindow::windowFrame()
@@ -507,18 +534,13 @@ void TestWindow::keptOnScreen()
 
 void TestWindow::startUpStopsOnABrokenResource()
 {
-    const int forms = Application->ComponentCount();
-    TMissingForm* form = nullptr;
-    MessageBoxSeen seen;
-    ModalScript script;
-    script.Then(PressOk(&seen));
-    Application->CreateForm(form);
-    QVERIFY(script.Done());
-    QCOMPARE(seen.text, QString("Resource TMISSINGFORM not found."));
-    QCOMPARE(seen.icon, QMessageBox::Critical);
-    // Nothing half built is left behind.
-    QCOMPARE(form, nullptr);
-    QCOMPARE(Application->ComponentCount(), forms);
+    StartUpStops<TMissingForm>("Resource TMISSINGFORM not found.");
+    if (QTest::currentTestFailed())
+        return;
+    // What the JSON library says is wrong, and where.
+    StartUpStops<TBrokenForm>("Resource TBROKENFORM: parse error at line 2, column 32: syntax "
+                              "error while parsing object key - unexpected '}'; expected string "
+                              "literal.");
 }
 
 OVRESTAL_TEST_MAIN(TestWindow)

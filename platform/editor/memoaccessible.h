@@ -11,8 +11,7 @@ class QObject;
 // characters with each CR LF as one line break; given to QAccessible as a factory.
 QAccessibleInterface* MemoAccessibleFactory(const QString& className, QObject* object);
 
-// What a screen reader is told as the memo changes; nothing while none listens (each
-// costs a count of the line breaks before the place).
+// What a screen reader is told as the memo changes; nothing while none listens.
 void TellCaretMoved(MemoEditor* editor);
 // A change of [pos, pos + removed): noted before it, told after it.
 struct TextChangeNote

@@ -34,7 +34,7 @@ MemoEditor::MemoEditor(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    layout_.SetFont(font());
+    Layout().SetFont(font());
 }
 
 MemoEditor::~MemoEditor() = default;
@@ -43,23 +43,21 @@ MemoEditor::~MemoEditor() = default;
 
 void MemoEditor::SetText(AnsiString text)
 {
-    store_.Assign(std::move(text));
+    controller_.Assign(std::move(text));
     TextReplaced();
 }
 
 void MemoEditor::SetText(ReadBuffer text)
 {
-    store_.Assign(std::move(text));
+    controller_.Assign(std::move(text));
     TextReplaced();
 }
 
 void MemoEditor::TextReplaced()
 {
-    history_.Clear();
-    caret_ = anchor_ = top_ = 0;
-    wantedX_ = -1;
+    top_ = 0;
     selectingWords_ = selectingLines_ = false;
-    layout_.SetPreedit(0, {}, 0, {});
+    Layout().SetPreedit(0, {}, 0, {});
     Relayout();
     TellTextReplaced(this);
 }
@@ -67,58 +65,33 @@ void MemoEditor::TextReplaced()
 void MemoEditor::SetWordWrap(bool wrap)
 {
     wordWrap_ = wrap;
-    layout_.SetWrap(wrap);
+    Layout().SetWrap(wrap);
     Relayout();
-}
-
-AnsiString MemoEditor::SelectedText() const
-{
-    const auto [from, to] = SelectionRange();
-    return store_.Text(from, to - from);
-}
-
-void MemoEditor::SetSelection(std::size_t anchor, std::size_t caret)
-{
-    anchor_ = FixPosition(store_, anchor);
-    MoveCaret(FixPosition(store_, caret), true);
 }
 
 // --- caret and keys --------------------------------------------------------------
 
 std::pair<std::size_t, std::size_t> MemoEditor::WordAt(std::size_t pos) const
 {
-    const auto [lineStart, lineEnd] = layout_.LineSpan(pos);
-    return ::WordAt(store_, pos, lineStart, lineEnd);
+    const auto [lineStart, lineEnd] = Layout().LineSpan(pos);
+    return ::WordAt(Store(), pos, lineStart, lineEnd);
 }
 
-void MemoEditor::MoveCaret(std::size_t pos, bool select, bool keepX)
+void MemoEditor::CaretSet(bool moved, bool show)
 {
-    if (pos != caret_)
+    if (moved)
         pageY_.reset();
-    caret_ = pos;
-    if (!select)
-        anchor_ = pos;
-    if (!keepX)
-        wantedX_ = -1;
-    ShowCaret();
-    TellCaretMoved(this);
-}
-
-void MemoEditor::SelectInView(std::size_t anchor, std::size_t caret)
-{
-    if (caret != caret_)
-        pageY_.reset();
-    anchor_ = anchor;
-    caret_ = caret;
-    wantedX_ = -1;
-    RestartBlink();
+    if (show)
+        ShowCaret();
+    else
+        RestartBlink();
     TellCaretMoved(this);
 }
 
 void MemoEditor::ShowCaret()
 {
     if (!holdView_)
-        ShowPosition(caret_);
+        ShowPosition(Caret());
     RestartBlink();
 }
 
@@ -162,14 +135,11 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
         return true;
     }
     if (IsMove(command)) {
-        const CaretPlace to =
-            CaretAfter(command, key.select, {caret_, anchor_, wantedX_}, store_, layout_);
-        wantedX_ = to.wantedX;
-        anchor_ = to.anchor;
-        MoveCaret(to.caret, true, true);
+        controller_.Move(command, key.select);
         return true;
     }
-    const auto [from, to] = SelectionRange();
+    const bool selected = HasSelection();
+    const std::optional<int> pageY = pageY_;
     switch (command) {
     case Command::Copy:
         Copy();
@@ -189,53 +159,22 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     case Command::Paste:
         Paste();
         break;
-    case Command::Delete:
-        if (HasSelection())
-            DeleteSelection();
-        else if (caret_ < store_.Size())
-            DeleteChar(caret_, NextChar(store_, caret_));
-        wantedX_ = -1; // up and down aim from here on, deleted or not, as in Qt's editors
-        break;
-    case Command::Backspace:
-        if (HasSelection())
-            DeleteSelection();
-        else if (caret_ > 0)
-            DeleteChar(PreviousChar(store_, caret_), caret_);
-        wantedX_ = -1;
-        break;
-    // Qt's editors select the word and delete the selection: where the page keys keep
-    // the caret is forgotten as the caret comes back from the word's end, but not when
-    // the word is before it.
-    case Command::DeleteWordRight: {
-        const bool selected = HasSelection();
-        Change(from, selected ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
-        if (!selected)
-            pageY_.reset();
-        wantedX_ = -1;
-        break;
-    }
-    case Command::DeleteWordLeft: {
-        const bool selected = HasSelection();
-        const std::optional<int> pageY = pageY_;
-        Change(selected ? from : PreviousWord(store_, caret_), to, {}, UndoHistory::Kind::Other);
-        if (!selected)
-            pageY_ = pageY;
-        wantedX_ = -1;
-        break;
-    }
     case Command::Return:
         if (!WantReturns)
             return false;
-        Change(from, to, "\r\n", UndoHistory::Kind::Other);
-        break;
-    case Command::Tab:
-        Change(from, to, "\t", UndoHistory::Kind::Typing);
-        break;
-    case Command::Type:
-        Change(from, to, ToAnsi(KeepToCodePage(text)), UndoHistory::Kind::Typing);
+        controller_.Edit(command, text);
         break;
     default:
-        return false;
+        if (!controller_.Edit(command, text))
+            return false;
+        // Qt's editors delete a word by selecting it: where the page keys keep the caret
+        // is forgotten as the caret comes back from the word's end, but not when the word
+        // is before it.
+        if (command == Command::DeleteWordRight && !selected)
+            pageY_.reset();
+        if (command == Command::DeleteWordLeft && !selected)
+            pageY_ = pageY;
+        break;
     }
     // An editing key brings the caret into view, whether or not it changed anything,
     // as in Qt's own editors (Copy and Select All leave the view).
@@ -246,20 +185,16 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
 
 // --- editing ---------------------------------------------------------------------
 
-void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces,
-                       bool keepStart)
+void MemoEditor::TextChanging(std::size_t pos, std::size_t removed)
 {
-    const TextChangeNote note = NoteTextChange(*this, pos, removed);
-    // A line break gone or come reaches beyond the line; CR and LF come in pairs.
-    const auto breakIn = [this](std::size_t from, std::size_t count) {
-        return count != 0 && store_.Find(from, '\r', count) != TextStore::npos;
-    };
-    const bool breakRemoved = breakIn(pos, removed);
+    changeNote_ = NoteTextChange(*this, pos, removed);
     // (A change of several steps keeps the number from before its first.)
-    const std::optional<TopNumber> topNumber = holdView_ ? std::nullopt : NumberTop(pos);
-    store_.Replace(pos, removed, pieces);
-    const std::size_t inserted = TextStore::SizeOf(pieces);
-    layout_.Replaced(pos, removed, inserted, breakRemoved || breakIn(pos, inserted));
+    changeTop_ = holdView_ ? std::nullopt : NumberTop(pos);
+}
+
+void MemoEditor::TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted,
+                             bool keepStart)
+{
     // The double-clicked word and the triple-clicked line follow the text as a cursor on
     // them would: what is removed takes their ends to the change, what is inserted there
     // goes before them unless they keep their place.
@@ -272,96 +207,27 @@ void MemoEditor::Apply(std::size_t pos, std::size_t removed, const TextStore::Pi
     }
     selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
     selectingLines_ = selectingLines_ && linesFrom_.first != linesFrom_.second;
-    if (topNumber)
-        RenumberTop(*topNumber);
+    if (changeTop_)
+        RenumberTop(*changeTop_);
     AlignTop();
-    TellTextChanged(this, note, pos, inserted);
-}
-
-void MemoEditor::Change(std::size_t from, std::size_t to, std::string_view bytes,
-                        UndoHistory::Kind kind)
-{
-    if (from == to && bytes.empty())
-        return;
-    const TextStore::Pieces inserted = store_.Add(bytes);
-    history_.Record({.pos = from,
-                     .removed = store_.Slice(from, to - from),
-                     .inserted = inserted,
-                     .kind = kind,
-                     .removedBackward = from != to && caret_ < anchor_},
-                    store_);
-    Apply(from, to - from, inserted);
-    MoveCaret(from + bytes.size(), false);
-}
-
-void MemoEditor::DeleteChar(std::size_t from, std::size_t to)
-{
-    // A line break deleted is a step of its own.
-    Change(from, to, {}, to - from == 1 ? UndoHistory::Kind::Delete : UndoHistory::Kind::Other);
-}
-
-void MemoEditor::ReplaceText(std::size_t from, std::size_t to, const QString& text,
-                             UndoHistory::Kind kind)
-{
-    AnsiString bytes =
-        ToAnsi(KeepToCodePage(QString(text).replace(QChar::ParagraphSeparator, u'\n')));
-    if (!FollowsReadingRules(bytes))
-        bytes = ApplyReadingRules(bytes);
-    from = FixPosition(store_, from);
-    to = FixPosition(store_, to);
-    const std::size_t start = std::min(from, to), end = std::max(from, to);
-    Change(start, end, bytes, kind);
+    TellTextChanged(this, changeNote_, pos, inserted);
 }
 
 void MemoEditor::InsertText(const QString& text)
 {
-    ReplaceText(anchor_, caret_, text, UndoHistory::Kind::Paste);
-}
-
-void MemoEditor::Undo()
-{
-    if (!CanUndo())
-        return;
-    const UndoHistory::Edit& edit = history_.Undo();
-    const std::size_t size = TextStore::SizeOf(edit.inserted);
-    // Qt's editors put the caret after what comes back; but a paste, nothing replaced, at
-    // the very start of the text takes it to the start of the line after the first (the
-    // end of a text of one line).
-    const bool firstLine =
-        edit.kind == UndoHistory::Kind::Paste && edit.pos == 0 && edit.removed.empty();
-    Apply(edit.pos, size, edit.removed, edit.removedBackward);
-    std::size_t caret = edit.pos + TextStore::SizeOf(edit.removed);
-    if (edit.kind == UndoHistory::Kind::Move && edit.movedBack)
-        caret = edit.pos; // where it was dropped, as in Qt's editors
-    if (firstLine) {
-        const std::size_t lf = store_.Find(0, '\n');
-        caret = lf == TextStore::npos ? store_.Size() : lf + 1;
-    }
-    MoveCaret(caret, false);
-}
-
-void MemoEditor::Redo()
-{
-    if (!CanRedo())
-        return;
-    const UndoHistory::Edit& edit = history_.Redo();
-    Apply(edit.pos, TextStore::SizeOf(edit.removed), edit.inserted);
-    // After what was typed or dropped.
-    MoveCaret(edit.pos + TextStore::SizeOf(edit.inserted) - (edit.movedBack ? edit.passed : 0),
-              false);
+    ReplaceText(Anchor(), Caret(), text, UndoHistory::Kind::Paste);
 }
 
 void MemoEditor::DeleteSelection()
 {
-    const auto [from, to] = SelectionRange();
-    Change(from, to, {}, UndoHistory::Kind::Other);
+    controller_.DeleteSelection();
 }
 
 void MemoEditor::SelectAll()
 {
     // Where the page keys keep the caret stays too, as in Qt's editors.
     const std::optional<int> pageY = pageY_;
-    SelectInView(0, store_.Size());
+    controller_.SelectInView(0, Store().Size());
     pageY_ = pageY;
     SetPrimarySelection();
 }
@@ -439,7 +305,7 @@ std::unique_ptr<QMenu> MemoEditor::CreateContextMenu()
     }
     menu->addSeparator();
     add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll,
-        "select-all", store_.Size() != 0, [this] { SelectAll(); });
+        "select-all", Store().Size() != 0, [this] { SelectAll(); });
     return menu;
 }
 

@@ -2,9 +2,8 @@
 
 #include "ansistring.h"
 #include "keycommands.h"
-#include "textlayout.h"
-#include "textstore.h"
-#include "undohistory.h"
+#include "memoaccessible.h"
+#include "memocontroller.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -17,11 +16,11 @@
 class QMenu;
 class QMimeData;
 
-// The memo's editor: 8-bit Windows-1251 text with CR LF breaks, held as bytes and
-// shown one screen at a time. Only what is on screen is laid out, and a long line in
-// pieces of a few kilobytes, so neither a large file nor a long line costs more than
+// The memo's editor widget, the view of its controller: 8-bit Windows-1251 text with CR
+// LF breaks, held as bytes and shown one screen at a time. Only what is on screen is laid out, and
+// a long line in pieces of a few kilobytes, so neither a large file nor a long line costs more than
 // the rows shown. Positions are byte offsets; none falls between a CR and its LF.
-class MemoEditor : public QAbstractScrollArea
+class MemoEditor : public QAbstractScrollArea, private MemoController::View
 {
     Q_OBJECT
 
@@ -32,11 +31,11 @@ public:
     // The whole text, replaced: no undo across it, unmodified, the caret at the start.
     void SetText(AnsiString text);
     void SetText(ReadBuffer text);
-    AnsiString Text() const { return store_.Text(); }
-    const TextStore& Store() const { return store_; }
+    AnsiString Text() const { return Store().Text(); }
+    const TextStore& Store() const { return controller_.Store(); }
 
-    bool IsModified() const { return history_.IsModified(); }
-    void SetModified(bool modified) { history_.SetModified(modified); }
+    bool IsModified() const { return controller_.IsModified(); }
+    void SetModified(bool modified) { controller_.SetModified(modified); }
 
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wrap);
@@ -44,29 +43,35 @@ public:
     bool WantTabs = false;
     bool ReadOnly = false;
 
-    std::size_t Caret() const { return caret_; }
-    std::size_t Anchor() const { return anchor_; }
-    bool HasSelection() const { return caret_ != anchor_; }
+    std::size_t Caret() const { return controller_.Caret(); }
+    std::size_t Anchor() const { return controller_.Anchor(); }
+    bool HasSelection() const { return controller_.HasSelection(); }
     // The selection's start and end, in the order of the text.
     std::pair<std::size_t, std::size_t> SelectionRange() const
     {
-        return {std::min(anchor_, caret_), std::max(anchor_, caret_)};
+        return controller_.SelectionRange();
     }
     // Both ends are moved off the middle of a CR LF.
-    void SetSelection(std::size_t anchor, std::size_t caret);
-    AnsiString SelectedText() const;
+    void SetSelection(std::size_t anchor, std::size_t caret)
+    {
+        controller_.SetSelection(anchor, caret);
+    }
+    AnsiString SelectedText() const { return controller_.SelectedText(); }
 
     // Text as typed or pasted: characters the code page lacks become "?", every kind
     // of line break CR LF. It replaces the selection.
     void InsertText(const QString& text);
     // Replaces [from, to) with the text, as one undoable step.
     void ReplaceText(std::size_t from, std::size_t to, const QString& text,
-                     UndoHistory::Kind kind = UndoHistory::Kind::Other);
+                     UndoHistory::Kind kind = UndoHistory::Kind::Other)
+    {
+        controller_.ReplaceText(from, to, text, kind);
+    }
 
-    bool CanUndo() const { return history_.CanUndo(); }
-    bool CanRedo() const { return history_.CanRedo(); }
-    void Undo();
-    void Redo();
+    bool CanUndo() const { return controller_.CanUndo(); }
+    bool CanRedo() const { return controller_.CanRedo(); }
+    void Undo() { controller_.Undo(); }
+    void Redo() { controller_.Redo(); }
     void Cut();
     void Copy() const;
     void Paste();
@@ -84,7 +89,7 @@ public:
     // The start of the row at the top of the screen.
     std::size_t FirstRowShown() const { return top_; }
     // What an input method composes at the caret, shown but not yet text.
-    const QString& Preedit() const { return layout_.Preedit(); }
+    const QString& Preedit() const { return Layout().Preedit(); }
     // The word (or run of marks) a double-click at `pos` takes; empty on spaces with
     // no word before them.
     std::pair<std::size_t, std::size_t> WordAt(std::size_t pos) const;
@@ -136,12 +141,17 @@ private:
     // Whether a click is near enough the double-click before it to be a third click.
     bool NearDoubleClick(QPoint point) const;
 
+    const TextLayout& Layout() const { return controller_.Layout(); }
+    TextLayout& Layout() { return controller_.Layout(); }
+
+    // What the controller tells: a change about to come and come, the caret set.
+    void TextChanging(std::size_t pos, std::size_t removed) override;
+    void TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted,
+                     bool keepStart) override;
+    void CaretSet(bool moved, bool show) override;
+
     // Does what a key asks; false when the key is not the editor's.
     bool Execute(const KeyCommand& key, const QString& text);
-    void MoveCaret(std::size_t pos, bool select, bool keepX = false);
-    // The selection set where the view stays, as Ctrl+A and a double-click set it in Qt's
-    // own editors.
-    void SelectInView(std::size_t anchor, std::size_t caret);
     void ScrollRows(int rows);
     // The start of the lowest row the view may begin at; how many rows fit above the end.
     std::size_t MaxTop(int* fitting = nullptr) const;
@@ -170,15 +180,8 @@ private:
     bool OnPreedit(QPoint point) const;
     void CommitPreedit();
 
-    void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
     // After the store took a whole new text.
     void TextReplaced();
-    // `keepStart`: the double-clicked word's and triple-clicked line's ends at `pos` stay
-    // before what is inserted, else they go after it.
-    void Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces,
-               bool keepStart = false);
-    // Backspace or Delete of the character [from, to), nothing selected.
-    void DeleteChar(std::size_t from, std::size_t to);
     // Everything is laid out again (the font, the width or the wrapping changed).
     void Relayout();
     // The top of the screen kept on the start of a row.
@@ -191,21 +194,17 @@ private:
     void SelectTo(QPoint point);
     // The selection from the double-clicked word on, by words, to `pos` under x.
     void ExtendByWords(std::size_t pos, qreal x);
-    // The selection dragged to `pos` and dropped there.
-    void MoveSelection(std::size_t pos);
     void InsertFromMimeData(const QMimeData* source);
     bool TakesDrop(const QMimeData* data) const;
 
-    TextStore store_;
-    TextLayout layout_{store_};
-    std::size_t caret_ = 0, anchor_ = 0;
+    MemoController controller_{*this};
+    // Of the change under way: what a screen reader is told of it, the top's number.
+    TextChangeNote changeNote_;
+    std::optional<TopNumber> changeTop_;
     std::size_t top_ = 0;      // the start of the row at the top of the screen
     bool holdView_ = false;    // the caret is shown once, after a change of several steps
-    qreal wantedX_ = -1;       // where up and down aim (from the text's left edge), once set
     std::optional<int> pageY_; // where on screen page keys keep the caret, once set
     bool wordWrap_ = true;
-
-    UndoHistory history_;
 
     QBasicTimer blink_;
     bool caretShown_ = true;

@@ -15,26 +15,26 @@ bool MemoEditor::OnPreedit(QPoint point) const
 {
     // As Qt's editors count it: characters from the caret, the composition's own in
     // the caret's line.
-    const QString& preedit = layout_.Preedit();
+    const QString& preedit = Layout().Preedit();
     const std::size_t pos = PositionAt(point);
-    if (preedit.isEmpty() || pos < caret_)
+    if (preedit.isEmpty() || pos < Caret())
         return false;
-    if (pos == caret_)
+    if (pos == Caret())
         return true;
-    if (pos <= layout_.LineSpan(caret_).second)
+    if (pos <= Layout().LineSpan(Caret()).second)
         return false;
-    const std::size_t chars = pos - caret_ - (store_.CountLf(pos) - store_.CountLf(caret_));
+    const std::size_t chars = pos - Caret() - (Store().CountLf(pos) - Store().CountLf(Caret()));
     return chars <= static_cast<std::size_t>(preedit.size());
 }
 
 void MemoEditor::CommitPreedit()
 {
-    if (layout_.Preedit().isEmpty())
+    if (Layout().Preedit().isEmpty())
         return;
     // The input method commits what it has; what it leaves is dropped.
     QGuiApplication::inputMethod()->commit();
-    if (!layout_.Preedit().isEmpty()) {
-        layout_.SetPreedit(caret_, {}, 0, {});
+    if (!Layout().Preedit().isEmpty()) {
+        Layout().SetPreedit(Caret(), {}, 0, {});
         AlignTop(); // the rows it took are gone, the scroll range with them
     }
 }
@@ -49,27 +49,27 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
     // Qt's editors, and the row at the top keeps its number through it all.
     std::size_t changeFrom = SelectionRange().first;
     if (event->replacementLength() != 0)
-        changeFrom = std::min(changeFrom,
-                              FixPosition(store_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-                                                      0, static_cast<std::ptrdiff_t>(caret_) +
-                                                             event->replacementStart()))));
+        changeFrom = std::min(
+            changeFrom, FixPosition(Store(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+                                                 0, static_cast<std::ptrdiff_t>(Caret()) +
+                                                        event->replacementStart()))));
     const std::optional<TopNumber> topNumber = NumberTop(changeFrom);
     const QScopedValueRollback holdView(holdView_, true);
     // Input, committed or composed, takes the place of the selection.
     const bool input = !event->commitString().isEmpty() || event->replacementLength() != 0 ||
-                       event->preeditString() != layout_.Preedit();
+                       event->preeditString() != Layout().Preedit();
     if (input && HasSelection() &&
         (event->commitString().isEmpty() || event->replacementLength() != 0))
         DeleteSelection();
     if (!event->commitString().isEmpty() || event->replacementLength() != 0) {
-        std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
+        std::size_t from = std::min(Anchor(), Caret()), to = std::max(Anchor(), Caret());
         if (event->replacementLength() != 0) {
-            const auto start = static_cast<std::ptrdiff_t>(caret_) + event->replacementStart();
+            const auto start = static_cast<std::ptrdiff_t>(Caret()) + event->replacementStart();
             from =
-                FixPosition(store_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, start)));
-            to = FixPosition(store_, from + static_cast<std::size_t>(event->replacementLength()));
+                FixPosition(Store(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, start)));
+            to = FixPosition(Store(), from + static_cast<std::size_t>(event->replacementLength()));
         }
-        layout_.SetPreedit(caret_, {}, 0, {});
+        Layout().SetPreedit(Caret(), {}, 0, {});
         ReplaceText(from, to, event->commitString());
     }
     // Formats are given in the preedit's own positions.
@@ -97,7 +97,7 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
         range.format.setFontUnderline(true);
         formats.append(range);
     }
-    layout_.SetPreedit(caret_, preedit, cursor, formats);
+    Layout().SetPreedit(Caret(), preedit, cursor, formats);
     holdView_ = false;
     if (topNumber)
         RenumberTop(*topNumber);
@@ -108,7 +108,7 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
 
 QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    const TextLayout::Chunk chunk = layout_.ChunkAt(caret_);
+    const TextLayout::Chunk chunk = Layout().ChunkAt(Caret());
     switch (query) {
     case Qt::ImEnabled:
         return !ReadOnly;
@@ -117,27 +117,27 @@ QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImFont:
         return font();
     case Qt::ImCursorRectangle: {
-        QRect rect = CharacterRect(caret_);
+        QRect rect = CharacterRect(Caret());
         rect.setWidth(1);
         return rect.translated(viewport()->pos());
     }
     case Qt::ImCursorPosition:
-        return static_cast<int>(caret_ - chunk.start);
+        return static_cast<int>(Caret() - chunk.start);
     case Qt::ImAnchorPosition:
-        return static_cast<int>(std::clamp(anchor_, chunk.start, chunk.end) - chunk.start);
+        return static_cast<int>(std::clamp(Anchor(), chunk.start, chunk.end) - chunk.start);
     case Qt::ImSurroundingText:
-        return FromStore(store_, chunk.start, chunk.end - chunk.start);
+        return FromStore(Store(), chunk.start, chunk.end - chunk.start);
     case Qt::ImCurrentSelection: {
         const auto [from, to] = SelectionRange();
         const std::size_t start = std::max(from, chunk.start), end = std::min(to, chunk.end);
-        return start < end ? FromStore(store_, start, end - start) : QString();
+        return start < end ? FromStore(Store(), start, end - start) : QString();
     }
     case Qt::ImTextBeforeCursor:
-        return FromStore(store_, chunk.start, caret_ - chunk.start);
+        return FromStore(Store(), chunk.start, Caret() - chunk.start);
     case Qt::ImTextAfterCursor:
-        return FromStore(store_, caret_, chunk.end - caret_);
+        return FromStore(Store(), Caret(), chunk.end - Caret());
     case Qt::ImAbsolutePosition:
-        return static_cast<qlonglong>(caret_);
+        return static_cast<qlonglong>(Caret());
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }

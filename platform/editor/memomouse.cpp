@@ -41,10 +41,9 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
             // when keys moved it since the double-click). Only a line it took is extended
             // by: the empty last line is not.
             tripleClick_.stop();
-            linesFrom_ = LineWithBreak(layout_, store_, caret_);
+            linesFrom_ = LineWithBreak(Layout(), Store(), Caret());
             selectingLines_ = linesFrom_.first != linesFrom_.second;
-            anchor_ = linesFrom_.first;
-            MoveCaret(linesFrom_.second, true);
+            controller_.Select(linesFrom_.first, linesFrom_.second);
             SetPrimarySelection();
             return;
         }
@@ -70,11 +69,11 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
         }
         if (!shift)
             selectingWords_ = selectingLines_ = false;
-        MoveCaret(pos, shift);
+        controller_.MoveCaret(pos, shift);
     } else if (event->button() == Qt::MiddleButton && !ReadOnly) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (clipboard->supportsSelection()) {
-            MoveCaret(pos, false);
+            controller_.MoveCaret(pos, false);
             InsertFromMimeData(clipboard->mimeData(QClipboard::Selection));
         }
     }
@@ -125,7 +124,7 @@ void MemoEditor::SelectTo(QPoint point)
     else if (selectingWords_)
         ExtendByWords(pos, point.x());
     else
-        MoveCaret(pos, true);
+        controller_.MoveCaret(pos, true);
     SetTop(top);
 }
 
@@ -135,13 +134,11 @@ void MemoEditor::ExtendByLines(std::size_t pos)
     // the start (or past the end) of the line at `pos`.
     const auto [from, to] = linesFrom_;
     if (pos >= from && pos <= to) {
-        anchor_ = from;
-        MoveCaret(to, true);
+        controller_.Select(from, to);
         return;
     }
-    const auto [start, past] = LineWithBreak(layout_, store_, pos);
-    anchor_ = pos < from ? to : from;
-    MoveCaret(pos < from ? start : past, true);
+    const auto [start, past] = LineWithBreak(Layout(), Store(), pos);
+    controller_.Select(pos < from ? to : from, pos < from ? start : past);
 }
 
 void MemoEditor::ExtendByWords(std::size_t pos, qreal x)
@@ -151,29 +148,27 @@ void MemoEditor::ExtendByWords(std::size_t pos, qreal x)
     // mouse is over that word on its row; elsewhere the selection stays as it is.
     const auto [wordFrom, wordTo] = wordsFrom_;
     if (pos >= wordFrom && pos <= wordTo) {
-        anchor_ = wordFrom;
-        MoveCaret(wordTo, true);
+        controller_.Select(wordFrom, wordTo);
         return;
     }
-    const auto [lineStart, lineEnd] = layout_.LineSpan(pos);
-    const auto classAt = [this](std::size_t at) { return ClassOf(store_.At(at)); };
+    const auto [lineStart, lineEnd] = Layout().LineSpan(pos);
+    const auto classAt = [this](std::size_t at) { return ClassOf(Store().At(at)); };
     if (pos == lineStart || (pos == lineEnd && classAt(pos - 1) != CharClass::Word))
         return;
     const std::size_t from =
-        std::max(lineStart, PreviousWord(store_, pos < lineEnd ? pos + 1 : pos));
+        std::max(lineStart, PreviousWord(Store(), pos < lineEnd ? pos + 1 : pos));
     if (from >= lineEnd)
         return;
     std::size_t to = from;
     const CharClass kind = classAt(from) == CharClass::Mark ? CharClass::Mark : CharClass::Word;
     while (to < lineEnd && classAt(to) == kind)
         ++to;
-    if (to == from || !(layout_.RowAt(from) == layout_.RowAt(to)))
+    if (to == from || !(Layout().RowAt(from) == Layout().RowAt(to)))
         return;
     const qreal fromX = XOf(from), toX = XOf(to);
     if (x < fromX || x > toX)
         return;
-    anchor_ = pos < wordTo ? wordTo : wordFrom;
-    MoveCaret(x - fromX < toX - x ? from : to, true);
+    controller_.Select(pos < wordTo ? wordTo : wordFrom, x - fromX < toX - x ? from : to);
 }
 
 void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
@@ -181,7 +176,7 @@ void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
     if (dragFrom_) {
         // A click on the selection, not a drag: the caret goes there.
         dragFrom_.reset();
-        MoveCaret(PositionAt(event->position().toPoint()), false);
+        controller_.MoveCaret(PositionAt(event->position().toPoint()), false);
     }
     if (autoScroll_.isActive()) {
         // Let go past an edge: the view comes to the caret.
@@ -205,7 +200,7 @@ void MemoEditor::DragSelection()
     QObject* target = drag->target();
     const bool here = target == this || target == viewport();
     if (done == Qt::MoveAction && !here)
-        Change(from, to, {}, UndoHistory::Kind::Other);
+        controller_.Change(from, to, {}, UndoHistory::Kind::Other);
 }
 
 void MemoEditor::wheelEvent(QWheelEvent* event)
@@ -270,36 +265,10 @@ void MemoEditor::dropEvent(QDropEvent* event)
     // As in Qt's editors, nothing is selected after a drop: the caret follows what came.
     const std::size_t pos = PositionAt(event->position().toPoint());
     if (event->source() == this && event->dropAction() == Qt::MoveAction)
-        MoveSelection(pos);
+        controller_.MoveSelection(pos);
     else
         ReplaceText(pos, pos, event->mimeData()->text());
     event->acceptProposedAction();
-}
-
-void MemoEditor::MoveSelection(std::size_t pos)
-{
-    const auto [from, to] = SelectionRange();
-    if (pos >= from && pos <= to) {
-        // Dropped on itself: nothing moves, and the selection ends.
-        MoveCaret(to, false);
-        return;
-    }
-    // One step: the stretch from the selection to the drop, its two parts swapped. The
-    // moved text is added anew, so that typing after it joins the step, as in Qt's editors.
-    const std::size_t start = std::min(from, pos), end = std::max(to, pos);
-    TextStore::Pieces inserted = store_.Add(store_.Text(from, to - from));
-    const TextStore::Pieces between =
-        pos < from ? store_.Slice(pos, from - pos) : store_.Slice(to, pos - to);
-    inserted.insert(pos < from ? inserted.end() : inserted.begin(), between.begin(), between.end());
-    history_.Record({.pos = start,
-                     .removed = store_.Slice(start, end - start),
-                     .inserted = inserted,
-                     .kind = UndoHistory::Kind::Move,
-                     .passed = TextStore::SizeOf(between),
-                     .movedBack = pos < from},
-                    store_);
-    Apply(start, end - start, inserted);
-    MoveCaret(pos < from ? pos + (to - from) : pos, false);
 }
 
 void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
@@ -308,7 +277,7 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     CommitPreedit();
     const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
-    SelectInView(from, to);
+    controller_.SelectInView(from, to);
     // A line a third click took just before stays the one the mouse extends by, as in
     // Qt's editors.
     selectingWords_ = from != to;

@@ -22,78 +22,78 @@ int MemoEditor::TopMargin() const
 
 bool MemoEditor::RowTop(const Row& target, int& y) const
 {
-    Row row = layout_.RowAt(top_);
+    Row row = Layout().RowAt(top_);
     y = TopMargin();
     const int height = viewport()->height();
     for (;;) {
         if (row == target)
             return true;
-        y += layout_.RowHeight(row);
-        if (y >= height || !layout_.NextRow(row))
+        y += Layout().RowHeight(row);
+        if (y >= height || !Layout().NextRow(row))
             return false;
     }
 }
 
 std::optional<QPoint> MemoEditor::FromTopLine(QPoint point) const
 {
-    const Row row = layout_.RowAt(top_);
-    if (layout_.LineSpan(row.chunk).first != row.chunk)
+    const Row row = Layout().RowAt(top_);
+    if (Layout().LineSpan(row.chunk).first != row.chunk)
         return std::nullopt;
     int y = point.y() - TopMargin();
     for (Row above{row.chunk, 0}; above.line < row.line; ++above.line)
-        y += layout_.RowHeight(above);
+        y += Layout().RowHeight(above);
     return QPoint(point.x(), y);
 }
 
 qreal MemoEditor::XOf(std::size_t pos) const
 {
-    return Margin + layout_.XOf(pos);
+    return Margin + Layout().XOf(pos);
 }
 
 QRect MemoEditor::CharacterRect(std::size_t pos) const
 {
-    pos = FixPosition(store_, pos);
-    const Row row = layout_.RowAt(pos);
+    pos = FixPosition(Store(), pos);
+    const Row row = Layout().RowAt(pos);
     int y = 0;
     if (!RowTop(row, y))
         return {};
     const qreal x = XOf(pos);
     qreal right = x + 1;
-    if (pos < store_.Size() && store_.At(pos) != '\r')
+    if (pos < Store().Size() && Store().At(pos) != '\r')
         right = XOf(pos + 1) > x ? XOf(pos + 1) : x + QFontMetrics(font()).averageCharWidth();
-    return QRect(QPoint(qFloor(x), y), QPoint(qCeil(right) - 1, y + layout_.RowHeight(row) - 1));
+    return QRect(QPoint(qFloor(x), y), QPoint(qCeil(right) - 1, y + Layout().RowHeight(row) - 1));
 }
 
 std::size_t MemoEditor::PositionInRow(const Row& row, qreal x) const
 {
-    return layout_.PositionInRow(row, x - Margin);
+    return Layout().PositionInRow(row, x - Margin);
 }
 
 std::size_t MemoEditor::PositionAt(QPoint point) const
 {
     // Above the screen are the rows before it, above the text its start, below it its
     // end, as in Qt's own editors.
-    Row row = layout_.RowAt(top_);
+    Row row = Layout().RowAt(top_);
     int y = TopMargin();
     while (point.y() < y) {
-        if (!layout_.PreviousRow(row))
+        if (!Layout().PreviousRow(row))
             return 0;
-        y -= layout_.RowHeight(row);
+        y -= Layout().RowHeight(row);
     }
     for (;;) {
-        const int bottom = y + layout_.RowHeight(row);
+        const int bottom = y + Layout().RowHeight(row);
         if (point.y() < bottom)
             return PositionInRow(row, point.x());
-        if (!layout_.NextRow(row))
-            return store_.Size();
+        if (!Layout().NextRow(row))
+            return Store().Size();
         y = bottom;
     }
 }
 
 std::pair<std::size_t, std::size_t> MemoEditor::RowAround(std::size_t pos) const
 {
-    const Row row = layout_.RowAt(FixPosition(store_, pos));
-    return {layout_.RowStart(row), layout_.RowEnd(row)};
+    const Row row = Layout().RowAt(FixPosition(Store(), pos));
+    return {Layout().RowStart(row), Layout().RowEnd(row)};
 }
 
 // The view scrolls as Qt's plain text editor scrolls it: by whole rows, the top margin
@@ -103,12 +103,12 @@ std::pair<std::size_t, std::size_t> MemoEditor::RowAround(std::size_t pos) const
 std::size_t MemoEditor::MaxTop(int* fitting) const
 {
     const int visible = viewport()->height() - Margin - 1;
-    const Row last = layout_.RowAt(store_.Size());
+    const Row last = Layout().RowAt(Store().Size());
     Row top = last;
-    int y = Margin + layout_.RowHeight(last);
+    int y = Margin + Layout().RowHeight(last);
     int fit = y <= visible ? 1 : 0;
-    for (Row previous = last; y <= visible && layout_.PreviousRow(previous);) {
-        y += layout_.RowHeight(previous);
+    for (Row previous = last; y <= visible && Layout().PreviousRow(previous);) {
+        y += Layout().RowHeight(previous);
         if (y > visible)
             break;
         top = previous;
@@ -116,7 +116,7 @@ std::size_t MemoEditor::MaxTop(int* fitting) const
     }
     if (fitting)
         *fitting = fit;
-    return layout_.RowStart(top);
+    return Layout().RowStart(top);
 }
 
 std::size_t MemoEditor::ClampTop(std::size_t rowStart) const
@@ -125,12 +125,12 @@ std::size_t MemoEditor::ClampTop(std::size_t rowStart) const
     // then not looked for: at the end of a long line that would lay out its last piece
     // again after every key.
     const int visible = viewport()->height() - Margin - 1;
-    Row row = layout_.RowAt(rowStart);
+    Row row = Layout().RowAt(rowStart);
     for (int y = Margin;;) {
-        y += layout_.RowHeight(row);
+        y += Layout().RowHeight(row);
         if (y > visible)
             return rowStart;
-        if (!layout_.NextRow(row))
+        if (!Layout().NextRow(row))
             return std::min(rowStart, MaxTop());
     }
 }
@@ -154,18 +154,19 @@ constexpr std::size_t CountedBytes = 2 * 1024;
 std::optional<MemoEditor::TopNumber> MemoEditor::NumberTop(std::size_t pos) const
 {
     TopNumber number;
-    const Row top = layout_.RowAt(top_);
+    const Row top = Layout().RowAt(top_);
     // Deep in a long line, or far below the change, the top keeps its place in the
     // text: the rows are not counted, as that would lay out lines not shown.
-    if (top.chunk != layout_.LineSpan(top.chunk).first || (pos < top_ && top_ - pos > CountedBytes))
+    if (top.chunk != Layout().LineSpan(top.chunk).first ||
+        (pos < top_ && top_ - pos > CountedBytes))
         return std::nullopt;
-    number.from = layout_.LineSpan(std::min(pos, top_)).first;
+    number.from = Layout().LineSpan(std::min(pos, top_)).first;
     // Back from the top, over rows shown or near them, to the first row of that line.
     for (Row row = top; !(row.chunk == number.from && row.line == 0); ++number.rows) {
         const bool first = row.line == 0;
-        if (number.rows == CountedRows || !layout_.PreviousRow(row))
+        if (number.rows == CountedRows || !Layout().PreviousRow(row))
             return std::nullopt;
-        if (first && row.chunk != layout_.LineSpan(row.chunk).first)
+        if (first && row.chunk != Layout().LineSpan(row.chunk).first)
             return std::nullopt; // (the last piece of a long line)
     }
     return number;
@@ -173,55 +174,55 @@ std::optional<MemoEditor::TopNumber> MemoEditor::NumberTop(std::size_t pos) cons
 
 void MemoEditor::RenumberTop(const TopNumber& number)
 {
-    Row row = layout_.RowAt(number.from);
-    for (int rows = 0; rows < number.rows && layout_.NextRow(row); ++rows) {
+    Row row = Layout().RowAt(number.from);
+    for (int rows = 0; rows < number.rows && Layout().NextRow(row); ++rows) {
     }
-    top_ = layout_.RowStart(row);
+    top_ = Layout().RowStart(row);
 }
 
 int MemoEditor::ScreenTop(const Row& target, int below) const
 {
-    Row row = layout_.RowAt(top_);
+    Row row = Layout().RowAt(top_);
     int y = TopMargin();
-    if (layout_.RowStart(target) >= top_) {
+    if (Layout().RowStart(target) >= top_) {
         while (!(row == target)) {
-            y += layout_.RowHeight(row);
-            if (y >= below || !layout_.NextRow(row))
+            y += Layout().RowHeight(row);
+            if (y >= below || !Layout().NextRow(row))
                 break;
         }
     } else {
-        while (!(row == target) && layout_.PreviousRow(row))
-            y -= layout_.RowHeight(row);
+        while (!(row == target) && Layout().PreviousRow(row))
+            y -= Layout().RowHeight(row);
     }
     return y;
 }
 
 bool MemoEditor::InFirstLine(const Row& row) const
 {
-    return layout_.LineSpan(row.chunk).first == 0;
+    return Layout().LineSpan(row.chunk).first == 0;
 }
 
 void MemoEditor::ShowPosition(std::size_t pos)
 {
-    const Row target = layout_.RowAt(pos);
-    const std::size_t start = layout_.RowStart(target);
+    const Row target = Layout().RowAt(pos);
+    const std::size_t start = Layout().RowStart(target);
     const int height = viewport()->height();
     if (start < top_) {
         SetTop(start);
-    } else if (ScreenTop(target, height) + layout_.RowHeight(target) >= height) {
+    } else if (ScreenTop(target, height) + Layout().RowHeight(target) >= height) {
         // (A row far below is not walked to: past the screen is all there is to know.)
         // The row becomes the last that fits on screen; above the first line, its
         // margin has to fit too.
         Row row = target;
-        int below = layout_.RowHeight(target);
-        for (Row previous = target; layout_.PreviousRow(previous);) {
-            const int above = below + layout_.RowHeight(previous);
+        int below = Layout().RowHeight(target);
+        for (Row previous = target; Layout().PreviousRow(previous);) {
+            const int above = below + Layout().RowHeight(previous);
             if (above + (InFirstLine(previous) ? Margin : 0) > height)
                 break;
             below = above;
             row = previous;
         }
-        SetTop(layout_.RowStart(row));
+        SetTop(Layout().RowStart(row));
     }
     viewport()->update();
 }
@@ -233,29 +234,29 @@ void MemoEditor::ScrollRows(int rows)
     MaxTop(&page);
     page = std::max(page, 1);
     rows = std::clamp(rows, -page, page);
-    Row row = layout_.RowAt(top_);
-    for (; rows > 0 && layout_.NextRow(row); --rows) {
+    Row row = Layout().RowAt(top_);
+    for (; rows > 0 && Layout().NextRow(row); --rows) {
     }
-    for (; rows < 0 && layout_.PreviousRow(row); ++rows) {
+    for (; rows < 0 && Layout().PreviousRow(row); ++rows) {
     }
-    SetTop(layout_.RowStart(row));
+    SetTop(Layout().RowStart(row));
 }
 
 void MemoEditor::MovePage(bool down, bool select)
 {
-    ShowPosition(caret_);
-    if (wantedX_ < 0)
-        wantedX_ = layout_.XOf(caret_);
+    ShowPosition(Caret());
+    if (controller_.WantedX() < 0)
+        controller_.SetWantedX(Layout().XOf(Caret()));
     const int height = viewport()->height();
-    const int caretY = pageY_ ? *pageY_ : ScreenTop(layout_.RowAt(caret_));
+    const int caretY = pageY_ ? *pageY_ : ScreenTop(Layout().RowAt(Caret()));
     int lastY = caretY;
     bool toEnd = false;
-    const auto lineOf = [this](const Row& row) { return layout_.LineSpan(row.chunk).first; };
+    const auto lineOf = [this](const Row& row) { return Layout().LineSpan(row.chunk).first; };
     if (down) {
         // The first row not shown whole becomes the top, looked for line by line: a
         // line shown whole (the last with its bottom margin) is passed over; of a line
         // cut off by the margin alone, its last row.
-        Row row = layout_.RowAt(top_);
+        Row row = Layout().RowAt(top_);
         int y = TopMargin();
         for (;;) {
             const std::size_t line = lineOf(row);
@@ -264,14 +265,14 @@ void MemoEditor::MovePage(bool down, bool select)
             Row last = row;
             bool more = false;
             for (Row r = row;;) {
-                bottom += layout_.RowHeight(r);
+                bottom += Layout().RowHeight(r);
                 if (bottom > height) {
                     cut = r; // (the rest of a long line need not be walked)
                     break;
                 }
                 last = r;
                 Row next = r;
-                more = layout_.NextRow(next);
+                more = Layout().NextRow(next);
                 if (!more || lineOf(next) != line) {
                     if (more)
                         row = next;
@@ -280,7 +281,7 @@ void MemoEditor::MovePage(bool down, bool select)
                 r = next;
             }
             if (bottom + (more ? 0 : Margin) > height) {
-                SetTop(layout_.RowStart(cut ? *cut : last));
+                SetTop(Layout().RowStart(cut ? *cut : last));
                 break;
             }
             if (!more) {
@@ -292,15 +293,15 @@ void MemoEditor::MovePage(bool down, bool select)
     } else {
         // Back a screen: from the line reaching above the screen before this one, its
         // first row at or below that screen's top.
-        const Row topRow = layout_.RowAt(top_);
+        const Row topRow = Layout().RowAt(top_);
         // The first row of the top's line; of a line reaching further up than a screen,
         // its row just above that screen's top. Walked back to, not from the line's
         // start: deep in a long line, that would lay out all of it.
         Row start = topRow;
         int y = TopMargin();
-        for (Row previous = start;
-             y >= -height && layout_.PreviousRow(previous) && lineOf(previous) == lineOf(topRow);) {
-            y -= layout_.RowHeight(previous);
+        for (Row previous = start; y >= -height && Layout().PreviousRow(previous) &&
+                                   lineOf(previous) == lineOf(topRow);) {
+            y -= Layout().RowHeight(previous);
             start = previous;
         }
         while (y >= -height) {
@@ -310,8 +311,8 @@ void MemoEditor::MovePage(bool down, bool select)
                 break;
             }
             Row previous = start;
-            layout_.PreviousRow(previous);
-            start = layout_.RowAt(lineOf(previous));
+            Layout().PreviousRow(previous);
+            start = Layout().RowAt(lineOf(previous));
             y = ScreenTop(start);
         }
         const std::size_t line = lineOf(start);
@@ -322,31 +323,31 @@ void MemoEditor::MovePage(bool down, bool select)
                 found = true;
                 break;
             }
-            y += layout_.RowHeight(row);
+            y += Layout().RowHeight(row);
             Row next = row;
-            if (!layout_.NextRow(next) || lineOf(next) != line)
+            if (!Layout().NextRow(next) || lineOf(next) != line)
                 break;
             row = next;
         }
         if (!found) {
             Row next = row;
-            if (layout_.NextRow(next) && lineOf(next) != lineOf(topRow))
+            if (Layout().NextRow(next) && lineOf(next) != lineOf(topRow))
                 row = next;
         }
-        SetTop(layout_.RowStart(row));
+        SetTop(Layout().RowStart(row));
     }
     // The caret follows row by row, at least one, till it is back at its place on
     // screen.
-    Row row = layout_.RowAt(caret_);
+    Row row = Layout().RowAt(Caret());
     bool moved = false;
-    while (down ? layout_.NextRow(row) : layout_.PreviousRow(row)) {
+    while (down ? Layout().NextRow(row) : Layout().PreviousRow(row)) {
         moved = true;
         const int y = ScreenTop(row);
         if (!toEnd && (down ? y >= lastY : y <= lastY))
             break;
     }
     if (moved)
-        MoveCaret(layout_.PositionInRow(row, wantedX_), select, true);
+        controller_.MoveCaret(Layout().PositionInRow(row, controller_.WantedX()), select, true);
     else
         ShowCaret();
     pageY_ = caretY;
@@ -354,8 +355,8 @@ void MemoEditor::MovePage(bool down, bool select)
 
 void MemoEditor::AlignTop()
 {
-    top_ = std::min(top_, store_.Size());
-    top_ = layout_.RowStart(layout_.RowAt(FixPosition(store_, top_)));
+    top_ = std::min(top_, Store().Size());
+    top_ = Layout().RowStart(Layout().RowAt(FixPosition(Store(), top_)));
     if (!holdView_) // (the scroll range as it is once the whole change is done)
         top_ = ClampTop(top_);
     viewport()->update();
@@ -363,7 +364,7 @@ void MemoEditor::AlignTop()
 
 void MemoEditor::Relayout()
 {
-    layout_.Reset();
+    Layout().Reset();
     AlignTop();
 }
 
@@ -375,36 +376,36 @@ void MemoEditor::paintEvent(QPaintEvent*)
     const QRect clip = viewport()->rect();
     const auto [selFrom, selTo] = SelectionRange();
     const bool showCaret = hasFocus() && caretShown_ && !ReadOnly;
-    const std::size_t caretChunk = layout_.ChunkAt(caret_).start;
+    const std::size_t caretChunk = Layout().ChunkAt(Caret()).start;
 
-    Row row = layout_.RowAt(top_);
-    qreal y = TopMargin() - layout_.RowY(row);
+    Row row = Layout().RowAt(top_);
+    qreal y = TopMargin() - Layout().RowY(row);
     while (y < clip.height()) {
-        const TextLayout::Chunk chunk = layout_.ChunkAt(row.chunk);
-        const TextLayout::LaidPtr laid = layout_.Layout(chunk);
+        const TextLayout::Chunk chunk = Layout().ChunkAt(row.chunk);
+        const TextLayout::LaidPtr laid = Layout().Layout(chunk);
         const QPointF origin(Margin, y);
         QList<QTextLayout::FormatRange> selections;
         if (selFrom < chunk.end && selTo > chunk.start) {
             QTextLayout::FormatRange range;
-            const int from = layout_.ToLayout(chunk, std::max(selFrom, chunk.start));
+            const int from = Layout().ToLayout(chunk, std::max(selFrom, chunk.start));
             range.start = from;
-            range.length = layout_.ToLayout(chunk, std::min(selTo, chunk.end)) - from;
+            range.length = Layout().ToLayout(chunk, std::min(selTo, chunk.end)) - from;
             range.format.setBackground(colours.brush(QPalette::Highlight));
             range.format.setForeground(colours.brush(QPalette::HighlightedText));
             selections.append(range);
         }
         laid->layout.draw(&painter, origin, selections, clip);
-        if (dropAt_ && layout_.ChunkAt(*dropAt_).start == chunk.start)
-            laid->layout.drawCursor(&painter, origin, layout_.ToLayout(chunk, *dropAt_), 1);
+        if (dropAt_ && Layout().ChunkAt(*dropAt_).start == chunk.start)
+            laid->layout.drawCursor(&painter, origin, Layout().ToLayout(chunk, *dropAt_), 1);
         if (showCaret && chunk.start == caretChunk) {
-            int index = layout_.ToLayout(chunk, caret_);
+            int index = Layout().ToLayout(chunk, Caret());
             if (laid->preedit)
-                index += layout_.PreeditCursor();
+                index += Layout().PreeditCursor();
             laid->layout.drawCursor(&painter, origin, index, 1);
         }
         y += laid->layout.boundingRect().height();
         Row next{chunk.start, laid->layout.lineCount() - 1};
-        if (!layout_.NextRow(next))
+        if (!Layout().NextRow(next))
             break;
         row = next;
     }
@@ -413,7 +414,7 @@ void MemoEditor::paintEvent(QPaintEvent*)
 void MemoEditor::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    layout_.SetWidth(viewport()->width() - 2 * Margin);
+    Layout().SetWidth(viewport()->width() - 2 * Margin);
     AlignTop();
 }
 
@@ -421,7 +422,7 @@ void MemoEditor::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        layout_.SetFont(font());
+        Layout().SetFont(font());
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         Relayout();
 }

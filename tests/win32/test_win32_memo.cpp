@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -76,9 +78,76 @@ BOOL CALLBACK CloseDialogs(HWND window, LPARAM seen)
     return TRUE;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A window of the test's own, answered by a thread that does nothing else, asked a message
+// every 50 ms: when it is slow to answer (over a quarter of a second), it is the machine or
+// wine that is stalled, not the window under test.
+class Reference
+{
+public:
+    Reference()
+    {
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        owner_ = std::thread([this, ready] {
+            window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      nullptr, nullptr);
+            threadId_ = GetCurrentThreadId();
+            SetEvent(ready);
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0)
+                DispatchMessageW(&message);
+            DestroyWindow(window_);
+        });
+        WaitForSingleObject(ready, INFINITE);
+        CloseHandle(ready);
+        asker_ = std::thread([this] {
+            while (!done_) {
+                const auto start = Clock::now();
+                DWORD_PTR result = 0;
+                const bool answered =
+                    SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result);
+                const auto end = Clock::now();
+                if (!answered || end - start > std::chrono::milliseconds(250)) {
+                    const std::lock_guard lock(mutex_);
+                    stalls_.push_back({start, end});
+                }
+                Sleep(50);
+            }
+        });
+    }
+    ~Reference()
+    {
+        done_ = true;
+        asker_.join();
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        owner_.join();
+    }
+
+    // Whether the machine stalled between the two moments.
+    bool Stalled(Clock::time_point from, Clock::time_point to)
+    {
+        const std::lock_guard lock(mutex_);
+        for (const auto& [start, end] : stalls_)
+            if (start < to && end > from)
+                return true;
+        return false;
+    }
+
+private:
+    HWND window_ = nullptr;
+    DWORD threadId_ = 0;
+    std::atomic<bool> done_ = false;
+    std::mutex mutex_;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> stalls_;
+    std::thread owner_;
+    std::thread asker_;
+};
+
 // What another thread sees of the window while the load runs on the window's own: every
-// 200 ms a message it must answer within a second, as the system asks; a save asked of the
-// button "Изменить данные"; any dialog that opens (closed again at once).
+// 200 ms a message it must answer within a second, as the system asks (a miss while the
+// reference window was slow to answer too is the machine's, and counted apart); a save
+// asked of the button "Изменить данные"; any dialog that opens (closed again at once).
 class Watcher
 {
 public:
@@ -106,6 +175,7 @@ public:
 
     int answered = 0;
     int missed = 0;
+    int missedInStalls = 0;
     bool memoTookInput = false;
     std::atomic<bool> dialogSeen = false;
 
@@ -115,8 +185,11 @@ private:
         bool saveAsked = false;
         while (!done_) {
             DWORD_PTR result = 0;
+            const auto start = Clock::now();
             if (SendMessageTimeoutW(form_, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result))
                 ++answered;
+            else if (reference_.Stalled(start, Clock::now()))
+                ++missedInStalls;
             else
                 ++missed;
             if (answered == 2 && !saveAsked) {
@@ -136,6 +209,7 @@ private:
     HWND form_;
     HWND save_;
     HWND memo_;
+    Reference reference_;
     std::atomic<bool> done_ = false;
     std::atomic<bool> finished_ = false;
     std::thread thread_;
@@ -313,8 +387,10 @@ TEST_F(Load, TheWindowAnswersThroughoutAndTakesNoCommandUntilTheTextIsIn)
     Form1->Memo1->Lines->LoadFromFile(path);
     const auto took = std::chrono::steady_clock::now() - start;
     watcher.Stop();
-    std::printf("4 MiB loaded in %.1f s: %d answers, %d missed\n",
-                std::chrono::duration<double>(took).count(), watcher.answered, watcher.missed);
+    std::printf("4 MiB loaded in %.1f s: %d answers, %d missed, %d missed while the machine "
+                "stalled\n",
+                std::chrono::duration<double>(took).count(), watcher.answered, watcher.missed,
+                watcher.missedInStalls);
 
     EXPECT_EQ(watcher.missed, 0);
     EXPECT_GE(watcher.answered, 2) << "the load was too short to tell anything";

@@ -146,18 +146,22 @@ std::wstring Wide(std::string_view text)
 // Gives the edit control the text: at once when it is small, else the first piece as the
 // whole text and the others appended, with the window's messages between them. The edit
 // control lays out the rows of each piece as it gets it; each piece is sized to take about
-// a tenth of a second, as the last one did. At the end caret, view, undo and modified mark
-// are as a single SetWindowTextW leaves them.
+// a twentieth of a second, as the last one did (growing by half at most, so that a busy
+// machine leaves the window answering well within a second). At the end caret, view, undo
+// and modified mark are as a single SetWindowTextW leaves them.
 void GiveText(HWND edit, std::string_view text)
 {
+    if (text.size() <= WholeText) {
+        if (!SetWindowTextW(edit, Wide(text).c_str()))
+            throw EOutOfResources::MemoCapacity();
+        return;
+    }
     using Clock = std::chrono::steady_clock;
-    constexpr auto StepTime = std::chrono::milliseconds(100);
-    std::size_t piece = WholeText;
-    std::size_t given = std::min(text.size(), PieceEnd(text, 0, piece));
+    constexpr auto StepTime = std::chrono::milliseconds(50);
+    std::size_t piece = 16 << 10;
+    std::size_t given = PieceEnd(text, 0, piece);
     if (!SetWindowTextW(edit, Wide(text.substr(0, given)).c_str()))
         throw EOutOfResources::MemoCapacity();
-    if (given == text.size())
-        return;
     const LRESULT modified = SendMessageW(edit, EM_GETMODIFY, 0, 0);
     BusyWindow busy(GetAncestor(edit, GA_ROOT), text.size());
     while (given < text.size() && busy.Step(given)) {
@@ -173,9 +177,8 @@ void GiveText(HWND edit, std::string_view text)
         given = end;
         const auto took =
             std::max<Clock::duration>(Clock::now() - start, std::chrono::milliseconds(1));
-        piece =
-            std::clamp<std::size_t>(piece * StepTime / took, std::max<std::size_t>(piece / 2, 4096),
-                                    std::min<std::size_t>(piece * 2, 4 << 20));
+        piece = std::clamp<std::size_t>(piece * StepTime / took, 4096,
+                                        std::min<std::size_t>(piece * 3 / 2, 4 << 20));
     }
     SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
     SendMessageW(edit, EM_SETMODIFY, static_cast<WPARAM>(modified), 0);
