@@ -3,9 +3,10 @@
 # its debug information beside it, the version resource's company and copyright, the
 # packages named with their architecture and listed in SHA256SUMS, and the same bytes from
 # a second build of the program and its packages in another folder, at another time.
-# Usage: check-windows-files.sh SOURCE BUILD ARCH   (ARCH: x64 or x86)
+# Usage: check-windows-files.sh SOURCE BUILD ARCH EPOCH   (ARCH: x64 or x86; EPOCH: the
+# time BUILD was made for, so that a commit since its configure changes no input)
 set -euo pipefail
-source=$1 build=$2 arch=$3
+source=$1 build=$2 arch=$3 epoch=$4
 case $arch in
 x64) triplet=x86_64-w64-mingw32 preset=windows-x64 ;;
 x86) triplet=i686-w64-mingw32 preset=windows-x86 ;;
@@ -45,6 +46,7 @@ unzip -p "$build/packages/$name-portable.zip" Ovrestal/Ovrestal.exe | cmp -s - "
 # lower priority, so that the tests that time what they see on screen keep their pace.
 again=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-again.XXXXXXXXXX")
 trap 'rm -rf "$again"' EXIT
+export SOURCE_DATE_EPOCH=$epoch
 if cmake -S "$source" --preset "$preset" -B "$again/build" -DOVRESTAL_TESTS=OFF -DOVRESTAL_BENCH=OFF \
     >"$again/log" 2>&1 &&
     nice -n 10 cmake --build "$again/build" --target ovrestal_installer >>"$again/log" 2>&1; then
