@@ -57,7 +57,8 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 # lintian, pedantic: nothing above info for the source and the binary package.
 status=0
-lintian --pedantic -I --fail-on error,warning "$out"/ovrestal_*.dsc "$out"/ovrestal_*.changes \
+# Its scratch files go in this test's own folder: lintian leaves them behind in /tmp.
+TMPDIR=$work lintian --pedantic -I --fail-on error,warning "$out"/ovrestal_*.dsc "$out"/ovrestal_*.changes \
     >"$work/lintian.log" 2>&1 || status=$?
 grep -v 'running with root privileges' "$work/lintian.log" || true
 [ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
