@@ -3,11 +3,9 @@
 // QPlainTextEdit. It runs until it is ended; bench_outside watches the screen.
 #include "benchutil.h"
 #include "codepage.h"
+#include "plainwindow.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 
 int main(int argc, char** argv)
 {
@@ -16,20 +14,8 @@ int main(int argc, char** argv)
         return 2;
     const std::string bytes = bench::PlainRead(argv[1]);
     const std::u16string text = AnsiToUtf16(bytes);
-    QWidget window;
-    window.setWindowTitle("Ovrestal");
-    window.setGeometry(192, 114, 497, 364);
-    QLabel label(QString::fromUtf8("Введите новые данные о флексе:"), &window);
-    label.setGeometry(16, 56, 346, 24);
-    QPushButton close("&Close", &window);
-    close.setGeometry(408, 328, 75, 25);
-    QPushButton open(QString::fromUtf8("Открыть Daxo"), &window);
-    open.setGeometry(360, 120, 123, 25);
-    QPlainTextEdit memo(&window);
-    memo.setGeometry(8, 112, 321, 97);
-    memo.setPlainText(QString::fromUtf16(text.data(), qsizetype(text.size())).remove(u'\r'));
-    QPushButton change(QString::fromUtf8("Изменить данные"), &window);
-    change.setGeometry(64, 240, 129, 25);
-    window.show();
+    PlainWindow plain;
+    plain.memo.setPlainText(QString::fromUtf16(text.data(), qsizetype(text.size())).remove(u'\r'));
+    plain.window.show();
     return app.exec();
 }
