@@ -1,7 +1,7 @@
 #include "memocontroller.h"
 
 #include "caretmotion.h"
-#include "qtext.h"
+#include "codepage.h"
 #include "textfile.h"
 #include "wordrules.h"
 
@@ -72,7 +72,7 @@ void MemoController::Move(Command move, bool select)
 
 // --- editing -----------------------------------------------------------------------
 
-bool MemoController::Edit(Command command, const QString& text)
+bool MemoController::Edit(Command command, std::u16string_view text)
 {
     const auto [from, to] = SelectionRange();
     switch (command) {
@@ -107,7 +107,7 @@ bool MemoController::Edit(Command command, const QString& text)
         Change(from, to, "\t", UndoHistory::Kind::Typing);
         return true;
     case Command::Type:
-        Change(from, to, ToAnsi(KeepToCodePage(text)), UndoHistory::Kind::Typing);
+        Change(from, to, Utf16ToAnsi(KeepToCodePage(text)), UndoHistory::Kind::Typing);
         return true;
     default:
         return false;
@@ -151,11 +151,12 @@ void MemoController::DeleteChar(std::size_t from, std::size_t to)
     Change(from, to, {}, to - from == 1 ? UndoHistory::Kind::Delete : UndoHistory::Kind::Other);
 }
 
-void MemoController::ReplaceText(std::size_t from, std::size_t to, const QString& text,
+void MemoController::ReplaceText(std::size_t from, std::size_t to, std::u16string_view text,
                                  UndoHistory::Kind kind)
 {
-    AnsiString bytes =
-        ToAnsi(KeepToCodePage(QString(text).replace(QChar::ParagraphSeparator, u'\n')));
+    std::u16string units(text);
+    std::replace(units.begin(), units.end(), u'\u2029', u'\n'); // a paragraph separator
+    AnsiString bytes = Utf16ToAnsi(KeepToCodePage(units));
     if (!FollowsReadingRules(bytes))
         bytes = ApplyReadingRules(bytes);
     from = FixPosition(store_, from);
