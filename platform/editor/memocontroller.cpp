@@ -10,6 +10,7 @@
 void MemoController::Assign(AnsiString text)
 {
     store_.Assign(std::move(text));
+    layout_.Reset();
     history_.Clear();
     caret_ = anchor_ = 0;
     wantedX_ = -1;
@@ -18,6 +19,7 @@ void MemoController::Assign(AnsiString text)
 void MemoController::Assign(ReadBuffer text)
 {
     store_.Assign(std::move(text));
+    layout_.Reset();
     history_.Clear();
     caret_ = anchor_ = 0;
     wantedX_ = -1;

@@ -175,7 +175,7 @@ expect_control() {
 }
 expect_control Button "&Close" "408 328 75 25"
 expect_control Button "Открыть Daxo" "360 120 123 25"
-expect_control Edit "" "8 112 321 97"
+expect_control TMemo "" "8 112 321 97"
 expect_control Button "Изменить данные" "64 240 129 25"
 label=$(field control Static "Введите новые данные о флексе:" 4)
 [[ $label == "16 56 "* ]] || fail "the label at \"$label\""
@@ -183,7 +183,7 @@ read -r _ _ first_width _ <<<"$label"
 poll 10 eval '[[ $(focused_text) == "Button|&Close" ]]' || fail "focus on $(focused_text)"
 
 step "Tab goes through the controls in the stored order and back"
-for expected in "Button|Открыть Daxo" "Edit|" "Button|Изменить данные" "Button|&Close"; do
+for expected in "Button|Открыть Daxo" "TMemo|" "Button|Изменить данные" "Button|&Close"; do
     xdotool key Tab
     poll 10 eval '[[ $(focused_text) == "$expected" ]]' ||
         fail "after Tab the focus is on $(focused_text), not $expected"
@@ -200,11 +200,11 @@ poll 20 eval '[[ $(name_box Open) == "$ORDER" ]]' ||
     fail "the name box holds \"$(name_box Open)\""
 xdotool key Return
 poll 30 dialog_gone Open || fail "the open dialog stayed"
-poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN" ]]' ||
-    fail "the editor shows \"$(field control Edit "*" 3)\""
+poll 20 eval '[[ $(field control TMemo "*" 3) == "$SHOWN" ]]' ||
+    fail "the editor shows \"$(field control TMemo "*" 3)\""
 
 step "type Cyrillic at the end of the text"
-click_control Edit "*"
+click_control TMemo "*"
 xdotool key ctrl+End
 # One character at a time, each seen in the editor before the next: a character xdotool
 # types by remapping a key reaches wine only once wine has read the new key map, and on a
@@ -219,9 +219,9 @@ for ((i = 0; i < ${#TYPED} + 1; i++)); do
     typed+=${kept:i:1}
     for attempt in 1 2 3; do
         xdotool type --delay 150 -- "$ch"
-        poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]]' && break
-        [[ $attempt -lt 3 && $(field control Edit "*" 3) == "$before" ]] ||
-            fail "after typing \"$ch\" the editor shows \"$(field control Edit "*" 3)\""
+        poll 20 eval '[[ $(field control TMemo "*" 3) == "$SHOWN$typed" ]]' && break
+        [[ $attempt -lt 3 && $(field control TMemo "*" 3) == "$before" ]] ||
+            fail "after typing \"$ch\" the editor shows \"$(field control TMemo "*" 3)\""
         log "  \"$ch\" came as no key: typed again"
     done
 done
@@ -230,7 +230,7 @@ step "Escape in the editor changes nothing and closes nothing"
 xdotool key Escape
 sleep 0.5 # a close would come at once; the checks below poll as well
 [[ -n $(field window OvrestalForm Ovrestal 4) ]] || fail "Escape closed the window"
-[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]] || fail "Escape changed the text"
+[[ $(field control TMemo "*" 3) == "$SHOWN$typed" ]] || fail "Escape changed the text"
 
 # --- save ---------------------------------------------------------------------------
 
@@ -269,7 +269,7 @@ log "  the box says: $message"
 probe | grep -q $'^window\t#32770\tOvrestal\t' || fail "the error box's caption is not Ovrestal"
 xdotool key Return
 poll 30 eval '[[ -z $(error_text) ]]' || fail "the error box stayed"
-[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]] || fail "the editor lost its text"
+[[ $(field control TMemo "*" 3) == "$SHOWN $KEPT" ]] || fail "the editor lost its text"
 rm -f -- "$TMP/holding"
 poll 30 grep -q released "$TMP/hold.log" || fail "the file was not let go"
 wait "$HOLD_PID"
@@ -292,13 +292,13 @@ for attempt in 1 2 3; do
 done
 shrunk || fail "no scroll bars: $(probe | grep '^client')"
 expect_control Button "Открыть Daxo" "360 120 123 25"
-expect_control Edit "*" "8 112 321 97"
+expect_control TMemo "*" "8 112 321 97"
 screenshot smaller
 step "a click on the vertical bar's arrow scrolls the controls up"
 read -r cx cy cw ch <<<"$(probe | awk -F'\t' '$1 == "client" { print $2; exit }')"
 xdotool mousemove --sync $((cx + cw + 8)) $((cy + ch - 8)) click 1
-scrolled() { [[ $(field control Edit "*" 4) == "8 "[0-9]*" 321 97" && $(field control Edit "*" 4) != "8 112 321 97" ]]; }
-poll 20 scrolled || fail "the editor at $(field control Edit "*" 4) after the scroll"
+scrolled() { [[ $(field control TMemo "*" 4) == "8 "[0-9]*" 321 97" && $(field control TMemo "*" 4) != "8 112 321 97" ]]; }
+poll 20 scrolled || fail "the editor at $(field control TMemo "*" 4) after the scroll"
 
 # --- close --------------------------------------------------------------------------
 
@@ -315,12 +315,12 @@ set_dpi 144
 wine_run "$PROGRAM" "$ORDER" >"$TMP/app.log" 2>&1 &
 APP_PID=$!
 poll 120 form_up || fail "no window titled Ovrestal within 120 s"
-poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]]' ||
-    fail "the editor shows \"$(field control Edit "*" 3)\""
+poll 20 eval '[[ $(field control TMemo "*" 3) == "$SHOWN $KEPT" ]]' ||
+    fail "the editor shows \"$(field control TMemo "*" 3)\""
 [[ $(field window OvrestalForm Ovrestal 4) == "288 171 770 605" ]] ||
     fail "window at $(field window OvrestalForm Ovrestal 4)"
 expect_control Button "&Close" "612 492 113 38"
-expect_control Edit "*" "12 168 482 146"
+expect_control TMemo "*" "12 168 482 146"
 label=$(field control Static "Введите новые данные о флексе:" 4)
 read -r _ _ lw lh <<<"$label"
 ((lh >= 30)) || fail "the label's font is not scaled: $label"
@@ -334,7 +334,7 @@ xdotool key space
 dialog_ready Open order.daxo # the name given on the command line, proposed
 xdotool key Escape
 poll 30 dialog_gone Open || fail "the open dialog stayed"
-[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]] || fail "Cancel changed the text"
+[[ $(field control TMemo "*" 3) == "$SHOWN $KEPT" ]] || fail "Cancel changed the text"
 step "C on a focused button presses the close button"
 poll 10 eval '[[ $(focused_text) == "Button|Открыть Daxo" ]]' || fail "focus on $(focused_text)"
 xdotool key c

@@ -153,7 +153,7 @@ class Watcher
 public:
     explicit Watcher(HWND form)
         : form_(form), save_(WindowOfControl(form, L"Button", L"Изменить данные")),
-          memo_(WindowOfControl(form, L"Edit", nullptr)), thread_([this] { Watch(); })
+          memo_(WindowOfControl(form, L"TMemo", nullptr)), thread_([this] { Watch(); })
     {}
     ~Watcher() { Stop(); }
 
@@ -399,7 +399,7 @@ TEST_F(Load, TheWindowAnswersThroughoutAndTakesNoCommandUntilTheTextIsIn)
     EXPECT_EQ(AnsiString(Form1->Label1->Caption), prompt);
     EXPECT_TRUE(Form1->Memo1->Lines->GetText() == ApplyReadingRules(bytes));
     EXPECT_FALSE(Form1->Memo1->Modified) << "a text set whole clears the mark";
-    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Edit", nullptr)));
+    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"TMemo", nullptr)));
     EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Button", L"Изменить данные")));
     DeleteFileA(path.c_str());
 }
