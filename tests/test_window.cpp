@@ -172,7 +172,6 @@ void TestWindow::memoSettings()
 {
     ShownForm form;
     MemoEditor* editor = EditorOf(form->Memo1);
-    QVERIFY(editor->WordWrap());
     QCOMPARE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!editor->WantTabs);
@@ -187,6 +186,10 @@ void TestWindow::memoSettings()
     QTest::keyClicks(editor, "c");
     QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("ab\r\nc"));
     QVERIFY(form->Memo1->Modified);
+
+    // A line wider than the memo wraps: the caret at its end is in a row of its own.
+    QTest::keyClicks(editor, QString(" word").repeated(40));
+    QVERIFY(editor->RowAround(editor->Caret()).first > 4);
 }
 
 void TestWindow::dialogSettings()
