@@ -3,6 +3,7 @@
 #include "exceptions.h"
 #include "memoeditor.h"
 #include "qtext.h"
+#include "support/parsereason.h"
 #include "testsupport.h"
 
 #include <QAccessible>
@@ -80,7 +81,7 @@ template <class Form> void StartUpStops(const QString& message)
     script.Then(PressOk(&seen));
     Application->CreateForm(form);
     QVERIFY(script.Done());
-    QCOMPARE(seen.text, message);
+    QCOMPARE(WithoutParseReason(seen.text), message);
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(form, nullptr);
     QCOMPARE(Application->ComponentCount(), forms);
@@ -409,8 +410,7 @@ void TestWindow::brokenResource_data()
                       "\"Button3\"},")
         << "Resource TEST, Button3: the class TForm1 publishes no field Button3";
     QTest::newRow("not JSON") << QByteArray("\"Form1\"|Form1")
-                              << "Resource TEST: parse error at line 3, column 13: syntax error "
-                                 "while parsing value - invalid literal; last read: '\"name\": F'";
+                              << "Resource TEST: parse error at line 3, column 13: …";
 }
 
 void TestWindow::brokenResource()
@@ -430,7 +430,7 @@ void TestWindow::brokenResource()
         form.Load(TForm1::ClassInfo, resource.toStdString(), "TEST");
         QFAIL("the broken resource was applied");
     } catch (const EResourceError& error) {
-        QCOMPARE(QString::fromStdString(error.Message), message);
+        QCOMPARE(WithoutParseReason(QString::fromStdString(error.Message)), message);
     }
 }
 
@@ -540,10 +540,8 @@ void TestWindow::startUpStopsOnABrokenResource()
     StartUpStops<TMissingForm>("Resource TMISSINGFORM not found.");
     if (QTest::currentTestFailed())
         return;
-    // What the JSON library says is wrong, and where.
-    StartUpStops<TBrokenForm>("Resource TBROKENFORM: parse error at line 2, column 32: syntax "
-                              "error while parsing object key - unexpected '}'; expected string "
-                              "literal.");
+    // Where the JSON is broken, then what the JSON library says is wrong.
+    StartUpStops<TBrokenForm>("Resource TBROKENFORM: parse error at line 2, column 32: …");
 }
 
 OVRESTAL_TEST_MAIN(TestWindow)

@@ -51,8 +51,7 @@ bool KernelReadsOtherwise(const QString& name)
 
 bool IsFolder(const QString& name)
 {
-    struct stat status
-    {};
+    struct stat status = {};
     return ::stat(ToSystem(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -453,8 +452,7 @@ bool TOpenDialog::Run(Purpose purpose)
     // No file has a name ending in '/': the open is refused as the kernel refuses it, as
     // the open of any file the name leads to is (the save's own writing refuses it too).
     if (purpose == Purpose::Open && chosen.endsWith('/')) {
-        struct stat status
-        {};
+        struct stat status = {};
         FileName = ToSystem(chosen);
         throw EFOpenError(FileName, ::stat(FileName.c_str(), &status) != 0 ? errno : EISDIR);
     }
