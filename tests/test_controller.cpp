@@ -154,7 +154,7 @@ TEST_P(Commands, LeaveTheTextAndTheSelection)
             if (IsMove(step.command))
                 controller.Move(step.command, step.shift);
             else
-                ASSERT_TRUE(controller.Edit(step.command, step.text));
+                ASSERT_TRUE(controller.EditByKey(step.command, step.text));
             break;
         case Step::Select:
             controller.SetSelection(step.at, step.to);
@@ -189,7 +189,7 @@ TEST(Controller, TellsTheViewOfEachChange)
     controller.SelectInView(0, 2);
     controller.MoveSelection(5);
     controller.Undo();
-    EXPECT_FALSE(controller.Edit(Command::Copy, {}));
+    EXPECT_FALSE(controller.EditByKey(Command::Copy, {}));
     EXPECT_EQ(view.told, (std::vector<std::string>{"caret held", "change 0-5+5", "caret",
                                                    "change 0-5+5", "caret"}));
     EXPECT_FALSE(controller.IsModified());

@@ -59,7 +59,7 @@ private slots:
 namespace {
 
 // The Qt layout of a piece the memo laid out.
-const QTextLayout& QtLayout(const TextLayout::LaidPtr& laid)
+const QTextLayout& QtLayout(const TextLayout::ChunkLayoutPtr& laid)
 {
     return static_cast<const QtParagraph&>(*laid->rows).Layout;
 }
@@ -815,7 +815,7 @@ void TestMemo::layoutFollowsEdits()
     const auto setUp = [](TextLayout& layout) { layout.SetWidth(300); };
     TextLayout kept(store, typesetter);
     setUp(kept);
-    const TextLayout::LaidPtr held = kept.Layout(kept.ChunkAt(0));
+    const TextLayout::ChunkLayoutPtr held = kept.Layout(kept.ChunkAt(0));
     const QString heldText = QtLayout(held).text();
     const auto near = [&](std::size_t pos) {
         return FixPosition(store, pos < 4500 ? pick(pos + 4500) : pos - 4500 + pick(9000));
@@ -987,16 +987,16 @@ void TestMemo::pageKeysDeepInLongLine()
     MemoEditor* editor = EditorOf(form->Memo1);
     editor->SetSelection(40000, 40000);
     const int height = editor->viewport()->height();
-    std::vector<std::size_t> tops{editor->FirstRowShown()};
+    std::vector<std::size_t> tops{FirstRowShown(*editor)};
     for (int page = 0; page < 3; ++page) {
         const std::size_t cut = editor->RowAround(editor->PositionAt(QPoint(5, height - 1))).first;
         QTest::keyClick(editor, Qt::Key_PageDown);
-        QCOMPARE(editor->FirstRowShown(), cut);
+        QCOMPARE(FirstRowShown(*editor), cut);
         tops.push_back(cut);
     }
     for (int page = 2; page >= 0; --page) {
         QTest::keyClick(editor, Qt::Key_PageUp);
-        QCOMPARE(editor->FirstRowShown(), tops[std::size_t(page)]);
+        QCOMPARE(FirstRowShown(*editor), tops[std::size_t(page)]);
     }
 }
 

@@ -3,7 +3,8 @@
 // What a key asks of the editor: every key it knows maps to one of these, on every
 // system (each system's bindings are its half's: qtkeys, win32keys). What each is
 // (a move, a change of the text, ...) is said by its row in the table of commands, not by
-// its place here.
+// its place here. The build stops while a command lacks its row or a case in any switch
+// that dispatches commands.
 enum class Command
 {
     None,
@@ -33,7 +34,8 @@ enum class Command
     DeleteWordLeft,
     Return,
     Tab,
-    Type // the key's text
+    Type, // the key's text
+    Count // not a command: how many there are, which the table's guard counts to
 };
 
 struct KeyCommand

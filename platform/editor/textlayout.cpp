@@ -158,7 +158,7 @@ TextLayout::Chunk TextLayout::ChunkAt(std::size_t pos) const
     return {Boundary(start, end, k), next};
 }
 
-TextLayout::LaidPtr TextLayout::Layout(const Chunk& chunk) const
+TextLayout::ChunkLayoutPtr TextLayout::Layout(const Chunk& chunk) const
 {
     auto found = cache_.find(chunk.start);
     if (found != cache_.end())
@@ -170,7 +170,7 @@ TextLayout::LaidPtr TextLayout::Layout(const Chunk& chunk) const
     }
     const auto line = LineSpan(chunk.start);
 
-    auto laid = std::make_shared<Laid>();
+    auto laid = std::make_shared<ChunkLayout>();
     laid->preedit = HasPreedit() && chunk.start <= preeditAt_ && preeditAt_ <= chunk.end &&
                     ChunkAt(preeditAt_).start == chunk.start;
     laid->rows = typesetter_.Lay(store_.Text(chunk.start, bytes),
@@ -281,7 +281,7 @@ std::size_t TextLayout::PositionInRow(const Row& row, double x) const
 double TextLayout::XOf(std::size_t pos) const
 {
     const Chunk chunk = ChunkAt(pos);
-    const LaidPtr laid = Layout(chunk);
+    const ChunkLayoutPtr laid = Layout(chunk);
     const Paragraph& rows = *laid->rows;
     int index = ToLayout(chunk, pos);
     if (laid->preedit && pos == preeditAt_)

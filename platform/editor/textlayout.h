@@ -10,7 +10,7 @@
 
 // The text in rows: each line is laid out as a paragraph, a long line in pieces of a few
 // kilobytes, and only the pieces asked for, so neither a large file nor a long line costs
-// more than the rows shown. Laid-out pieces are kept until an edit changes them or the
+// more than the rows shown. ChunkLayout-out pieces are kept until an edit changes them or the
 // cache is full; whoever holds one keeps it alive, cache or not. The system's half lays
 // out each piece (`Typesetter`); the rows, the pieces and their cache are the same on
 // every system.
@@ -30,12 +30,12 @@ public:
         int line = 0;
         bool operator==(const Row&) const = default;
     };
-    struct Laid
+    struct ChunkLayout
     {
         std::unique_ptr<const Paragraph> rows;
         bool preedit = false; // holds the preedit text
     };
-    using LaidPtr = std::shared_ptr<const Laid>;
+    using ChunkLayoutPtr = std::shared_ptr<const ChunkLayout>;
 
     TextLayout(const TextStore& store, const Typesetter& typesetter)
         : store_(store), typesetter_(typesetter)
@@ -49,7 +49,6 @@ public:
     // `at`, its cursor `cursor` units in; a length of 0 for none.
     void SetPreedit(std::size_t at, int length, int cursor);
     bool HasPreedit() const { return preeditLength_ > 0; }
-    std::size_t PreeditAt() const { return preeditAt_; }
     int PreeditCursor() const { return preeditCursor_; }
     // The whole text is new, or the font.
     void Reset();
@@ -60,7 +59,7 @@ public:
     // The line around `pos`: its start and the position of its CR (or the text's end).
     std::pair<std::size_t, std::size_t> LineSpan(std::size_t pos) const;
     Chunk ChunkAt(std::size_t pos) const;
-    LaidPtr Layout(const Chunk& chunk) const;
+    ChunkLayoutPtr Layout(const Chunk& chunk) const;
     // Between positions in the text and in a chunk's layout (which holds the preedit).
     int ToLayout(const Chunk& chunk, std::size_t pos) const;
     std::size_t FromLayout(const Chunk& chunk, int index) const;
@@ -85,7 +84,7 @@ private:
     {
         Chunk chunk;
         std::pair<std::size_t, std::size_t> line; // the chunk's line, as LineSpan
-        LaidPtr laid;
+        ChunkLayoutPtr laid;
     };
     std::pair<std::size_t, std::size_t> ScanLine(std::size_t pos) const;
     std::size_t Boundary(std::size_t lineStart, std::size_t lineEnd, std::size_t k) const;

@@ -98,7 +98,7 @@ AnsiString TStrings::GetText() const
     return MemoWindowOf(&memo_).Controller().Store().Text();
 }
 
-void TStrings::Put(AnsiString text)
+void TStrings::PutInEditor(AnsiString text)
 {
     MemoWindow& window = MemoWindowOf(&memo_);
     if (!SameText(window.Controller().Store(), text))
@@ -112,7 +112,7 @@ void TStrings::LoadFromFile(const SystemString& fileName)
     ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity(), &scan);
     // As read, when it follows the rules already: no copy of a large file.
     if (!scan.Follows()) {
-        Assign(ApplyReadingRules(bytes.View()));
+        Replace(ApplyReadingRules(bytes.View()));
         return;
     }
     MemoWindow& window = MemoWindowOf(&memo_);

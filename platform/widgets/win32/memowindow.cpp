@@ -293,7 +293,7 @@ void MemoWindow::Paint(HDC dc, const RECT& area) const
     Row row = TopRow();
     for (int y = 0; y < area.bottom; y += height) {
         const TextLayout::Chunk chunk = layout.ChunkAt(row.chunk);
-        const TextLayout::LaidPtr laid = layout.Layout(chunk);
+        const TextLayout::ChunkLayoutPtr laid = layout.Layout(chunk);
         const auto& rows = static_cast<const WidthParagraph&>(*laid->rows);
         const int from = rows.RowStart(row.line), to = rows.RowEnd(row.line);
         chars.resize(static_cast<std::size_t>(to - from));
@@ -371,7 +371,7 @@ void MemoWindow::Typed(wchar_t ch)
     const std::u16string text(1, low ? u'?' : static_cast<char16_t>(ch));
     if (readOnly_)
         return;
-    controller_.Edit(Command::Type, text);
+    controller_.EditByKey(Command::Type, text);
 }
 
 bool MemoWindow::Execute(const KeyCommand& key)
@@ -379,14 +379,28 @@ bool MemoWindow::Execute(const KeyCommand& key)
     const Command command = key.command;
     if (readOnly_ && ChangesText(command))
         return true;
-    if (IsMove(command)) {
-        if (command == Command::PageDown || command == Command::PageUp)
-            Page(command == Command::PageDown, key.select);
-        else
-            controller_.Move(command, key.select);
-        return true;
-    }
     switch (command) {
+    case Command::None:
+    case Command::Count:
+        return false;
+    case Command::PageDown:
+    case Command::PageUp:
+        Page(command == Command::PageDown, key.select);
+        return true;
+    case Command::Right:
+    case Command::Left:
+    case Command::WordRight:
+    case Command::WordLeft:
+    case Command::Down:
+    case Command::Up:
+    case Command::RowStart:
+    case Command::RowEnd:
+    case Command::LineStart:
+    case Command::LineEnd:
+    case Command::TextStart:
+    case Command::TextEnd:
+        controller_.Move(command, key.select);
+        return true;
     case Command::Copy:
         Copy();
         return true;
@@ -407,9 +421,19 @@ bool MemoWindow::Execute(const KeyCommand& key)
     case Command::Redo:
         controller_.Redo();
         return true;
-    default:
-        return controller_.Edit(command, {});
+    case Command::Delete:
+    case Command::Backspace:
+    case Command::DeleteWordRight:
+    case Command::DeleteWordLeft:
+    case Command::Return:
+    case Command::Tab:
+    case Command::Type:
+        controller_.EditByKey(command, {});
+        ShowCaretRow();
+        Refreshed();
+        return true;
     }
+    return false;
 }
 
 void MemoWindow::Page(bool down, bool select)
@@ -532,7 +556,7 @@ void MemoWindow::Paste()
     const std::u16string text = ClipboardText(window_);
     if (!text.empty())
         controller_.ReplaceText(controller_.Anchor(), controller_.Caret(), text,
-                                UndoHistory::Kind::Paste);
+                                UndoHistory::Origin::Paste);
 }
 
 // --- an edit control's questions -----------------------------------------------------
