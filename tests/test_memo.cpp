@@ -1,8 +1,8 @@
 // The editor as a user and a screen reader meet it: keys, mouse, undo, the context
 // menu, the clipboard, input methods, wrapping, long lines and its colours.
-#include "qtkeys.h"
 #include "memoeditor.h"
 #include "qtext.h"
+#include "qtkeys.h"
 #include "qtparagraph.h"
 #include "testsupport.h"
 #include "textlayout.h"

@@ -34,9 +34,9 @@ public:
         ~View() = default;
     };
 
-    MemoController(View& view, const Typesetter& typesetter) : view_(view), layout_(store_, typesetter)
-    {
-    }
+    MemoController(View& view, const Typesetter& typesetter)
+        : view_(view), layout_(store_, typesetter)
+    {}
 
     TextStore& Store() { return store_; }
     const TextStore& Store() const { return store_; }

@@ -1,9 +1,9 @@
 #include "memoeditor.h"
 
 #include "caretmotion.h"
-#include "qtkeys.h"
 #include "memoaccessible.h"
 #include "qtext.h"
+#include "qtkeys.h"
 #include "textfile.h"
 #include "wordrules.h"
 

@@ -88,4 +88,3 @@ KeyCommand CommandOf(const QKeyEvent* event, bool wantTabs)
         return {Command::Type};
     return {};
 }
-

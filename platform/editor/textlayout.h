@@ -39,8 +39,7 @@ public:
 
     TextLayout(const TextStore& store, const Typesetter& typesetter)
         : store_(store), typesetter_(typesetter)
-    {
-    }
+    {}
 
     // Each of these lays out everything again (the width only when it changes).
     void SetWidth(int width); // of the text, in pixels

@@ -149,8 +149,8 @@ void Describe(HWND memo)
 {
     std::printf("text\t%s\n", Text(memo).c_str());
     DWORD from = 0, to = 0;
-    const LRESULT both = Ask(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
-                             reinterpret_cast<LPARAM>(&to));
+    const LRESULT both =
+        Ask(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     std::printf("sel\t%lu %lu\t%ld %ld\n", from, to, static_cast<long>(LOWORD(both)),
                 static_cast<long>(HIWORD(both)));
     std::printf("modify\t%ld\ncanundo\t%ld\n", static_cast<long>(Ask(memo, EM_GETMODIFY, 0, 0)),

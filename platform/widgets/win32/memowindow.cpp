@@ -313,8 +313,8 @@ void MemoWindow::Paint(HDC dc, const RECT& area) const
         const std::size_t end = chunk.start + static_cast<std::size_t>(to);
         const std::size_t inFrom = std::clamp(selFrom, start, end);
         const std::size_t inTo = std::clamp(selTo, start, end);
-        const bool breakSelected = !layout.Wraps(row) && end < store.Size() && selFrom <= end &&
-                                   selTo > end;
+        const bool breakSelected =
+            !layout.Wraps(row) && end < store.Size() && selFrom <= end && selTo > end;
         int left = static_cast<int>(text.left);
         for (int run = 0; run < 3; ++run) {
             const std::size_t a = run == 0 ? start : run == 1 ? inFrom : inTo;
@@ -347,8 +347,7 @@ bool MemoWindow::Key(WPARAM key)
 {
     const KeyCommand command = CommandOf(static_cast<unsigned>(key), Held(VK_CONTROL),
                                          Held(VK_SHIFT), Held(VK_MENU), WantTabs);
-    if (command.command == Command::None ||
-        (command.command == Command::Return && !WantReturns))
+    if (command.command == Command::None || (command.command == Command::Return && !WantReturns))
         return false;
     Execute(command);
     return true;
@@ -772,15 +771,16 @@ LRESULT MemoWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         Row row;
         if (static_cast<int>(wParam) == -1)
             return static_cast<LRESULT>(layout.RowStart(layout.RowAt(controller_.Caret())));
-        return RowByIndex(static_cast<int>(wParam), row) ? static_cast<LRESULT>(layout.RowStart(row))
-                                                         : -1;
+        return RowByIndex(static_cast<int>(wParam), row)
+                   ? static_cast<LRESULT>(layout.RowStart(row))
+                   : -1;
     }
     case EM_LINEFROMCHAR:
         return RowIndexOf(static_cast<int>(wParam) == -1 ? controller_.SelectionRange().first
                                                          : static_cast<std::size_t>(wParam));
     case EM_LINELENGTH: {
-        const std::size_t pos = static_cast<int>(wParam) == -1 ? controller_.Caret()
-                                                                : std::min(wParam, WPARAM(size));
+        const std::size_t pos =
+            static_cast<int>(wParam) == -1 ? controller_.Caret() : std::min(wParam, WPARAM(size));
         const Row row = layout.RowAt(pos);
         std::size_t end = layout.RowEnd(row);
         return static_cast<LRESULT>(end - layout.RowStart(row));
