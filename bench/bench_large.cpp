@@ -22,7 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -237,11 +236,12 @@ int MemoryChild(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
+    const std::vector<std::string> own = OwnArguments(argc, argv);
+    if (own.size() == 2 && own[0] == "--memory") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return MemoryChild(argv[2]);
+        return MemoryChild(own[1].c_str());
     }
-    const std::string only = argc > 1 ? argv[1] : ""; // --keys or --save: that part alone
+    const std::string only = own.empty() ? "" : own[0]; // --keys or --save: that part alone
     const bool keysAlone = only == "--keys", saveAlone = only == "--save";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

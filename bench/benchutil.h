@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -285,6 +286,37 @@ inline ChildRun RunChild(std::vector<std::string> args)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(args[0] + " failed");
     return run;
+}
+
+// The program's entry reads the command line itself and refuses the options it does not
+// know, so a benchmark that builds the program's window keeps its own out of it: given any,
+// it starts itself again with them in OVRESTAL_BENCH_ARGS (one a line) and none on the
+// command line, and takes them from there. The programs it starts do not inherit them.
+inline std::vector<std::string> OwnArguments(int argc, char** argv)
+{
+    constexpr const char* variable = "OVRESTAL_BENCH_ARGS";
+    if (argc > 1) {
+        std::string lines;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strchr(argv[i], '\n'))
+                throw std::invalid_argument(std::string("a line break in ") + argv[i]);
+            lines += std::string(argv[i]) + '\n';
+        }
+        ::setenv(variable, lines.c_str(), 1);
+        char* alone[] = {argv[0], nullptr};
+        ::execv("/proc/self/exe", alone);
+        throw std::runtime_error(std::string("cannot start again: ") + std::strerror(errno));
+    }
+    std::vector<std::string> arguments;
+    if (const char* given = std::getenv(variable)) {
+        for (std::string_view rest = given; !rest.empty();) {
+            const std::size_t end = rest.find('\n');
+            arguments.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        ::unsetenv(variable);
+    }
+    return arguments;
 }
 
 // Where this program's sibling programs are.
