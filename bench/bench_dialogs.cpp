@@ -7,6 +7,7 @@
 // read, or written and on disk. Run it under an X server: Qt's offscreen platform has no
 // icon theme, so it would look nothing up.
 #include "benchutil.h"
+#include "process.h"
 
 #include <cstdio>
 #include <sstream>

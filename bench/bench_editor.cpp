@@ -8,6 +8,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "benchutil.h"
+#include "process.h"
 #include "qtext.h"
 #include "qtpeer.h"
 #include "textfile.h"

@@ -10,6 +10,7 @@
 // starts its ru_maxrss at its parent's.
 #include "benchutil.h"
 #include "memo.h"
+#include "process.h"
 
 #include <cstdio>
 #include <cstring>
