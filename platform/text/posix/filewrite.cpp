@@ -115,15 +115,10 @@ std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const Pla
 void Write(int fd, ByteSource& source)
 {
     std::size_t written = 0;
-    if (!WriteAll(fd, source, written) || ::fsync(fd) != 0)
+    if (!WriteAll(fd, source, written))
         throw EWriteError(errno);
-}
-
-void SyncFolder(const Place& place)
-{
-    const FileDescriptor dir(::openat(place.dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir)
-        ::fsync(dir.Get());
+    if (const int error = Flush(fd); error != 0)
+        throw EWriteError(error);
 }
 
 // The text already written to the new file goes in place from there; the new file's
@@ -182,7 +177,9 @@ void WriteFileContent(const SystemString& fileName, ByteSource& source)
     if (!old.fd && error == EEXIST)
         error = Publish(*file, dir, base, base, true);
     if (error == 0) {
-        SyncFolder(place);
+        // The rename is done and cannot be taken back: a folder not on disk is told.
+        if (const int unflushed = FlushFolder(dir); unflushed != 0)
+            throw EFolderFlushError(fileName, unflushed);
         return;
     }
     if (!old.fd || (error != EPERM && error != EBUSY && error != EXDEV))

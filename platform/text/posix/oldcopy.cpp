@@ -71,10 +71,12 @@ Attempt CopyInto(int dir, const std::string& base, const std::string& origin, in
     ::fsetxattr(file.fd.Get(), OriginAttribute, origin.data(), origin.size(), 0);
     FileContent content(fd);
     std::size_t written = 0;
-    if (!WriteAll(file.fd.Get(), content, written) || ::fsync(file.fd.Get()) != 0) {
+    if (!WriteAll(file.fd.Get(), content, written)) {
         attempt.error = errno;
         return attempt;
     }
+    if (attempt.error = Flush(file.fd.Get()); attempt.error != 0)
+        return attempt;
     if (written != static_cast<std::size_t>(status.st_size)) {
         attempt.error = EIO; // the file changed size while it was copied
         return attempt;
@@ -83,8 +85,13 @@ Attempt CopyInto(int dir, const std::string& base, const std::string& origin, in
         std::string name = RandomName("", base, CopyEnding);
         attempt.error = Publish(file, attempt.dir.Get(), base, name, false);
         if (attempt.error == 0) {
+            // A copy whose name may not survive a power cut keeps nothing: not used.
+            attempt.error = FlushFolder(attempt.dir.Get());
+            if (attempt.error != 0) {
+                ::unlinkat(attempt.dir.Get(), name.c_str(), 0);
+                return attempt;
+            }
             attempt.name = std::move(name);
-            ::fsync(attempt.dir.Get());
             attempt.copy = std::move(file.fd);
             return attempt;
         }
@@ -135,7 +142,7 @@ bool OldCopy::PutBack(int fd, std::size_t changed)
         if (::lseek(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, content, written))
             return false;
     }
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0)
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || Flush(fd) != 0)
         return false;
     Remove();
     return true;
@@ -143,8 +150,12 @@ bool OldCopy::PutBack(int fd, std::size_t changed)
 
 void OldCopy::Remove()
 {
-    if (!name_.empty())
-        ::unlinkat(dir_.Get(), name_.c_str(), 0);
+    if (name_.empty())
+        return;
+    // Flushed, so that a copy gone stays gone; one back after a power cut would still
+    // hold the whole old content, as any copy left does.
+    if (::unlinkat(dir_.Get(), name_.c_str(), 0) == 0)
+        static_cast<void>(FlushFolder(dir_.Get()));
     name_.clear();
 }
 
