@@ -117,8 +117,6 @@ void Write(int fd, ByteSource& source)
     std::size_t written = 0;
     if (!WriteAll(fd, source, written))
         throw EWriteError(errno);
-    if (const int error = Flush(fd); error != 0)
-        throw EWriteError(error);
 }
 
 // The text already written to the new file goes in place from there; the new file's
@@ -171,6 +169,9 @@ void WriteFileContent(const SystemString& fileName, ByteSource& source)
         WriteInPlaceFrom(*file, fileName, dir, base, old);
         return;
     }
+    // Its text and identity on disk before it takes the name.
+    if (const int error = Flush(file->fd.Get()); error != 0)
+        throw EWriteError(error);
     // A new file gets its name by a link, which leaves no temporary name behind; a file
     // another program made under it meanwhile is replaced, as any old file is.
     int error = Publish(*file, dir, base, base, bool(old.fd));

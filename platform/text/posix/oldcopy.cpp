@@ -15,6 +15,17 @@ namespace {
 
 constexpr const char* CopyEnding = ".ovrestal-old-";
 
+// The folder made where it is missing, its name flushed: a copy in a folder whose name a
+// power cut takes would be lost with it. 0, or the error number.
+int MakeFolder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0)
+        return errno == EEXIST ? 0 : errno;
+    const FileDescriptor parent(
+        ::open(FolderName(SplitPath(path).folder), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return parent ? FlushFolder(parent.Get()) : errno;
+}
+
 // The user's cache folder for this program (with its trailing slash), made private
 // where it is missing; `error` says why it cannot be made.
 std::string CacheFolder(int& error)
@@ -35,11 +46,10 @@ std::string CacheFolder(int& error)
         }
         cache = std::string(home) + "/.cache";
     }
-    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
-        error = errno;
+    error = MakeFolder(cache);
     cache += "/ovrestal";
-    if (error == 0 && ::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
-        error = errno;
+    if (error == 0)
+        error = MakeFolder(cache);
     return cache + '/';
 }
 
