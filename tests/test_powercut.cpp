@@ -10,10 +10,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
-#include <QThread>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <optional>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -29,12 +30,12 @@ public:
         QDir().mkpath(Path());
         daemon_.setProcessChannelMode(QProcess::ForwardedChannels);
         daemon_.start(OVRESTAL_FORGETFS, {Path()});
-        for (const QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(20)) {
+        for (const QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
             if (QFileInfo::exists(Path() + "/.forgetfs")) {
                 mounted_ = true;
                 return;
             }
-            if (daemon_.state() == QProcess::NotRunning)
+            if (daemon_.waitForFinished(20) || daemon_.state() == QProcess::NotRunning)
                 return;
         }
     }
@@ -45,7 +46,12 @@ public:
             daemon_.kill();
             daemon_.waitForFinished();
         }
-        QProcess::execute("fusermount3", {"-u", "-z", "-q", Path()});
+        // auto_unmount's helper unmounts once the daemon is gone; at once here.
+        struct statfs mounted
+        {};
+        if (::statfs(QFile::encodeName(Path()).constData(), &mounted) == 0 &&
+            mounted.f_type == FUSE_SUPER_MAGIC)
+            QProcess::execute("fusermount3", {"-u", "-z", "-q", Path()});
     }
     ForgetfulMount(const ForgetfulMount&) = delete;
     ForgetfulMount& operator=(const ForgetfulMount&) = delete;
