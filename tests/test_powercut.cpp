@@ -258,10 +258,14 @@ void TestPowerCut::failedFlush_data()
         << SavePath::Replace << QByteArray("fail-folder 5") << notFlushed << true;
     QTest::newRow("new name, the folder after the name: EIO")
         << SavePath::NewName << QByteArray("fail-folder 5") << notFlushed << true;
-    // The copy's flush comes first, then the text's: the old text is put back.
+    // The copy's flush comes first, then the text's: the old text is put back, also where
+    // the failed flush had written the new one out.
     QTest::newRow("in place, the text: EIO")
         << SavePath::InPlaceCopyBeside << QByteArray("fail-file 5 2") << "Stream write error."
         << false;
+    QTest::newRow("in place, the text: EIO once written")
+        << SavePath::InPlaceCopyBeside << QByteArray("fail-file 5 2 written")
+        << "Stream write error." << false;
     // A copy beside that may not survive a cut is not used: kept in the cache instead.
     QTest::newRow("in place, the copy: EIO")
         << SavePath::InPlaceCopyBeside << QByteArray("fail-file 5") << QString() << true;
@@ -280,7 +284,8 @@ void TestPowerCut::failedFlush()
     if (path != SavePath::NewName)
         QVERIFY(!RunCommand(form->Button1, AcceptFileDialog(Name())).boxShown);
     QTest::keyClicks(EditorOf(form->Memo1), "new ");
-    const QByteArray newText = "new " + (path == SavePath::NewName ? QByteArray() : OldText);
+    const QByteArray oldText = path == SavePath::NewName ? QByteArray() : OldText;
+    const QByteArray newText = "new " + oldText;
     const QStringList before = Listing(Folder());
 
     QVERIFY(fs_->Command(fault));
@@ -288,12 +293,20 @@ void TestPowerCut::failedFlush()
     QCOMPARE(outcome.boxShown, !message.isEmpty());
     if (outcome.boxShown)
         COMPARE_ERROR_BOX(outcome.box, message, Name());
-    const QByteArray oldText = path == SavePath::NewName ? QByteArray() : OldText;
     QCOMPARE(FileBytes(Name()), newTextMeanwhile ? newText : oldText);
     if (!newTextMeanwhile)
         QCOMPARE(Listing(Folder()), before);
+    // A failed save left the old text on disk; a folder not flushed, either text.
+    QVERIFY(fs_->Command("cut"));
+    const QByteArray afterCut = FileBytes(Name());
+    if (newTextMeanwhile)
+        QVERIFY(afterCut == newText || afterCut == (oldText.isEmpty() ? QByteArray() : oldText));
+    else
+        QCOMPARE(afterCut, oldText);
 
-    // Saved again, then cut: no success for a text a failed flush lost.
+    // Saved again once the power is back, then cut: no success for a text a failed flush
+    // lost.
+    QVERIFY(fs_->Command("power-on"));
     QVERIFY(!RunCommand(form->Button2, AcceptFileDialog(Name())).boxShown);
     QVERIFY(fs_->Command("cut"));
     QCOMPARE(FileBytes(Name()), newText);

@@ -22,9 +22,11 @@
 //                    written out first, their names not
 //   cut-after K [writes]  the same once K more changes were made (each call that may
 //                    change something counts, a flush among them)
-//   fail-file E [N]  the next flush of a file (or the Nth from now) fails with errno E,
-//                    losing its changes
-//   fail-folder E [N]  the same for a flush of a folder
+//   fail-file E [N] [written]  the next flush of a file (or the Nth from now) fails
+//                    with errno E, losing its changes; with "written", after keeping them
+//                    all the same (a flush may fail once its data is out)
+//   fail-folder E [N] [written]  the same for a flush of a folder
+//   power-on         changes taken again, after a cut
 // Mounted with auto_unmount, so that it is never left mounted when it dies; it ends when
 // the process that started it does.
 #define FUSE_USE_VERSION 314
@@ -107,6 +109,7 @@ struct Fault
 {
     int error = 0;
     long skip = 0;
+    bool written = false;
 };
 
 struct State
@@ -333,10 +336,15 @@ void ChangeEntry(Node& folder, const std::string& name, NodePtr node)
 int Flush(Node& node, Fault& fault)
 {
     if (fault.error != 0 && fault.skip-- == 0) {
+        const int error = std::exchange(fault.error, 0);
+        if (fault.written) {
+            Fault none;
+            Flush(node, none);
+        }
         node.changes.clear();
         node.attributesChanged = false;
         node.changedNames.clear();
-        return -std::exchange(fault.error, 0);
+        return -error;
     }
     KeepData(node);
     for (const std::string& name : node.changedNames) {
@@ -375,10 +383,14 @@ int Command(const std::string& line)
         state.keepWrites = in >> word && word == "writes";
     else if ((word == "fail-file" || word == "fail-folder") && in >> number) {
         Fault& fault = word == "fail-file" ? state.failFile : state.failFolder;
-        fault = {static_cast<int>(number), 0};
+        fault = {static_cast<int>(number), 0, false};
         if (in >> number)
             fault.skip = number - 1;
-    } else
+        in.clear();
+        fault.written = in >> word && word == "written";
+    } else if (word == "power-on")
+        state.frozen = false, state.cutAfter = -1;
+    else
         return -EINVAL;
     return 0;
 }
