@@ -91,8 +91,7 @@ ProtectedSymlinks::~ProtectedSymlinks()
 
 FileSizeLimit::FileSizeLimit(rlim_t limit)
 {
-    struct sigaction ignore
-    {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &savedAction_);
     if (getrlimit(RLIMIT_FSIZE, &saved_) != 0)

@@ -87,8 +87,7 @@ public:
 
 private:
     rlimit saved_{};
-    struct sigaction savedAction_
-    {};
+    struct sigaction savedAction_ = {};
     bool active_ = false;
 };
 
