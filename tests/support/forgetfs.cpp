@@ -586,31 +586,35 @@ int Link(const char* from, const char* to)
     return Counted(error);
 }
 
-int ChMod(const char* path, mode_t mode, fuse_file_info* fi)
+// A call that changes the node at `path` (or open as `fi`): refused once the power is
+// cut, and counted.
+template <class Change> int Changing(const char* path, fuse_file_info* fi, Change change)
 {
     if (const int refused = Refused())
         return refused;
     const NodePtr node = NodeAt(path, fi);
-    if (!node)
-        return Counted(-ENOENT);
-    node->now.mode = (node->now.mode & S_IFMT) | (mode & 07777);
-    Touch(*node);
-    return Counted(0);
+    return Counted(node ? change(*node) : -ENOENT);
+}
+
+int ChMod(const char* path, mode_t mode, fuse_file_info* fi)
+{
+    return Changing(path, fi, [&](Node& node) {
+        node.now.mode = (node.now.mode & S_IFMT) | (mode & 07777);
+        Touch(node);
+        return 0;
+    });
 }
 
 int ChOwn(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi)
 {
-    if (const int refused = Refused())
-        return refused;
-    const NodePtr node = NodeAt(path, fi);
-    if (!node)
-        return Counted(-ENOENT);
-    if (uid != static_cast<uid_t>(-1))
-        node->now.uid = uid;
-    if (gid != static_cast<gid_t>(-1))
-        node->now.gid = gid;
-    Touch(*node);
-    return Counted(0);
+    return Changing(path, fi, [&](Node& node) {
+        if (uid != static_cast<uid_t>(-1))
+            node.now.uid = uid;
+        if (gid != static_cast<gid_t>(-1))
+            node.now.gid = gid;
+        Touch(node);
+        return 0;
+    });
 }
 
 void Resize(Node& node, off_t size)
@@ -624,28 +628,22 @@ int Truncate(const char* path, off_t size, fuse_file_info* fi)
 {
     if (IsControl(path, fi))
         return 0;
-    if (const int refused = Refused())
-        return refused;
-    const NodePtr node = NodeAt(path, fi);
-    if (!node)
-        return Counted(-ENOENT);
-    if (node->IsFolder())
-        return Counted(-EISDIR);
-    Resize(*node, size);
-    return Counted(0);
+    return Changing(path, fi, [&](Node& node) {
+        if (node.IsFolder())
+            return -EISDIR;
+        Resize(node, size);
+        return 0;
+    });
 }
 
 int UTimens(const char* path, const timespec times[2], fuse_file_info* fi)
 {
-    if (const int refused = Refused())
-        return refused;
-    const NodePtr node = NodeAt(path, fi);
-    if (!node)
-        return Counted(-ENOENT);
-    node->now.atime = times[0].tv_nsec == UTIME_NOW ? Now() : times[0];
-    node->now.mtime = times[1].tv_nsec == UTIME_NOW ? Now() : times[1];
-    Touch(*node);
-    return Counted(0);
+    return Changing(path, fi, [&](Node& node) {
+        node.now.atime = times[0].tv_nsec == UTIME_NOW ? Now() : times[0];
+        node.now.mtime = times[1].tv_nsec == UTIME_NOW ? Now() : times[1];
+        Touch(node);
+        return 0;
+    });
 }
 
 int Open(const char* path, fuse_file_info* fi)
@@ -669,25 +667,22 @@ int Release(const char*, fuse_file_info* fi)
     return 0;
 }
 
+// `bytes` from `offset` into the buffer, as much as it takes.
+int ReadOut(const std::string& bytes, char* buffer, size_t size, off_t offset)
+{
+    if (offset >= static_cast<off_t>(bytes.size()))
+        return 0;
+    const std::size_t n = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
+    std::memcpy(buffer, bytes.data() + offset, n);
+    return static_cast<int>(n);
+}
+
 int Read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi)
 {
-    if (IsControl(path, fi)) {
-        const std::string text = StatusText();
-        if (offset >= static_cast<off_t>(text.size()))
-            return 0;
-        const std::size_t n = std::min(size, text.size() - static_cast<std::size_t>(offset));
-        std::memcpy(buffer, text.data() + offset, n);
-        return static_cast<int>(n);
-    }
+    if (IsControl(path, fi))
+        return ReadOut(StatusText(), buffer, size, offset);
     const NodePtr node = NodeAt(path, fi);
-    if (!node)
-        return -ENOENT;
-    const std::string& data = node->now.data;
-    if (offset >= static_cast<off_t>(data.size()))
-        return 0;
-    const std::size_t n = std::min(size, data.size() - static_cast<std::size_t>(offset));
-    std::memcpy(buffer, data.data() + offset, n);
-    return static_cast<int>(n);
+    return node ? ReadOut(node->now.data, buffer, size, offset) : -ENOENT;
 }
 
 int Write(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi)
@@ -696,69 +691,61 @@ int Write(const char* path, const char* buffer, size_t size, off_t offset, fuse_
         const int error = Command(std::string(buffer, size));
         return error != 0 ? error : static_cast<int>(size);
     }
-    if (const int refused = Refused())
-        return refused;
-    const NodePtr node = NodeAt(path, fi);
-    if (!node)
-        return Counted(-ENOENT);
-    DataChange change{offset, std::string(buffer, size), std::nullopt};
-    Apply(node->now.data, change);
-    node->changes.push_back(std::move(change));
-    node->now.mtime = node->now.ctime = Now();
-    return Counted(static_cast<int>(size));
+    return Changing(path, fi, [&](Node& node) {
+        DataChange change{offset, std::string(buffer, size), std::nullopt};
+        Apply(node.now.data, change);
+        node.changes.push_back(std::move(change));
+        node.now.mtime = node.now.ctime = Now();
+        return static_cast<int>(size);
+    });
 }
 
 int Fallocate(const char* path, int mode, off_t offset, off_t length, fuse_file_info* fi)
 {
-    if (const int refused = Refused())
-        return refused;
-    if (mode != 0)
-        return Counted(-EOPNOTSUPP);
-    const NodePtr node = NodeAt(path, fi);
-    if (!node)
-        return Counted(-ENOENT);
-    if (offset + length > static_cast<off_t>(node->now.data.size()))
-        Resize(*node, offset + length);
-    return Counted(0);
+    return Changing(path, fi, [&](Node& node) {
+        if (mode != 0)
+            return -EOPNOTSUPP;
+        if (offset + length > static_cast<off_t>(node.now.data.size()))
+            Resize(node, offset + length);
+        return 0;
+    });
 }
 
 int FSync(const char* path, int, fuse_file_info* fi)
 {
     if (IsControl(path, fi))
         return 0;
-    if (const int refused = Refused())
-        return refused;
-    const NodePtr node = NodeAt(path, fi);
-    if (!node)
-        return Counted(-ENOENT);
-    return Counted(Flush(*node, state.failFile));
+    return Changing(path, fi, [](Node& node) { return Flush(node, state.failFile); });
 }
 
 int FSyncDir(const char* path, int, fuse_file_info* fi)
 {
-    if (const int refused = Refused())
-        return refused;
-    const NodePtr node = NodeAt(path, fi);
-    if (!node)
-        return Counted(-ENOENT);
-    return Counted(Flush(*node, state.failFolder));
+    return Changing(path, fi, [](Node& node) { return Flush(node, state.failFolder); });
 }
 
 int SetXattr(const char* path, const char* name, const char* value, size_t size, int flags)
 {
-    if (const int refused = Refused())
-        return refused;
-    const NodePtr node = Find(path).node;
-    if (!node)
-        return Counted(-ENOENT);
-    auto& attributes = node->now.attributes;
-    if ((flags & XATTR_CREATE) && attributes.contains(name))
-        return Counted(-EEXIST);
-    if ((flags & XATTR_REPLACE) && !attributes.contains(name))
-        return Counted(-ENODATA);
-    attributes[name] = std::string(value, size);
-    Touch(*node);
-    return Counted(0);
+    return Changing(path, nullptr, [&](Node& node) {
+        auto& attributes = node.now.attributes;
+        if ((flags & XATTR_CREATE) && attributes.contains(name))
+            return -EEXIST;
+        if ((flags & XATTR_REPLACE) && !attributes.contains(name))
+            return -ENODATA;
+        attributes[name] = std::string(value, size);
+        Touch(node);
+        return 0;
+    });
+}
+
+// An attribute's value or the list of names: its size when asked with none.
+int CopyOut(const std::string& bytes, char* buffer, size_t size)
+{
+    if (size == 0)
+        return static_cast<int>(bytes.size());
+    if (size < bytes.size())
+        return -ERANGE;
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    return static_cast<int>(bytes.size());
 }
 
 int GetXattr(const char* path, const char* name, char* value, size_t size)
@@ -767,14 +754,7 @@ int GetXattr(const char* path, const char* name, char* value, size_t size)
     if (!node)
         return -ENOENT;
     const auto found = node->now.attributes.find(name);
-    if (found == node->now.attributes.end())
-        return -ENODATA;
-    if (size == 0)
-        return static_cast<int>(found->second.size());
-    if (size < found->second.size())
-        return -ERANGE;
-    std::memcpy(value, found->second.data(), found->second.size());
-    return static_cast<int>(found->second.size());
+    return found == node->now.attributes.end() ? -ENODATA : CopyOut(found->second, value, size);
 }
 
 int ListXattr(const char* path, char* list, size_t size)
@@ -785,25 +765,17 @@ int ListXattr(const char* path, char* list, size_t size)
     std::string names;
     for (const auto& [name, value] : node->now.attributes)
         names += name + '\0';
-    if (size == 0)
-        return static_cast<int>(names.size());
-    if (size < names.size())
-        return -ERANGE;
-    std::memcpy(list, names.data(), names.size());
-    return static_cast<int>(names.size());
+    return CopyOut(names, list, size);
 }
 
 int RemoveXattr(const char* path, const char* name)
 {
-    if (const int refused = Refused())
-        return refused;
-    const NodePtr node = Find(path).node;
-    if (!node)
-        return Counted(-ENOENT);
-    if (node->now.attributes.erase(name) == 0)
-        return Counted(-ENODATA);
-    Touch(*node);
-    return Counted(0);
+    return Changing(path, nullptr, [&](Node& node) {
+        if (node.now.attributes.erase(name) == 0)
+            return -ENODATA;
+        Touch(node);
+        return 0;
+    });
 }
 
 int StatFs(const char*, struct statvfs* st)
