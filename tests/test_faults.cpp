@@ -1290,8 +1290,8 @@ void TestFaults::twoCopiesSaving()
 int main(int argc, char** argv)
 {
     const bool secondCopy = argc > 1 && argv[1] == SecondCopyFlag;
-    std::optional<PrivateHome> home; // a second copy's comes from the test that runs it
-    std::optional<ProgressLines> progress;   // a second copy's output is its report
+    std::optional<PrivateHome> home;       // a second copy's comes from the test that runs it
+    std::optional<ProgressLines> progress; // a second copy's output is its report
     if (!secondCopy) {
         home.emplace();
         progress.emplace();

@@ -10,8 +10,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -55,7 +55,7 @@ private:
 #define OVRESTAL_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
-        const PrivateHome home;                                                                   \
+        const PrivateHome home;                                                                    \
         const ProgressLines progress;                                                              \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()                            \
                                        ? QByteArray("offscreen")                                   \
