@@ -4,7 +4,7 @@
 # The script sets E2E_NAME (the prefix of its log lines) and TMP (its folder), and
 # defines fail(), which reports and exits; POLL_INTERVAL (seconds) paces poll.
 
-XVFB_PID=
+. "$(dirname -- "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 STEP="setting up"
 SHOT_NO=0
 POLL_INTERVAL=${POLL_INTERVAL:-0.05}
@@ -60,19 +60,9 @@ screenshot() {
     fi
 }
 
-# An Xvfb of the script's own on a free display, which it reports once ready; sets and
-# exports DISPLAY.
+# An Xvfb of the script's own on a free display; sets and exports DISPLAY.
 start_xvfb() {
     step "starting Xvfb"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" \
-        >"$TMP/xvfb.log" 2>&1 </dev/null &
-    XVFB_PID=$!
-    display_ready() {
-        exited "$XVFB_PID" && fail "Xvfb ended: $(cat "$TMP/xvfb.log")"
-        [[ $(wc -l <"$TMP/display") -ge 1 ]] # the number and a line break once ready
-    }
-    poll 30 display_ready || fail "Xvfb did not report a display within 30 s"
-    DISPLAY=":$(head -n1 "$TMP/display")"
-    export DISPLAY
+    xvfb_start "$TMP" 1024x768x24 2>"$TMP/xvfb.error" || fail "$(cat "$TMP/xvfb.error")"
     log "display $DISPLAY"
 }

@@ -46,7 +46,7 @@ cleanup() {
     stop_process "$HOLD_PID"
     stop_process "$APP_PID"
     # The prefix is this test's own: its wine server and all it runs end here.
-    WINEPREFIX=$PREFIX timeout 20 wineserver -k 2>/dev/null
+    timeout 20 "$RUN" "$PREFIX" wineserver -k 2>/dev/null
     stop_process "$XVFB_PID"
     rm -rf -- "$TMP"
     exit "$status"

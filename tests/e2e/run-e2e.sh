@@ -354,6 +354,9 @@ BUS_NS=(unshare --mount --propagation private)
 [[ $(id -u) == 0 ]] || BUS_NS=(unshare --map-root-user --mount --propagation private)
 BUS_NS+=(sh -c 'mount -t overlay -o "lowerdir=/usr/bin,upperdir=$0/upper,workdir=$0/work" \
     overlay /usr/bin && exec "$@"' "$TMP/bus")
+# A user but root mounts as root of a user namespace, then is itself again in one more: a
+# session bus lets in only its own user, by the number the program says it has.
+[[ $(id -u) == 0 ]] || BUS_NS+=(unshare "--map-user=$(id -u)" "--map-group=$(id -g)")
 # Only what a bare session under X has: no bus address, and a home that must stay empty.
 NO_BUS_ENV=(env -i PATH="$PATH" HOME="$TMP/home6" XDG_RUNTIME_DIR="$TMP/runtime"
     DISPLAY="$DISPLAY" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb)

@@ -11,7 +11,7 @@ shift 2
 "$run" "$prefix" cmd.exe /c exit
 work=$(mktemp -d)
 cleanup() {
-    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+    "$run" "$work/prefix" wineserver -k 2>/dev/null || true
     chmod -R u+w "$work"
     rm -rf "$work"
 }
