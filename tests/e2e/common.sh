@@ -1,8 +1,11 @@
 # What the end-to-end scripts share, sourced by them: steps and their log, polling,
-# stopping what they started, screenshots, and an X server of their own.
+# stopping what they started, screenshots, an X server of their own, and the end.
 #
 # The script sets E2E_NAME (the prefix of its log lines) and TMP (its folder), and
-# defines fail(), which reports and exits; POLL_INTERVAL (seconds) paces poll.
+# defines fail(), which reports and exits; POLL_INTERVAL (seconds) paces poll. However the
+# script ends (its exit, a signal, the time limit), the processes whose numbers are in the
+# variables named in STOPPED_AT_END end, in that order, then whatever `at_end` does if the
+# script defines it, then the X server; then its folder goes.
 
 . "$(dirname -- "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 STEP="setting up"
@@ -48,6 +51,22 @@ stop_process() {
     wait "$pid" 2>/dev/null
     return 0
 }
+
+STOPPED_AT_END=()
+
+e2e_end() {
+    local status=$? name
+    trap - EXIT INT TERM HUP
+    for name in "${STOPPED_AT_END[@]}"; do
+        stop_process "${!name}"
+    done
+    if declare -F at_end >/dev/null; then at_end; fi
+    stop_process "$XVFB_PID"
+    rm -rf -- "$TMP"
+    exit "$status"
+}
+trap e2e_end EXIT
+trap 'log "interrupted during: $STEP"; exit 1' INT TERM HUP
 
 # A picture of the whole screen, kept in OVRESTAL_E2E_SHOTS when that is set.
 screenshot() {

@@ -40,18 +40,7 @@ APP_PID=
 BUS_PID=
 STARTED=$SECONDS
 . "$(dirname -- "$0")/common.sh"
-
-cleanup() {
-    local status=$?
-    trap - EXIT INT TERM HUP
-    stop_process "$APP_PID"
-    stop_process "$BUS_PID"
-    stop_process "$XVFB_PID"
-    rm -rf -- "$TMP"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'log "interrupted during: $STEP"; exit 1' INT TERM HUP
+STOPPED_AT_END=(APP_PID BUS_PID)
 
 fail() {
     log "FAILED at step: $STEP"
