@@ -1284,8 +1284,7 @@ public:
             return {};
         const int fd = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
         flockRefused = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        struct flock range
-        {};
+        struct flock range = {};
         range.l_type = F_RDLCK;
         range.l_whence = SEEK_SET;
         recordSeen = ::fcntl(fd, F_GETLK, &range) == 0 && range.l_type == F_WRLCK;

@@ -7,51 +7,51 @@
 namespace {
 
 // What a command does, one row each.
-enum class Kind
+enum class Effect
 {
-    None, // no command
-    Move, // moves the caret (and selects with Shift)
-    Keep, // neither moves the caret nor changes the text
-    Edit  // changes the text: refused when it is read-only
+    None,       // no command
+    MovesCaret, // and selects with Shift
+    KeepsText,  // neither moves the caret nor changes the text
+    ChangesText // refused when it is read-only
 };
 
 struct CommandRow
 {
     Command command;
-    Kind kind;
+    Effect effect;
     bool winsOverShortcuts; // the key is the editor's, though the window has it as a shortcut
 };
 
 constexpr CommandRow Commands[] = {
-    {Command::None, Kind::None, false},
-    {Command::Right, Kind::Move, false},
-    {Command::Left, Kind::Move, false},
-    {Command::WordRight, Kind::Move, false},
-    {Command::WordLeft, Kind::Move, false},
-    {Command::Down, Kind::Move, false},
-    {Command::Up, Kind::Move, false},
-    {Command::PageDown, Kind::Move, false},
-    {Command::PageUp, Kind::Move, false},
-    {Command::RowStart, Kind::Move, false},
-    {Command::RowEnd, Kind::Move, false},
-    {Command::LineStart, Kind::Move, false},
-    {Command::LineEnd, Kind::Move, false},
-    {Command::TextStart, Kind::Move, false},
-    {Command::TextEnd, Kind::Move, false},
-    {Command::Copy, Kind::Keep, true},
-    {Command::SelectAll, Kind::Keep, true},
-    {Command::Undo, Kind::Edit, true},
-    {Command::Redo, Kind::Edit, true},
-    {Command::Cut, Kind::Edit, true},
-    {Command::Paste, Kind::Edit, true},
-    {Command::Delete, Kind::Edit, true},
-    {Command::Backspace, Kind::Edit, true},
-    {Command::DeleteWordRight, Kind::Edit, true},
-    {Command::DeleteWordLeft, Kind::Edit, true},
+    {Command::None, Effect::None, false},
+    {Command::Right, Effect::MovesCaret, false},
+    {Command::Left, Effect::MovesCaret, false},
+    {Command::WordRight, Effect::MovesCaret, false},
+    {Command::WordLeft, Effect::MovesCaret, false},
+    {Command::Down, Effect::MovesCaret, false},
+    {Command::Up, Effect::MovesCaret, false},
+    {Command::PageDown, Effect::MovesCaret, false},
+    {Command::PageUp, Effect::MovesCaret, false},
+    {Command::RowStart, Effect::MovesCaret, false},
+    {Command::RowEnd, Effect::MovesCaret, false},
+    {Command::LineStart, Effect::MovesCaret, false},
+    {Command::LineEnd, Effect::MovesCaret, false},
+    {Command::TextStart, Effect::MovesCaret, false},
+    {Command::TextEnd, Effect::MovesCaret, false},
+    {Command::Copy, Effect::KeepsText, true},
+    {Command::SelectAll, Effect::KeepsText, true},
+    {Command::Undo, Effect::ChangesText, true},
+    {Command::Redo, Effect::ChangesText, true},
+    {Command::Cut, Effect::ChangesText, true},
+    {Command::Paste, Effect::ChangesText, true},
+    {Command::Delete, Effect::ChangesText, true},
+    {Command::Backspace, Effect::ChangesText, true},
+    {Command::DeleteWordRight, Effect::ChangesText, true},
+    {Command::DeleteWordLeft, Effect::ChangesText, true},
     // Return and Tab are the window's when it has them (a default button, the focus).
-    {Command::Return, Kind::Edit, false},
-    {Command::Tab, Kind::Edit, false},
-    {Command::Type, Kind::Edit, true},
+    {Command::Return, Effect::ChangesText, false},
+    {Command::Tab, Effect::ChangesText, false},
+    {Command::Type, Effect::ChangesText, true},
 };
 
 constexpr const CommandRow* RowOf(Command command)
@@ -162,12 +162,12 @@ KeyCommand CommandOf(const QKeyEvent* event, bool wantTabs)
 
 bool IsMove(Command command)
 {
-    return RowOf(command)->kind == Kind::Move;
+    return RowOf(command)->effect == Effect::MovesCaret;
 }
 
 bool ChangesText(Command command)
 {
-    return RowOf(command)->kind == Kind::Edit;
+    return RowOf(command)->effect == Effect::ChangesText;
 }
 
 bool WinsOverShortcuts(Command command)

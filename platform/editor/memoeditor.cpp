@@ -64,7 +64,6 @@ void MemoEditor::TextReplaced()
 
 void MemoEditor::SetWordWrap(bool wrap)
 {
-    wordWrap_ = wrap;
     Layout().SetWrap(wrap);
     Relayout();
 }
@@ -90,7 +89,7 @@ void MemoEditor::CaretSet(bool moved, bool show)
 
 void MemoEditor::ShowCaret()
 {
-    if (!holdView_)
+    if (!compoundChange_)
         ShowPosition(Caret());
     RestartBlink();
 }
@@ -162,10 +161,10 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     case Command::Return:
         if (!WantReturns)
             return false;
-        controller_.Edit(command, text);
+        controller_.EditByKey(command, text);
         break;
     default:
-        if (!controller_.Edit(command, text))
+        if (!controller_.EditByKey(command, text))
             return false;
         // Qt's editors delete a word by selecting it: where the page keys keep the caret
         // is forgotten as the caret comes back from the word's end, but not when the word
@@ -189,7 +188,7 @@ void MemoEditor::TextChanging(std::size_t pos, std::size_t removed)
 {
     changeNote_ = NoteTextChange(*this, pos, removed);
     // (A change of several steps keeps the number from before its first.)
-    changeTop_ = holdView_ ? std::nullopt : NumberTop(pos);
+    changeTop_ = compoundChange_ ? std::nullopt : CountTopRows(pos);
 }
 
 void MemoEditor::TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted,
@@ -208,14 +207,14 @@ void MemoEditor::TextChanged(std::size_t pos, std::size_t removed, std::size_t i
     selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
     selectingLines_ = selectingLines_ && linesFrom_.first != linesFrom_.second;
     if (changeTop_)
-        RenumberTop(*changeTop_);
+        RestoreTop(*changeTop_);
     AlignTop();
     TellTextChanged(this, changeNote_, pos, inserted);
 }
 
 void MemoEditor::InsertText(const QString& text)
 {
-    ReplaceText(Anchor(), Caret(), text, UndoHistory::Kind::Paste);
+    ReplaceText(Anchor(), Caret(), text, UndoHistory::Origin::Paste);
 }
 
 void MemoEditor::DeleteSelection()

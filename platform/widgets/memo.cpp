@@ -6,16 +6,16 @@
 
 void TStrings::SetText(const AnsiString& text)
 {
-    Assign(text);
+    Replace(text);
 }
 
-void TStrings::Assign(AnsiString text)
+void TStrings::Replace(AnsiString text)
 {
     if (!FollowsReadingRules(text))
         text = ApplyReadingRules(text);
     if (text.size() > memo_.Capacity())
         throw EOutOfResources::MemoCapacity();
-    Put(std::move(text));
+    PutInEditor(std::move(text));
 }
 
 bool TMemo::ReadProperty(std::string_view name, const JsonValue& value, TReader& reader)

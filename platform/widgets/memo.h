@@ -35,9 +35,9 @@ public:
 
 private:
     // The reading rules applied and the size checked, the text goes to the editor.
-    void Assign(AnsiString text);
+    void Replace(AnsiString text);
     // Each half's: the text into the system's editor, unless it holds that text already.
-    void Put(AnsiString text);
+    void PutInEditor(AnsiString text);
 
     TMemo& memo_;
 };

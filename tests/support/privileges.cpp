@@ -63,8 +63,7 @@ bool SymlinksProtected()
 
 FileSizeLimit::FileSizeLimit(rlim_t limit)
 {
-    struct sigaction ignore
-    {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &savedAction_);
     if (getrlimit(RLIMIT_FSIZE, &saved_) != 0)

@@ -73,8 +73,7 @@ public:
 
 private:
     rlimit saved_{};
-    struct sigaction savedAction_
-    {};
+    struct sigaction savedAction_ = {};
     bool active_ = false;
 };
 

@@ -171,6 +171,9 @@ QByteArray EditorText();
 QString ShownText();
 QString LabelText();
 QString LastOpened();
+// The start of the row the editor shows at the top of its screen: the row under its
+// top left corner.
+std::size_t FirstRowShown(const MemoEditor& editor);
 
 // Compares an error box with `message` (its %1, where it has one, the path) and with
 // what every error box shows: the critical icon, OK alone and the program's title.

@@ -10,7 +10,8 @@ view=/reg:64
 [ "$arch" = x86 ] && view=/reg:32
 
 "$run" "$prefix" cmd.exe /c exit
-work=$(mktemp -d)
+# Beside the prefix, whose system folder the copy hard-links: /tmp may be another file system.
+work=$(mktemp -d "$prefix-copy.XXXXXX")
 trap '"$run" "$work/prefix" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 bash "$(dirname "$0")/copy-prefix.sh" "$prefix" "$work/prefix"
 prefix=$work/prefix

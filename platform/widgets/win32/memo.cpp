@@ -272,7 +272,7 @@ AnsiString TStrings::GetText() const
     return AnsiFromWide(text);
 }
 
-void TStrings::Put(AnsiString text)
+void TStrings::PutInEditor(AnsiString text)
 {
     const AnsiString old = GetText();
     if (text == old)
@@ -293,7 +293,7 @@ void TStrings::LoadFromFile(const SystemString& fileName)
 {
     WaitCursor wait;
     ReadingRulesScan scan;
-    Assign(AnsiString(ReadFileBuffer(fileName, memo_.Capacity(), &scan).View()));
+    Replace(AnsiString(ReadFileBuffer(fileName, memo_.Capacity(), &scan).View()));
 }
 
 void TStrings::SaveToFile(const SystemString& fileName)
