@@ -23,8 +23,10 @@ cd "$top" || exit 1
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
+# As /tmp is: the tests' other users (setpriv) make and reach files there too.
 export TMPDIR=$logs/tmp
-mkdir "$TMPDIR"
+chmod 0711 "$logs"
+mkdir -m 1777 "$TMPDIR"
 started=$SECONDS
 summary=()
 failed=0
