@@ -317,7 +317,7 @@ int main(int argc, char** argv)
 {
     // As root what the suite mounts is in a namespace of its own, gone with it.
     PrivateMounts();
-    const PrivateSettings settings;
+    const PrivateHome home;
     const ProgressLines progress;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application->Initialize();
