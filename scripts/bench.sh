@@ -13,13 +13,10 @@ cmake --build "$build" --target bench_reading bench_editor bench_memory bench_st
     bench_keys bench_dialogs bench_reader bench_outside
 # Whatever the run makes (the benchmarks' files, SciTE's pipes, the X server's display
 # number) is in one folder of its own, which goes with the run however it ends.
+source "$top/scripts/xvfb.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-bench.XXXXXXXXXX")
-xvfb=
 cleanup() {
-    if [ -n "$xvfb" ]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
+    xvfb_stop
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -40,20 +37,14 @@ status=0
 "$build/bench/bench_reader" || status=1
 # Large files in a real X server, where SciTE can be measured beside the program.
 if command -v Xvfb >/dev/null; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$scratch/display" ] && break
-        sleep 0.1
-    done
-    display=:$(head -n 1 "$scratch/display")
-    DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/bench/bench_large" || status=1
+    xvfb_start "$scratch"
+    QT_QPA_PLATFORM=xcb "$build/bench/bench_large" || status=1
     # Keys from screen to screen: X input to the memo, QPlainTextEdit and SciTE.
-    DISPLAY=$display "$build/bench/bench_keys" || status=1
+    "$build/bench/bench_keys" || status=1
     # Start-up, the open and the save as a user meets them, timed from outside.
-    DISPLAY=$display "$build/bench/bench_outside" || status=1
+    "$build/bench/bench_outside" || status=1
     # The file dialogs look icons up in the icon theme, which only a real display has.
-    DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/bench/bench_dialogs" || status=1
+    QT_QPA_PLATFORM=xcb "$build/bench/bench_dialogs" || status=1
 else
     "$build/bench/bench_large" || status=1
 fi
