@@ -7,8 +7,8 @@
 //                                (read: the file read whole into a new buffer, alone)
 #include "Unit1.h"
 #include "application.h"
+#include "benchprocess.h"
 #include "benchutil.h"
-#include "process.h"
 #include "qtext.h"
 #include "qtpeer.h"
 #include "textfile.h"

@@ -8,8 +8,8 @@
 // to be read (`taskset -c 0,1 bash scripts/bench.sh`).
 //
 //   bench_keys    every file; exits non-zero when a key of the memo's takes over 16 ms
+#include "benchprocess.h"
 #include "benchutil.h"
-#include "process.h"
 #include "xconnection.h"
 
 #include <X11/Xlib.h>

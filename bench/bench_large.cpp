@@ -10,9 +10,9 @@
 //                          (the memory figure's own process)
 #include "Unit1.h"
 #include "application.h"
+#include "benchprocess.h"
 #include "benchutil.h"
 #include "memoeditor.h"
-#include "process.h"
 #include "qtext.h"
 #include "qtpeer.h"
 

@@ -19,8 +19,8 @@
 //
 //   bench_outside [startup|open|save]...   the figures named (all by default); exits
 //                                          non-zero when a median misses its budget
+#include "benchprocess.h"
 #include "benchutil.h"
-#include "process.h"
 #include "xconnection.h"
 
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
 // Start-up: whole processes on the offscreen platform, from spawn until the first
 // frame of the window is painted; the program's entry against a plain Qt window.
+#include "benchprocess.h"
 #include "benchutil.h"
-#include "process.h"
 
 #include <cstdio>
 #include <thread>

@@ -9,8 +9,8 @@
 //   dialog_rounds LISTED ROWS OPEN_PATH SAVE_PATH
 #include "Unit1.h"
 #include "application.h"
+#include "benchprocess.h"
 #include "benchutil.h"
-#include "process.h"
 #include "qtpeer.h"
 
 #include <QAbstractItemModel>

@@ -7,10 +7,10 @@
 // it prints the window's X id and runs until it is killed.
 #include "Unit1.h"
 #include "application.h"
+#include "benchprocess.h"
 #include "benchutil.h"
 #include "firstframe.h"
 #include "memoeditor.h"
-#include "process.h"
 #include "qtext.h"
 #include "qtpeer.h"
 
