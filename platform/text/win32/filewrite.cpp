@@ -104,7 +104,7 @@ std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const std
 void Write(HANDLE file, ByteSource& source)
 {
     std::size_t written = 0;
-    if (!WriteAll(file, source, written) || !::FlushFileBuffers(file))
+    if (!WriteAll(file, source, written) || !Flush(file))
         throw EWriteError();
 }
 

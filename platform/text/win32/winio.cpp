@@ -19,6 +19,11 @@ SystemString LastErrorText()
     return SysErrorMessage(static_cast<int>(::GetLastError()));
 }
 
+bool Flush(HANDLE file)
+{
+    return ::FlushFileBuffers(file) != 0;
+}
+
 bool WriteAll(HANDLE file, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -58,7 +63,7 @@ bool Overwrite(HANDLE file, ByteSource& source)
         return false;
     end.QuadPart = static_cast<LONGLONG>(written);
     return ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file) &&
-           ::FlushFileBuffers(file);
+           Flush(file);
 }
 
 FileContent::FileContent(HANDLE file) : file_(file)
