@@ -222,6 +222,21 @@ sleep 0.5 # a close would come at once; the checks below poll as well
 [[ -n $(field window OvrestalForm Ovrestal 4) ]] || fail "Escape closed the window"
 [[ $(field control TMemo "*" 3) == "$SHOWN$typed" ]] || fail "Escape changed the text"
 
+step "Shift+Left selects, Ctrl+Z undoes the typing as one step, Ctrl+Y redoes it"
+# What another program asks of the memo as of an edit control: one answer a line.
+asked() { wine_run "$PROBE" edit Ovrestal "$@" 2>/dev/null | tr -d '\r'; }
+answer() { asked | awk -F'\t' -v what="$1" '$1 == what { print $2; exit }'; }
+end=$(answer sel | cut -d" " -f2) # the caret, at the end
+xdotool key shift+Left shift+Left shift+Left
+poll 20 eval '[[ $(answer sel) == "$((end - 3)) $end" ]]' || fail "selected $(answer sel), not the last 3"
+xdotool key ctrl+z
+poll 20 eval '[[ $(answer text) == "$SHOWN" ]]' || fail "after Ctrl+Z the editor shows \"$(answer text)\""
+[[ $(answer modify) == 0 ]] || fail "the text undone to the opened one still reads as modified"
+xdotool key ctrl+y
+poll 20 eval '[[ $(answer text) == "$SHOWN$typed" ]]' || fail "after Ctrl+Y the editor shows \"$(answer text)\""
+[[ $(answer sel) == "$end $end" && $(answer modify) == 1 && $(answer canundo) == 1 ]] ||
+    fail "after Ctrl+Y: $(asked | grep -E '^(sel|modify|canundo)' | tr '\n\t' '  ')"
+
 # --- save ---------------------------------------------------------------------------
 
 step "save: the save dialog proposes the opened name; the bytes written are the text"
@@ -264,6 +279,29 @@ rm -f -- "$TMP/holding"
 poll 30 grep -q released "$TMP/hold.log" || fail "the file was not let go"
 wait "$HOLD_PID"
 HOLD_PID=
+
+# --- what another program asks of the memo ------------------------------------------
+
+step "an edit control's messages from a second program: rows, selection, replace, undo"
+# The rows as shown (the lines here are short: one row each), each with its start, length
+# and text; past the last row, -1.
+rows=$(asked | awk -F'\t' '$1 == "line" { print $2 "|" $3 "|" $4 "|" $5 "|" $6 }')
+[[ $rows == $'0|0|9|0|Заказ № 7\n1|11|11|1|цена \u0098 руб.\n2|24|15|2|конец Щука ёж ?' ]] ||
+    fail "the rows: $rows"
+[[ $(answer lines) == 3 && $(answer past) == -1 ]] || fail "$(asked | grep -E '^(lines|past)')"
+[[ $(answer modify) == 0 ]] || fail "a saved text reads as modified"
+asked setsel 0 5 replacesel "Счёт" >/dev/null
+[[ $(answer text) == "Счёт № 7"* && $(answer sel) == "4 4" && $(answer modify) == 1 ]] ||
+    fail "after EM_SETSEL and EM_REPLACESEL: $(asked | head -4 | tr '\n\t' '  ')"
+[[ $(asked undo | awk -F'\t' '$1 == "undo" { print $2 }') == 1 ]] || fail "EM_UNDO failed"
+[[ $(answer text) == "$SHOWN $KEPT" ]] || fail "EM_UNDO left \"$(answer text)\""
+[[ $(asked setreadonly 1 | awk -F'\t' '$1 == "readonly" { print $2 }') == 1 ]] ||
+    fail "EM_SETREADONLY did not make it read-only"
+click_control TMemo "*"
+xdotool type --delay 100 -- "x"
+sleep 0.5
+[[ $(answer text) == "$SHOWN $KEPT" ]] || fail "a read-only memo took a key"
+asked setreadonly 0 setmodify 0 >/dev/null
 
 # --- smaller than its controls ----------------------------------------------------
 

@@ -449,16 +449,16 @@ TEST_F(Large, ASaveAnswersTakesNoCommandAndShowsItsProgress)
     EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Button", L"Изменить данные")));
     DeleteFileA(path.c_str());
 
-    // The progress once the save has taken half a second, each call in order and
-    // succeeding; none for a shorter one.
+    // The progress once the save has taken half a second (on a fast disk 64 MiB takes
+    // less, and shows none): each call in order and succeeding, the memo closed to input.
     const std::vector<std::string>& calls = RecordingTaskbar::calls;
-    if (Seconds(took) < 0.45) {
-        EXPECT_TRUE(calls.empty());
+    if (calls.empty()) {
+        EXPECT_LT(Seconds(took), 2.0) << "a long save showed no progress";
         return;
     }
-    if (Seconds(took) < 0.55 || watcher.answered < 2)
-        return; // too near the moment, or a machine too slow, to tell
-    EXPECT_TRUE(watcher.memoHeldBack) << "the memo took input during the save";
+    if (watcher.answered >= 3) {
+        EXPECT_TRUE(watcher.memoHeldBack) << "the memo took input during the save";
+    }
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[0], "HrInit ok");
     EXPECT_EQ(calls[1], "SetProgressState 2 ok"); // TBPF_NORMAL
