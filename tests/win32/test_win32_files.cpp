@@ -2,6 +2,7 @@
 // second process, attributes, hard links, long and Cyrillic names, a full disk.
 #include "exceptions.h"
 #include "fileio.h"
+#include "readwhole.h"
 #include "textfile.h"
 
 #include <algorithm>
