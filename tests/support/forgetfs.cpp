@@ -133,11 +133,14 @@ timespec Now()
     return now;
 }
 
+bool serving = false;
+
 NodePtr MakeNode(mode_t mode)
 {
     auto node = std::make_shared<Node>();
     node->ino = state.nextIno++;
-    const fuse_context* context = fuse_get_context();
+    // Who calls, once the file system serves (before, there is no call).
+    const fuse_context* context = serving ? fuse_get_context() : nullptr;
     node->now.mode = mode;
     node->now.uid = context ? context->uid : getuid();
     node->now.gid = context ? context->gid : getgid();
@@ -799,6 +802,7 @@ void* Init(fuse_conn_info*, fuse_config* config)
     config->hard_remove = 1;
     config->direct_io = 1;
     config->nullpath_ok = 1;
+    serving = true;
     return nullptr;
 }
 

@@ -51,6 +51,11 @@ SystemString LastErrorText();
 // flush fails the write that relied on it).
 bool Flush(HANDLE file);
 
+// The folder's entries on disk (a name made or renamed in it), after a rename: false, with
+// the error in GetLastError, when they may not be. True also where the system offers no such
+// flush, whose renames go through to the disk by themselves (MOVEFILE_WRITE_THROUGH).
+bool FlushFolder(const std::wstring& folder);
+
 // False when not every byte could be written.
 bool WriteAll(HANDLE file, std::string_view bytes);
 // Every piece of the source; `written` counts the bytes that went out.
