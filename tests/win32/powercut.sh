@@ -9,16 +9,22 @@
 # with auto_unmount: it goes with the daemon, which goes with this script.
 set -euo pipefail
 run=$1 prefix=$2 forgetfs=$3 saver=$4
-folder=$(mktemp -d -p "$PWD" powercut.XXXXXX)
+# A prefix of its own, beside the shared one whose system folder it hard-links: a save cut
+# short may leave its copy in the prefix's local folder, which no other test must find.
+"$run" "$prefix" cmd.exe /c exit
+folder=$(mktemp -d "$prefix-powercut.XXXXXX")
 mount=$folder/mount
 mkdir "$mount"
 daemon=
 cleanup() {
+    "$run" "$folder/prefix" wineserver -k 2>/dev/null || true
     [ -z "$daemon" ] || { kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true; }
     ! mountpoint -q "$mount" || fusermount3 -u -z "$mount"
     rm -rf "$folder"
 }
 trap cleanup EXIT
+bash "$(dirname "$0")/copy-prefix.sh" "$prefix" "$folder/prefix"
+prefix=$folder/prefix
 "$forgetfs" "$mount" &
 daemon=$!
 for _ in $(seq 200); do
@@ -27,7 +33,7 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 [ -e "$mount/.forgetfs" ] || { echo "the forgetful file system did not start" >&2; exit 1; }
-# The prefix is made before the first change is counted.
+# Its server started before the first change is counted.
 "$run" "$prefix" cmd.exe /c exit
 
 control() { printf '%s' "$1" >"$mount/.forgetfs"; }
