@@ -125,8 +125,3 @@ ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit, Readi
     content.SetSize(total);
     return content;
 }
-
-AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
-{
-    return AnsiString(ReadFileBuffer(fileName, limit).View());
-}
