@@ -623,56 +623,96 @@ void TestFaults::awkwardNames()
 
 void TestFaults::namesAsTheKernelReadsThem_data()
 {
-    // A name given on the command line or typed into a dialog is read as the kernel reads
-    // it, never cleaned up as text first. After a link to a folder, ".." leads where the
-    // link leads: L/../f.daxo is real/f.daxo, as cat finds it, not the f.daxo beside L. A
-    // final '/' names a folder: no file is opened or written under it. %1: the name.
+    // A name given on the command line, typed into a dialog or dropped on the window is
+    // read as the kernel reads it, never cleaned up as text first, and the save proposes
+    // it byte for byte. After a link to a folder, ".." leads where the link leads:
+    // L/../f.daxo is real/f.daxo, as cat finds it, not the f.daxo beside L. A final '/' or
+    // "/." after a file names no file: nothing is written under it, least of all f.daxo.
+    // The program runs in the names' folder, as from a shell there. %1: the full name.
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("refused"); // the open's error box; empty: opened
-    const QString notAFolder = "Cannot open file \"%1\". Not a directory.";
-    QTest::newRow("'..' after a link, command line") << "command line"
-                                                     << "L/../f.daxo"
-                                                     << "";
-    QTest::newRow("'..' after a link, typed to open") << "open"
-                                                      << "L/../f.daxo"
-                                                      << "";
+    QTest::addColumn<QString>("opened"); // the open's error box; "REAL": real/f.daxo read
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("saved"); // the save's error box; "REAL": real/f.daxo written
+    const QString notAFolder = "Cannot create file \"%1\". Not a directory.";
+    const QString tooLong = "Cannot create file \"%1\". File name too long.";
+    const QString loop = "Cannot create file \"%1\". Too many levels of symbolic links.";
+    const QString longName = QString(252, 'n') + ".daxo";
+    for (const char* how : {"command line", "open", "drop"}) {
+        const auto row = [how](const char* what) -> QTestData& {
+            return QTest::addRow("%s, %s", what, how);
+        };
+        row("'..' after a link") << how << "L/../f.daxo"
+                                 << "REAL"
+                                 << "f.daxo"
+                                 << "REAL";
+        row("final slash") << how << "f.daxo/"
+                           << "Cannot open file \"%1\". Not a directory."
+                           << "f.daxo/" << notAFolder;
+        row("final '/.'") << how << "f.daxo/."
+                          << ""
+                          << "f.daxo/." << notAFolder;
+        row("link to itself") << how << "self.daxo"
+                              << ""
+                              << "self.daxo" << loop;
+        // Typed into the open dialog, Qt's dialog goes into a folder and takes no name
+        // longer than the file system's longest.
+        if (how == std::string_view("open"))
+            continue;
+        row("'..' last, a folder") << how << "L/.."
+                                   << ""
+                                   << "L/.."
+                                   << "";
+        row("256-byte step") << how << longName << "" << longName << tooLong;
+    }
     QTest::newRow("'..' after a link, typed to save") << "save"
                                                       << "L/../f.daxo"
-                                                      << "";
-    QTest::newRow("final slash, command line") << "command line"
-                                               << "f.daxo/" << notAFolder;
-    QTest::newRow("final slash, typed to open") << "open"
-                                                << "f.daxo/" << notAFolder;
+                                                      << ""
+                                                      << ""
+                                                      << "REAL";
     QTest::newRow("final slash, typed to save") << "save"
                                                 << "f.daxo/"
-                                                << "";
+                                                << ""
+                                                << "" << notAFolder;
+    QTest::newRow("final '/.', typed to save") << "save"
+                                               << "f.daxo/."
+                                               << ""
+                                               << "" << notAFolder;
 }
 
 void TestFaults::namesAsTheKernelReadsThem()
 {
     QFETCH(QString, how);
     QFETCH(QString, name);
-    QFETCH(QString, refused);
+    QFETCH(QString, opened);
+    QFETCH(QString, proposed);
+    QFETCH(QString, saved);
     QVERIFY(QDir(dir_->path()).mkpath("real/sub"));
     QVERIFY(QFile::link("real/sub", Path("L")));
+    QVERIFY(QFile::link("self.daxo", Path("self.daxo")));
     WriteBytes(Path("real/f.daxo"), "REAL\n");
     WriteBytes(Path("f.daxo"), "CWD\n");
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(workingFolder); });
     const QString path = Path(name);
-    const bool slash = name.endsWith('/');
     const QStringList before = Listing(dir_->path()) + Listing(Path("real"));
 
     ShownForm form;
     form->Memo1->Lines->Text = "editor text";
     CommandOutcome outcome;
-    if (how == "command line") {
+    if (how == "command line" || how == "drop") {
         MessageBoxSeen box;
         ModalScript script;
-        if (!refused.isEmpty())
+        if (!opened.isEmpty() && opened != "REAL")
             script.Then(PressOk(&box));
-        const SystemString started = StartFileName({"Ovrestal", path.toStdString()});
-        QCOMPARE(FromSystem(started), path);
-        Application->Dispatch([&] { OpenStartFile(*Form1, started); });
+        if (how == "drop") {
+            const auto drag = FileDrag({path});
+            QVERIFY(DropOn(EditorOf(form->Memo1)->viewport(), *drag));
+        } else {
+            const SystemString started = StartFileName({"Ovrestal", name.toStdString()});
+            Application->Dispatch([&] { OpenStartFile(*Form1, started); });
+        }
         QTRY_VERIFY(script.Done());
         outcome.boxShown = !box.text.isEmpty();
         outcome.box = box;
@@ -680,28 +720,32 @@ void TestFaults::namesAsTheKernelReadsThem()
         outcome = RunCommand(how == "open" ? form->Button1 : form->Button2, TypeName(path));
         QVERIFY(outcome.dialogShown);
     }
-    QCOMPARE(outcome.boxShown && how != "save", !refused.isEmpty());
-    if (!refused.isEmpty()) {
-        COMPARE_ERROR_BOX(outcome.box, refused, path);
-        QCOMPARE(EditorText(), QByteArray("editor text"));
-    } else if (how != "save") {
-        QCOMPARE(EditorText(), QByteArray("REAL\r\n"));
-    }
     if (how != "save") {
+        QCOMPARE(FromSystem(form->OpenDialog1->FileName), path);
+        if (opened == "REAL") {
+            QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+            QCOMPARE(EditorText(), QByteArray("REAL\r\n"));
+        } else {
+            QCOMPARE(outcome.boxShown, !opened.isEmpty());
+            if (!opened.isEmpty())
+                COMPARE_ERROR_BOX(outcome.box, opened, path);
+            QCOMPARE(EditorText(), QByteArray("editor text"));
+        }
         // The save proposes the name as it was given, and writes where it leads.
-        QString proposed;
-        outcome = RunCommand(form->Button2, TakeProposal(proposed));
+        QString shown;
+        outcome = RunCommand(form->Button2, TakeProposal(shown));
         QVERIFY(outcome.dialogShown);
-        QCOMPARE(proposed, slash ? QString("f.daxo/") : QString("f.daxo"));
+        QCOMPARE(shown, proposed);
     }
-    if (slash) {
-        QVERIFY(outcome.boxShown);
-        COMPARE_ERROR_BOX(outcome.box, "Cannot create file \"%1\". Not a directory.", path);
-        QCOMPARE(FileBytes(Path("real/f.daxo")), QByteArray("REAL\n"));
-    } else {
+    const QByteArray real = FileBytes(Path("real/f.daxo"));
+    if (saved == "REAL") {
         QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
-        QCOMPARE(FileBytes(Path("real/f.daxo")),
-                 how == "save" ? QByteArray("editor text") : QByteArray("REAL\r\n"));
+        QCOMPARE(real, how == "save" ? QByteArray("editor text") : QByteArray("REAL\r\n"));
+    } else {
+        QCOMPARE(outcome.boxShown, !saved.isEmpty());
+        if (!saved.isEmpty())
+            COMPARE_ERROR_BOX(outcome.box, saved, path);
+        QCOMPARE(real, QByteArray("REAL\n"));
     }
     QCOMPARE(FileBytes(Path("f.daxo")), QByteArray("CWD\n"));
     QCOMPARE(Listing(dir_->path()) + Listing(Path("real")), before);

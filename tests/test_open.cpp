@@ -11,8 +11,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QUrl>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -22,35 +20,6 @@ namespace {
 CommandOutcome Open(const QString& name, FileDialogSeen* seen = nullptr)
 {
     return RunCommand(Form1->Button1, AcceptFileDialog(name, seen));
-}
-
-// A drag from another program arriving over `target`, dropped at its centre, as Qt hands
-// one to the widget under the mouse; then the events the drop posted.
-bool DropOn(QWidget* target, const QMimeData& data)
-{
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &drop);
-    QCoreApplication::processEvents();
-    return drop.isAccepted();
-}
-
-// What a file manager's drag carries: the files' addresses, and their paths as text.
-std::unique_ptr<QMimeData> FileDrag(const QStringList& paths)
-{
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls << (path.startsWith("http") ? QUrl(path) : QUrl::fromLocalFile(path));
-    data->setUrls(urls);
-    data->setText(paths.join("\n"));
-    return data;
 }
 
 // The bytes from `first` to `last`, both included.
@@ -407,13 +376,13 @@ void TestOpen::startFileName_data()
     QTest::newRow("none") << QStringList{"Ovrestal"} << QString();
     QTest::newRow("full path") << QStringList{"Ovrestal", "/data/a.daxo"} << "/data/a.daxo";
     QTest::newRow("relative") << QStringList{"Ovrestal", "a.daxo"} << here + "/a.daxo";
-    // ".." is the kernel's to follow (after a link it leads elsewhere than up the text);
-    // "." steps and doubled slashes change nothing, and go.
+    // Every step is the kernel's to follow, as given: ".." after a link leads elsewhere than
+    // up the text, and "." after a file is refused.
     QTest::newRow("'..' kept") << QStringList{"Ovrestal", "sub/../a.daxo"}
                                << here + "/sub/../a.daxo";
-    QTest::newRow("'.' steps") << QStringList{"Ovrestal", "./sub/.//a.daxo"}
-                               << here + "/sub/a.daxo";
-    QTest::newRow("final slash kept") << QStringList{"Ovrestal", "a.daxo/."} << here + "/a.daxo/";
+    QTest::newRow("'.' steps kept") << QStringList{"Ovrestal", "./sub/.//a.daxo"}
+                                    << here + "/./sub/.//a.daxo";
+    QTest::newRow("final '/.' kept") << QStringList{"Ovrestal", "a.daxo/."} << here + "/a.daxo/.";
     QTest::newRow("first of two") << QStringList{"Ovrestal", "/a.daxo", "/b.daxo"} << "/a.daxo";
     QTest::newRow("empty one skipped") << QStringList{"Ovrestal", "", "/b.daxo"} << "/b.daxo";
     QTest::newRow("Cyrillic, spaces") << QStringList{"Ovrestal", "/д а/ф.daxo"} << "/д а/ф.daxo";
