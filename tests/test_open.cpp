@@ -380,8 +380,8 @@ void TestOpen::startFileName_data()
     // up the text, and "." after a file is refused.
     QTest::newRow("'..' kept") << QStringList{"Ovrestal", "sub/../a.daxo"}
                                << here + "/sub/../a.daxo";
-    QTest::newRow("'.' steps kept") << QStringList{"Ovrestal", "./sub/.//a.daxo"}
-                                    << here + "/./sub/.//a.daxo";
+    QTest::newRow("'.' steps kept")
+        << QStringList{"Ovrestal", "./sub/.//a.daxo"} << here + "/./sub/.//a.daxo";
     QTest::newRow("final '/.' kept") << QStringList{"Ovrestal", "a.daxo/."} << here + "/a.daxo/.";
     QTest::newRow("first of two") << QStringList{"Ovrestal", "/a.daxo", "/b.daxo"} << "/a.daxo";
     QTest::newRow("empty one skipped") << QStringList{"Ovrestal", "", "/b.daxo"} << "/b.daxo";
