@@ -136,23 +136,41 @@ void TestOpen::loading_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("lines"); // blocks the editor shows
+    QTest::addColumn<int>("lines");     // blocks the editor shows
+    QTest::addColumn<QString>("untold"); // the error box once the text is shown; %1: the path
 
     const QByteArray z(1, '\0');
-    QTest::newRow("empty file") << QByteArray("") << QByteArray("") << 1;
-    QTest::newRow("no final break") << QByteArray("abc") << QByteArray("abc") << 1;
-    QTest::newRow("final CR LF") << QByteArray("abc\r\n") << QByteArray("abc\r\n") << 2;
-    QTest::newRow("LF only") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n") << 3;
-    QTest::newRow("CR only") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n") << 3;
-    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd") << 4;
-    QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb") << 3;
-    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArray("a\r\n\r\nb") << 3;
-    QTest::newRow("only breaks") << QByteArray("\n\r\r\n") << QByteArray("\r\n\r\n\r\n") << 4;
-    QTest::newRow("zero byte first") << z + "abc" << QByteArray("") << 1;
-    QTest::newRow("zero byte inside") << "ab" + z + "c\nd" << QByteArray("ab") << 1;
-    QTest::newRow("zero byte after a break") << "ab\n" + z + "c" << QByteArray("ab\r\n") << 2;
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("") << 1 << "";
+    QTest::newRow("no final break") << QByteArray("abc") << QByteArray("abc") << 1 << "";
+    QTest::newRow("final CR LF") << QByteArray("abc\r\n") << QByteArray("abc\r\n") << 2 << "";
+    QTest::newRow("LF only") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n") << 3 << "";
+    QTest::newRow("CR only") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n") << 3 << "";
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd") << 4
+                           << "";
+    QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb") << 3 << "";
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArray("a\r\n\r\nb") << 3 << "";
+    QTest::newRow("only breaks") << QByteArray("\n\r\r\n") << QByteArray("\r\n\r\n\r\n") << 4
+                                 << "";
     QTest::newRow("every non-zero byte")
-        << Run(1, 255) << Run(1, 9) + "\r\n" + Run(11, 12) + "\r\n" + Run(14, 255) << 3;
+        << Run(1, 255) << Run(1, 9) + "\r\n" + Run(11, 12) + "\r\n" + Run(14, 255) << 3 << "";
+    // The text ends at the first zero byte, and the user is told what of the file is not
+    // shown: a save under the name would leave it out.
+    const QString cut = "The text of \"%1\" ends at its first zero byte: %2 of its %3 bytes are "
+                        "not shown, and a save under this name leaves them out.";
+    QTest::newRow("zero byte first") << z + "abc" << QByteArray("") << 1 << cut.arg("%1", "4", "4");
+    QTest::newRow("zero byte inside")
+        << "ab" + z + "c\nd" << QByteArray("ab") << 1 << cut.arg("%1", "4", "6");
+    QTest::newRow("zero byte after a break")
+        << "ab\n" + z + "c" << QByteArray("ab\r\n") << 2 << cut.arg("%1", "2", "5");
+    QTest::newRow("zero byte before CR LF lines")
+        << "abc" + z + "def\r\nmore\r\n" << QByteArray("abc") << 1 << cut.arg("%1", "12", "15");
+    QTest::newRow("UTF-16 with its byte-order mark")
+        << QByteArray("\xFF\xFEH\0i\0", 6) << QByteArray("\xFF\xFEH") << 1
+        << cut.arg("%1", "3", "6");
+    QTest::newRow("zero byte last")
+        << "abc" + z << QByteArray("abc") << 1
+        << "The text of \"%1\" ends at its first zero byte: 1 of its 4 bytes is not shown, and a "
+           "save under this name leaves it out.";
 }
 
 void TestOpen::loading()
@@ -160,6 +178,7 @@ void TestOpen::loading()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, text);
     QFETCH(int, lines);
+    QFETCH(QString, untold);
 
     ShownForm form;
     form->Memo1->Lines->Text = "what was there";
@@ -168,10 +187,13 @@ void TestOpen::loading()
 
     const CommandOutcome outcome = Open(path);
     QVERIFY(outcome.dialogShown);
-    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    QCOMPARE(outcome.boxShown, !untold.isEmpty());
+    if (!untold.isEmpty())
+        COMPARE_ERROR_BOX(outcome.box, untold, path);
     QCOMPARE(EditorText(), text);
     QCOMPARE(ShownText().count(u'\n') + 1, lines);
     QCOMPARE(LastOpened(), path);
+    QCOMPARE(FileBytes(path), bytes);
 }
 
 void TestOpen::whatTheEditorShows()
