@@ -7,6 +7,7 @@
 #include "memoeditor.h"
 #include "privileges.h"
 #include "qtext.h"
+#include "readhook.h"
 #include "startfile.h"
 #include "testsupport.h"
 
@@ -328,6 +329,8 @@ private slots:
     void proposedFolderRemoved();
     void listedFilesNotRead();
     void vanishedFile();
+    void changedWhileRead_data();
+    void changedWhileRead();
     void notForTheEditor_data();
     void notForTheEditor();
     void awkwardNames_data();
@@ -521,6 +524,71 @@ void TestFaults::vanishedFile()
     QCOMPARE(EditorText(), QByteArray("kept"));
     QVERIFY(form->Memo1->Modified);
     QCOMPARE(LabelText(), PromptText);
+}
+
+void TestFaults::changedWhileRead_data()
+{
+    // Another program writes the file in place while the open reads it, right after the
+    // read's first piece (a MiB) is in. The editor gets one whole state of the file, read
+    // again from its start, never the old first piece with the new rest; a file that
+    // changes at every read is refused. The old text is "A" lines, the new "B" lines.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("everyRead");
+    QTest::addColumn<QString>("message"); // the error box; empty: the new text shown
+    QTest::newRow("cut short") << "cut" << false << "";
+    QTest::newRow("written anew, longer") << "longer" << false << "";
+    QTest::newRow("written anew, the same size") << "same size" << false << "";
+    QTest::newRow("appended to") << "append" << false << "";
+    QTest::newRow("changed at every read")
+        << "longer" << true << "Cannot open file \"%1\". The file changed while it was read.";
+}
+
+void TestFaults::changedWhileRead()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, everyRead);
+    QFETCH(QString, message);
+    const QString path = Path("a.daxo");
+    const QByteArray old = LinesOf('A', 3 << 20);
+    WriteBytes(path, old);
+    QByteArray now = change == "cut"         ? LinesOf('B', 1 << 20)
+                     : change == "longer"    ? LinesOf('B', 5 << 20)
+                     : change == "same size" ? LinesOf('B', old.size()).left(old.size())
+                                             : old + "tail\r\n";
+    QCOMPARE(now.size() == old.size(), change == "same size");
+    int changes = 0;
+    // The first read of each try ends at the offset of its first piece.
+    const AfterEachRead hook(path, [&](off_t offset) {
+        if (offset > (1 << 20) || (changes > 0 && !everyRead))
+            return;
+        ++changes;
+        if (change == "same size") // a tick of the clock, so that its time of change differs
+            QThread::msleep(20);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | (change == "append" ? O_APPEND : O_TRUNC));
+        QVERIFY(fd >= 0);
+        // At every read, a size of its own.
+        const QByteArray bytes =
+            change == "append" ? QByteArray("tail\r\n") : now + QByteArray(changes - 1, 'B');
+        QCOMPARE(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+        ::close(fd);
+    });
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "kept";
+    const CommandOutcome outcome = Open(path);
+    QVERIFY(outcome.dialogShown);
+    QVERIFY(changes > 0);
+    if (message.isEmpty()) {
+        QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+        QCOMPARE(Digest(EditorText()), Digest(now));
+        QCOMPARE(changes, 1);
+    } else {
+        QVERIFY(outcome.boxShown);
+        COMPARE_ERROR_BOX(outcome.box, message, path);
+        QCOMPARE(EditorText(), QByteArray("kept"));
+        QCOMPARE(changes, 3);
+    }
 }
 
 void TestFaults::notForTheEditor_data()

@@ -136,7 +136,7 @@ void TestOpen::loading_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("lines");     // blocks the editor shows
+    QTest::addColumn<int>("lines");      // blocks the editor shows
     QTest::addColumn<QString>("untold"); // the error box once the text is shown; %1: the path
 
     const QByteArray z(1, '\0');
@@ -149,8 +149,7 @@ void TestOpen::loading_data()
                            << "";
     QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb") << 3 << "";
     QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArray("a\r\n\r\nb") << 3 << "";
-    QTest::newRow("only breaks") << QByteArray("\n\r\r\n") << QByteArray("\r\n\r\n\r\n") << 4
-                                 << "";
+    QTest::newRow("only breaks") << QByteArray("\n\r\r\n") << QByteArray("\r\n\r\n\r\n") << 4 << "";
     QTest::newRow("every non-zero byte")
         << Run(1, 255) << Run(1, 9) + "\r\n" + Run(11, 12) + "\r\n" + Run(14, 255) << 3 << "";
     // The text ends at the first zero byte, and the user is told what of the file is not
@@ -163,7 +162,8 @@ void TestOpen::loading_data()
     QTest::newRow("zero byte after a break")
         << "ab\n" + z + "c" << QByteArray("ab\r\n") << 2 << cut.arg("%1", "2", "5");
     QTest::newRow("zero byte before CR LF lines")
-        << "abc" + z + "def\r\nmore\r\n" << QByteArray("abc") << 1 << cut.arg("%1", "12", "15");
+        << "abc" + z + "def\r\nmore\r\n"
+        << QByteArray("abc") << 1 << cut.arg("%1", "12", "15");
     QTest::newRow("UTF-16 with its byte-order mark")
         << QByteArray("\xFF\xFEH\0i\0", 6) << QByteArray("\xFF\xFEH") << 1
         << cut.arg("%1", "3", "6");

@@ -20,8 +20,7 @@ void TStrings::Assign(AnsiString text)
     Put(std::move(text));
 }
 
-void TStrings::TellCut(const SystemString& fileName, const ReadingRulesScan& scan,
-                       std::size_t size)
+void TStrings::TellCut(const SystemString& fileName, const ReadingRulesScan& scan, std::size_t size)
 {
     if (const std::optional<std::size_t> zero = scan.ZeroAt())
         throw ETextCut(fileName, size - *zero, size);
