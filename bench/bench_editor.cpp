@@ -181,8 +181,7 @@ int MemoryChild(const std::string& which, const std::string& path)
         // The least an editor must do: one read into memory nobody wrote before.
         const double ms = TimeMs([&] {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat status
-            {};
+            struct stat status = {};
             ::fstat(fd, &status);
             const auto size = static_cast<std::size_t>(status.st_size);
             const auto buffer = std::make_unique_for_overwrite<char[]>(size);

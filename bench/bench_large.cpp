@@ -289,16 +289,12 @@ int main(int argc, char** argv)
             peaks.push_back(double(peak) / 1024);
             return ms;
         };
+        const auto baseline = [&, path = path] {
+            return SpawnedMs({Sibling("read_decode"), path});
+        };
         // (For the one line, start-up alone outweighs reading 8 MiB: no budget to set.)
         if (path == large)
-            row(name, "read + decode",
-                Interleave(
-                    reps,
-                    [&, path = path] {
-                        return SpawnedMs({Sibling("read_decode"), path});
-                    },
-                    ours),
-                3.0);
+            row(name, "read + decode", Interleave(reps, baseline, ours), 3.0);
         if (!scite)
             continue;
         try {

@@ -354,16 +354,14 @@ public:
         screen_.Settle(); // its folder listed, the proposed name in its box
         screen_.Focus(dialog);
         screen_.Settle(50'000'000);
-        struct stat before
-        {};
+        struct stat before = {};
         ::stat(file_.c_str(), &before);
         const std::filesystem::path path(file_);
         FolderWatch watch(path.parent_path().string());
         const long long start = MonotonicNs();
         screen_.Key(XK_Return);
         const long long done = watch.Until(path.filename().string(), [&] {
-            struct stat now
-            {};
+            struct stat now = {};
             return ::stat(file_.c_str(), &now) == 0 && now.st_ino != before.st_ino &&
                    std::size_t(now.st_size) == size_;
         });
@@ -437,14 +435,9 @@ int main(int argc, char** argv)
         if (wanted("startup")) {
             const std::string file = dir.File("start.daxo");
             WriteWholeFile(file, DaxoBytes(4096, true));
-            const Figure f = Interleave(
-                std::max(reps, 11),
-                [&] {
-                    return FirstFrameMs(screen, {Sibling("bare_window"), file});
-                },
-                [&] {
-                    return FirstFrameMs(screen, {OVRESTAL_PROGRAM, file});
-                });
+            const auto bare = [&] { return FirstFrameMs(screen, {Sibling("bare_window"), file}); };
+            const auto ours = [&] { return FirstFrameMs(screen, {OVRESTAL_PROGRAM, file}); };
+            const Figure f = Interleave(std::max(reps, 11), bare, ours);
             ok &= PrintFigure("start-up: start to first frame", "4 KiB", "Ovrestal FILE",
                               "bare Qt window", f, 1.20);
         }
@@ -454,12 +447,9 @@ int main(int argc, char** argv)
                 const std::size_t size = std::size_t{1} << 30;
                 const std::string file = dir.File("open.daxo");
                 WriteWholeFile(file, DaxoText(size));
-                const Figure f = Interleave(
-                    reps,
-                    [&] {
-                        return RunMs({Sibling("read_whole"), file});
-                    },
-                    [&] { return TextShownMs(screen, file); });
+                const auto read = [&] { return RunMs({Sibling("read_whole"), file}); };
+                const auto shown = [&] { return TextShownMs(screen, file); };
+                const Figure f = Interleave(reps, read, shown);
                 ok &= PrintFigure("open: start to text shown", SizeName(size), "Ovrestal FILE",
                                   "read into memory", f, 1.50);
                 ::unlink(file.c_str());

@@ -185,8 +185,7 @@ inline std::string PlainRead(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error("cannot open " + path);
-    struct stat status
-    {};
+    struct stat status = {};
     ::fstat(fd, &status);
     std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
     std::size_t done = 0;

@@ -128,8 +128,7 @@ int main(int argc, char** argv)
             const bool opened = Form1->OpenDialog1->FileName == argv[3];
             Form1->OpenDialog1->FileName = listed;
             const Round save = Drive(Form1->Button2, QString::fromLocal8Bit(argv[4]), rows);
-            struct stat saved
-            {};
+            struct stat saved = {};
             if (!opened)
                 std::fprintf(stderr, "dialog_rounds: the open dialog took %s\n",
                              Form1->OpenDialog1->FileName.c_str());

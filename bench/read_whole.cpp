@@ -10,8 +10,7 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
-    struct stat status
-    {};
+    struct stat status = {};
     if (fd < 0 || ::fstat(fd, &status) != 0)
         return 1;
     const auto size = static_cast<std::size_t>(status.st_size);

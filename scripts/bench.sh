@@ -22,22 +22,17 @@ status=0
 "$build/bench/bench_reader" || status=1
 # Large files in a real X server, where SciTE can be measured beside the program.
 if command -v Xvfb >/dev/null; then
+    source "$top/scripts/xvfb.sh"
     work=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bench/bench_large" || status=1
+    xvfb_start "$work"
+    QT_QPA_PLATFORM=xcb "$build/bench/bench_large" || status=1
     # Keys from screen to screen: X input to the memo, QPlainTextEdit and SciTE.
-    DISPLAY=:$(head -n 1 "$work/display") "$build/bench/bench_keys" || status=1
+    "$build/bench/bench_keys" || status=1
     # Start-up, the open and the save as a user meets them, timed from outside.
-    DISPLAY=:$(head -n 1 "$work/display") "$build/bench/bench_outside" || status=1
+    "$build/bench/bench_outside" || status=1
     # The file dialogs look icons up in the icon theme, which only a real display has.
-    DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bench/bench_dialogs" || status=1
-    kill "$xvfb"
-    wait "$xvfb" 2>/dev/null || true
+    QT_QPA_PLATFORM=xcb "$build/bench/bench_dialogs" || status=1
+    xvfb_stop
     rm -rf "$work"
 else
     "$build/bench/bench_large" || status=1

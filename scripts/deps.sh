@@ -4,7 +4,8 @@
 #                      package: build and check the Debian package; fuzz: the fuzzer's clang;
 #                      check: the formatting check and the clang++ build;
 #                      windows: cross-compile for Windows and test under wine, the installer;
-#                      bench: the benchmarks' peers, their X server, XTest and DAMAGE headers
+#                      bench: the benchmarks' peers, their X server, XTest and DAMAGE headers;
+#                      debian13: make the Debian 13 root CI tests in
 set -euo pipefail
 
 packages=()
@@ -15,18 +16,20 @@ for group in "$@"; do
         qt6-qpa-plugins nlohmann-json3-dev) ;;
     test) packages+=(qt6-base-private-dev libgtest-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core util-linux
         acl mount libglib2.0-bin desktop-file-utils dbus at-spi2-core
-        btrfs-progs exfatprogs exfat-fuse e2fsprogs) ;;
-    package) packages+=(dpkg-dev debhelper fakeroot lintian appstream desktop-file-utils
+        btrfs-progs exfatprogs exfat-fuse e2fsprogs xdg-utils libcap2-bin) ;;
+    package) packages+=(build-essential dpkg-dev debhelper fakeroot lintian appstream desktop-file-utils
         shared-mime-info xdg-utils man-db libglib2.0-bin librsvg2-bin libxml2-utils imagemagick
         file devscripts autopkgtest dbus-daemon) ;;
-    fuzz) packages+=(cmake ninja-build clang libclang-rt-14-dev) ;;
+    # libclang-rt-dev is the sanitizer runtime of the release's default clang, whichever it is.
+    fuzz) packages+=(cmake ninja-build clang libclang-rt-dev) ;;
     check) packages+=(clang clang-format) ;;
     windows) packages+=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
         googletest wine wine64 wine32:i386 fonts-wine nsis zip unzip xvfb xauth xdotool x11-utils
-        imagemagick)
+        imagemagick icoutils)
         needs_i386=1 ;;
     bench) packages+=(scite xvfb xauth xdotool libxtst-dev libxdamage-dev) ;;
-    *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check, windows, bench)" >&2; exit 2 ;;
+    debian13) packages+=(mmdebstrap debian-archive-keyring) ;;
+    *) echo "deps.sh: no group '$group' (build, test, package, fuzz, check, windows, bench, debian13)" >&2; exit 2 ;;
     esac
 done
 

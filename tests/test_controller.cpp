@@ -139,7 +139,7 @@ void TestController::commands()
             if (IsMove(step.command))
                 controller.Move(step.command, step.shift);
             else
-                QVERIFY(controller.Edit(step.command, step.text));
+                QVERIFY(controller.EditByKey(step.command, step.text));
             break;
         case Step::Select:
             controller.SetSelection(step.at, step.to);
@@ -172,7 +172,7 @@ void TestController::viewIsTold()
     controller.SelectInView(0, 2);
     controller.MoveSelection(5);
     controller.Undo();
-    QVERIFY(!controller.Edit(Command::Copy, {}));
+    QVERIFY(!controller.EditByKey(Command::Copy, {}));
     QCOMPARE(view.told,
              QStringList({"caret held", "change 0-5+5", "caret", "change 0-5+5", "caret"}));
     QVERIFY(!controller.IsModified());

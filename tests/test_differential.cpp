@@ -403,7 +403,7 @@ State StateOf(const MemoEditor& memo)
     return {QByteArray::fromStdString(memo.Text()),
             memo.Anchor(),
             memo.Caret(),
-            memo.FirstRowShown(),
+            FirstRowShown(memo),
             memo.Preedit(),
             ScreenReaderState(memo)};
 }
@@ -709,8 +709,7 @@ private:
         const qreal qtTop =
             plain_->blockBoundingGeometry(block).translated(plain_->contentOffset()).top() +
             line.y();
-        const qreal memoTop =
-            memo_->FirstRowShown() == 0 ? plain_->document()->documentMargin() : 0;
+        const qreal memoTop = FirstRowShown(*memo_) == 0 ? plain_->document()->documentMargin() : 0;
         return qtTop != memoTop;
     }
 

@@ -235,31 +235,31 @@ void TestEngine::undoSteps()
     for (const Change& change : changes) {
         std::size_t pos = change.pos, count = change.count;
         std::string bytes = change.bytes;
-        auto kind = UndoHistory::Kind::Other;
+        auto origin = UndoHistory::Origin::Other;
         switch (change.what) {
         case Change::Save:
             history.SetModified(false);
             continue;
         case Change::Undo: {
-            const UndoHistory::Edit& edit = history.Undo();
+            const UndoHistory::Step& edit = history.Undo();
             apply(edit.pos, edit.inserted, edit.removed);
             continue;
         }
         case Change::Redo: {
-            const UndoHistory::Edit& edit = history.Redo();
+            const UndoHistory::Step& edit = history.Redo();
             apply(edit.pos, edit.removed, edit.inserted);
             continue;
         }
         case Change::Type:
-            kind = UndoHistory::Kind::Typing;
+            origin = UndoHistory::Origin::Typing;
             break;
         case Change::Backspace:
-            kind = UndoHistory::Kind::Delete;
+            origin = UndoHistory::Origin::Delete;
             --pos;
             count = 1;
             break;
         case Change::Delete:
-            kind = UndoHistory::Kind::Delete;
+            origin = UndoHistory::Origin::Delete;
             count = 1;
             break;
         case Change::Replace:
@@ -267,13 +267,14 @@ void TestEngine::undoSteps()
         }
         const TextStore::Pieces inserted = store.Add(bytes);
         TextStore::Pieces removed = store.Slice(pos, count);
-        history.Record({.pos = pos, .removed = removed, .inserted = inserted, .kind = kind}, store);
+        history.Record({.pos = pos, .removed = removed, .inserted = inserted, .origin = origin},
+                       store);
         apply(pos, removed, inserted);
     }
     QCOMPARE(history.IsModified(), modified);
     QStringList texts;
     while (history.CanUndo()) {
-        const UndoHistory::Edit& edit = history.Undo();
+        const UndoHistory::Step& edit = history.Undo();
         apply(edit.pos, edit.inserted, edit.removed);
         texts << QString::fromStdString(store.Text());
     }

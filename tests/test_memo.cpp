@@ -809,7 +809,7 @@ void TestMemo::layoutFollowsEdits()
     };
     TextLayout kept(store);
     setUp(kept);
-    const TextLayout::LaidPtr held = kept.Layout(kept.ChunkAt(0));
+    const TextLayout::ChunkLayoutPtr held = kept.Layout(kept.ChunkAt(0));
     const QString heldText = held->layout.text();
     const auto near = [&](std::size_t pos) {
         return FixPosition(store, pos < 4500 ? pick(pos + 4500) : pos - 4500 + pick(9000));
@@ -981,16 +981,16 @@ void TestMemo::pageKeysDeepInLongLine()
     MemoEditor* editor = EditorOf(form->Memo1);
     editor->SetSelection(40000, 40000);
     const int height = editor->viewport()->height();
-    std::vector<std::size_t> tops{editor->FirstRowShown()};
+    std::vector<std::size_t> tops{FirstRowShown(*editor)};
     for (int page = 0; page < 3; ++page) {
         const std::size_t cut = editor->RowAround(editor->PositionAt(QPoint(5, height - 1))).first;
         QTest::keyClick(editor, Qt::Key_PageDown);
-        QCOMPARE(editor->FirstRowShown(), cut);
+        QCOMPARE(FirstRowShown(*editor), cut);
         tops.push_back(cut);
     }
     for (int page = 2; page >= 0; --page) {
         QTest::keyClick(editor, Qt::Key_PageUp);
-        QCOMPARE(editor->FirstRowShown(), tops[std::size_t(page)]);
+        QCOMPARE(FirstRowShown(*editor), tops[std::size_t(page)]);
     }
 }
 

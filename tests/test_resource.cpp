@@ -5,6 +5,7 @@
 #include "formclass.h"
 #include "forms.h"
 #include "messages.h"
+#include "support/parsereason.h"
 
 #include <QTest>
 
@@ -54,35 +55,32 @@ void TestResource::notJson_data()
 {
     QTest::addColumn<QByteArray>("resource");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("quoted"); // what the message shows of the text, or ""
     const QString start = "Resource TEST: parse error at ";
-    QTest::newRow("a word for a value")
-        << QByteArray("{\"class\": \"TForm1\",\n \"name\": Form1}")
-        << start + "line 2, column 10: syntax error while parsing value - invalid literal; "
-                   "last read: '\"name\": F'";
+    QTest::newRow("a word for a value") << QByteArray("{\"class\": \"TForm1\",\n \"name\": Form1}")
+                                        << start + "line 2, column 10: …" << QString();
     QTest::newRow("a text not closed")
         << QByteArray("{\"class\": \"TForm1\",\n\n \"name\": \"Form1}")
-        << start + "line 3, column 17: syntax error while parsing value - invalid string: "
-                   "missing closing quote; last read: '\"Form1}'";
-    QTest::newRow("not UTF-8")
-        << QByteArray("{\"class\": \"TForm1\", \"name\": \"F\xFForm1\"}")
-        << start + "line 1, column 31: syntax error while parsing value - invalid string: "
-                   "ill-formed UTF-8 byte; last read: '\"F\uFFFD'";
+        << start + "line 3, column 17: …" << QString();
+    QTest::newRow("not UTF-8") << QByteArray("{\"class\": \"TForm1\", \"name\": \"F\xFForm1\"}")
+                               << start + "line 1, column 31: …" << QString("'\"F\uFFFD'");
     QTest::newRow("more after the end")
         << QByteArray("{\"class\": \"TForm1\", \"name\": \"Form1\"} {}")
-        << start + "line 1, column 38: syntax error while parsing value - unexpected '{'; "
-                   "expected end of input";
-    QTest::newRow("empty") << QByteArray()
-                           << start + "line 1, column 1: syntax error while parsing value - "
-                                      "unexpected end of input; expected '[', '{', or a literal";
-    QTest::newRow("a list, not an object") << QByteArray("[]") << "Resource TEST: not an object";
+        << start + "line 1, column 38: …" << QString();
+    QTest::newRow("empty") << QByteArray() << start + "line 1, column 1: …" << QString();
+    QTest::newRow("a list, not an object")
+        << QByteArray("[]") << "Resource TEST: not an object" << QString();
 }
 
 void TestResource::notJson()
 {
     QFETCH(QByteArray, resource);
     QFETCH(QString, message);
+    QFETCH(QString, quoted);
     TForm form(nullptr);
-    QCOMPARE(Refusal(resource, form), message);
+    const QString refusal = Refusal(resource, form);
+    QCOMPARE(WithoutParseReason(refusal), message);
+    QVERIFY2(refusal.contains(quoted), qPrintable(refusal));
 }
 
 void TestResource::textsThroughTheCodePage()

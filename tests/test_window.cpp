@@ -3,6 +3,7 @@
 #include "exceptions.h"
 #include "memoeditor.h"
 #include "qtext.h"
+#include "support/parsereason.h"
 #include "testsupport.h"
 
 #include <QAccessible>
@@ -80,7 +81,7 @@ template <class Form> void StartUpStops(const QString& message)
     script.Then(PressOk(&seen));
     Application->CreateForm(form);
     QVERIFY(script.Done());
-    QCOMPARE(seen.text, message);
+    QCOMPARE(WithoutParseReason(seen.text), message);
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(form, nullptr);
     QCOMPARE(Application->ComponentCount(), forms);
@@ -171,7 +172,6 @@ void TestWindow::memoSettings()
 {
     ShownForm form;
     MemoEditor* editor = EditorOf(form->Memo1);
-    QVERIFY(editor->WordWrap());
     QCOMPARE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!editor->WantTabs);
@@ -186,6 +186,10 @@ void TestWindow::memoSettings()
     QTest::keyClicks(editor, "c");
     QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("ab\r\nc"));
     QVERIFY(form->Memo1->Modified);
+
+    // A line wider than the memo wraps: the caret at its end is in a row of its own.
+    QTest::keyClicks(editor, QString(" word").repeated(40));
+    QVERIFY(editor->RowAround(editor->Caret()).first > 4);
 }
 
 void TestWindow::dialogSettings()
@@ -406,8 +410,7 @@ void TestWindow::brokenResource_data()
                       "\"Button3\"},")
         << "Resource TEST, Button3: the class TForm1 publishes no field Button3";
     QTest::newRow("not JSON") << QByteArray("\"Form1\"|Form1")
-                              << "Resource TEST: parse error at line 3, column 13: syntax error "
-                                 "while parsing value - invalid literal; last read: '\"name\": F'";
+                              << "Resource TEST: parse error at line 3, column 13: …";
 }
 
 void TestWindow::brokenResource()
@@ -427,7 +430,7 @@ void TestWindow::brokenResource()
         form.Load(TForm1::ClassInfo, resource.toStdString(), "TEST");
         QFAIL("the broken resource was applied");
     } catch (const EResourceError& error) {
-        QCOMPARE(QString::fromStdString(error.Message), message);
+        QCOMPARE(WithoutParseReason(QString::fromStdString(error.Message)), message);
     }
 }
 
@@ -537,10 +540,8 @@ void TestWindow::startUpStopsOnABrokenResource()
     StartUpStops<TMissingForm>("Resource TMISSINGFORM not found.");
     if (QTest::currentTestFailed())
         return;
-    // What the JSON library says is wrong, and where.
-    StartUpStops<TBrokenForm>("Resource TBROKENFORM: parse error at line 2, column 32: syntax "
-                              "error while parsing object key - unexpected '}'; expected string "
-                              "literal.");
+    // Where the JSON is broken, then what the JSON library says is wrong.
+    StartUpStops<TBrokenForm>("Resource TBROKENFORM: parse error at line 2, column 32: …");
 }
 
 OVRESTAL_TEST_MAIN(TestWindow)

@@ -7,74 +7,70 @@
 namespace {
 
 // What a command does, one row each.
-enum class Kind
+enum class Effect
 {
-    None, // no command
-    Move, // moves the caret (and selects with Shift)
-    Keep, // neither moves the caret nor changes the text
-    Edit  // changes the text: refused when it is read-only
+    None,       // no command
+    MovesCaret, // and selects with Shift
+    KeepsText,  // neither moves the caret nor changes the text
+    ChangesText // refused when it is read-only
 };
 
 struct CommandRow
 {
     Command command;
-    Kind kind;
+    Effect effect;
     bool winsOverShortcuts; // the key is the editor's, though the window has it as a shortcut
 };
 
 constexpr CommandRow Commands[] = {
-    {Command::None, Kind::None, false},
-    {Command::Right, Kind::Move, false},
-    {Command::Left, Kind::Move, false},
-    {Command::WordRight, Kind::Move, false},
-    {Command::WordLeft, Kind::Move, false},
-    {Command::Down, Kind::Move, false},
-    {Command::Up, Kind::Move, false},
-    {Command::PageDown, Kind::Move, false},
-    {Command::PageUp, Kind::Move, false},
-    {Command::RowStart, Kind::Move, false},
-    {Command::RowEnd, Kind::Move, false},
-    {Command::LineStart, Kind::Move, false},
-    {Command::LineEnd, Kind::Move, false},
-    {Command::TextStart, Kind::Move, false},
-    {Command::TextEnd, Kind::Move, false},
-    {Command::Copy, Kind::Keep, true},
-    {Command::SelectAll, Kind::Keep, true},
-    {Command::Undo, Kind::Edit, true},
-    {Command::Redo, Kind::Edit, true},
-    {Command::Cut, Kind::Edit, true},
-    {Command::Paste, Kind::Edit, true},
-    {Command::Delete, Kind::Edit, true},
-    {Command::Backspace, Kind::Edit, true},
-    {Command::DeleteWordRight, Kind::Edit, true},
-    {Command::DeleteWordLeft, Kind::Edit, true},
+    {Command::None, Effect::None, false},
+    {Command::Right, Effect::MovesCaret, false},
+    {Command::Left, Effect::MovesCaret, false},
+    {Command::WordRight, Effect::MovesCaret, false},
+    {Command::WordLeft, Effect::MovesCaret, false},
+    {Command::Down, Effect::MovesCaret, false},
+    {Command::Up, Effect::MovesCaret, false},
+    {Command::PageDown, Effect::MovesCaret, false},
+    {Command::PageUp, Effect::MovesCaret, false},
+    {Command::RowStart, Effect::MovesCaret, false},
+    {Command::RowEnd, Effect::MovesCaret, false},
+    {Command::LineStart, Effect::MovesCaret, false},
+    {Command::LineEnd, Effect::MovesCaret, false},
+    {Command::TextStart, Effect::MovesCaret, false},
+    {Command::TextEnd, Effect::MovesCaret, false},
+    {Command::Copy, Effect::KeepsText, true},
+    {Command::SelectAll, Effect::KeepsText, true},
+    {Command::Undo, Effect::ChangesText, true},
+    {Command::Redo, Effect::ChangesText, true},
+    {Command::Cut, Effect::ChangesText, true},
+    {Command::Paste, Effect::ChangesText, true},
+    {Command::Delete, Effect::ChangesText, true},
+    {Command::Backspace, Effect::ChangesText, true},
+    {Command::DeleteWordRight, Effect::ChangesText, true},
+    {Command::DeleteWordLeft, Effect::ChangesText, true},
     // Return and Tab are the window's when it has them (a default button, the focus).
-    {Command::Return, Kind::Edit, false},
-    {Command::Tab, Kind::Edit, false},
-    {Command::Type, Kind::Edit, true},
+    {Command::Return, Effect::ChangesText, false},
+    {Command::Tab, Effect::ChangesText, false},
+    {Command::Type, Effect::ChangesText, true},
 };
 
-constexpr const CommandRow* RowOf(Command command)
+// Every command has its row, in the order of the enum, so that a command is its row's
+// index.
+constexpr bool EachCommandInOrder()
 {
-    for (const CommandRow& row : Commands)
-        if (row.command == command)
-            return &row;
-    return nullptr;
-}
-
-// Every command has its row, once.
-constexpr bool EachCommandOnce()
-{
-    for (int i = 0; i <= static_cast<int>(Command::Type); ++i) {
-        int rows = 0;
-        for (const CommandRow& row : Commands)
-            rows += row.command == static_cast<Command>(i) ? 1 : 0;
-        if (rows != 1)
+    if (std::size(Commands) != static_cast<std::size_t>(Command::Count))
+        return false;
+    for (std::size_t i = 0; i < std::size(Commands); ++i)
+        if (Commands[i].command != static_cast<Command>(i))
             return false;
-    }
-    return std::size(Commands) == static_cast<std::size_t>(Command::Type) + 1;
+    return true;
 }
-static_assert(EachCommandOnce(), "every command needs its row in Commands");
+static_assert(EachCommandInOrder(), "every command needs its row in Commands, in order");
+
+constexpr const CommandRow& RowOf(Command command)
+{
+    return Commands[static_cast<std::size_t>(command)];
+}
 
 struct Binding
 {
@@ -162,15 +158,15 @@ KeyCommand CommandOf(const QKeyEvent* event, bool wantTabs)
 
 bool IsMove(Command command)
 {
-    return RowOf(command)->kind == Kind::Move;
+    return RowOf(command).effect == Effect::MovesCaret;
 }
 
 bool ChangesText(Command command)
 {
-    return RowOf(command)->kind == Kind::Edit;
+    return RowOf(command).effect == Effect::ChangesText;
 }
 
 bool WinsOverShortcuts(Command command)
 {
-    return RowOf(command)->winsOverShortcuts;
+    return RowOf(command).winsOverShortcuts;
 }

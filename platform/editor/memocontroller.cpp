@@ -72,7 +72,7 @@ void MemoController::Move(Command move, bool select)
 
 // --- editing -----------------------------------------------------------------------
 
-bool MemoController::Edit(Command command, const QString& text)
+bool MemoController::EditByKey(Command command, const QString& text)
 {
     const auto [from, to] = SelectionRange();
     switch (command) {
@@ -92,26 +92,50 @@ bool MemoController::Edit(Command command, const QString& text)
         return true;
     // Qt's editors select the word and delete the selection.
     case Command::DeleteWordRight:
-        Change(from, HasSelection() ? to : NextWord(store_, caret_), {}, UndoHistory::Kind::Other);
+        Change(from, HasSelection() ? to : NextWord(store_, caret_), {},
+               UndoHistory::Origin::Other);
         wantedX_ = -1;
         return true;
     case Command::DeleteWordLeft:
         Change(HasSelection() ? from : PreviousWord(store_, caret_), to, {},
-               UndoHistory::Kind::Other);
+               UndoHistory::Origin::Other);
         wantedX_ = -1;
         return true;
     case Command::Return:
-        Change(from, to, "\r\n", UndoHistory::Kind::Other);
+        Change(from, to, "\r\n", UndoHistory::Origin::Other);
         return true;
     case Command::Tab:
-        Change(from, to, "\t", UndoHistory::Kind::Typing);
+        Change(from, to, "\t", UndoHistory::Origin::Typing);
         return true;
     case Command::Type:
-        Change(from, to, ToAnsi(KeepToCodePage(text)), UndoHistory::Kind::Typing);
+        Change(from, to, ToAnsi(KeepToCodePage(text)), UndoHistory::Origin::Typing);
         return true;
-    default:
-        return false;
+    // The moves, the view's commands (the clipboard, undo) and none.
+    case Command::None:
+    case Command::Right:
+    case Command::Left:
+    case Command::WordRight:
+    case Command::WordLeft:
+    case Command::Down:
+    case Command::Up:
+    case Command::PageDown:
+    case Command::PageUp:
+    case Command::RowStart:
+    case Command::RowEnd:
+    case Command::LineStart:
+    case Command::LineEnd:
+    case Command::TextStart:
+    case Command::TextEnd:
+    case Command::Copy:
+    case Command::SelectAll:
+    case Command::Undo:
+    case Command::Redo:
+    case Command::Cut:
+    case Command::Paste:
+    case Command::Count:
+        break;
     }
+    return false;
 }
 
 void MemoController::Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces,
@@ -130,7 +154,7 @@ void MemoController::Apply(std::size_t pos, std::size_t removed, const TextStore
 }
 
 void MemoController::Change(std::size_t from, std::size_t to, std::string_view bytes,
-                            UndoHistory::Kind kind)
+                            UndoHistory::Origin origin)
 {
     if (from == to && bytes.empty())
         return;
@@ -138,7 +162,7 @@ void MemoController::Change(std::size_t from, std::size_t to, std::string_view b
     history_.Record({.pos = from,
                      .removed = store_.Slice(from, to - from),
                      .inserted = inserted,
-                     .kind = kind,
+                     .origin = origin,
                      .removedBackward = from != to && caret_ < anchor_},
                     store_);
     Apply(from, to - from, inserted);
@@ -148,11 +172,11 @@ void MemoController::Change(std::size_t from, std::size_t to, std::string_view b
 void MemoController::DeleteChar(std::size_t from, std::size_t to)
 {
     // A line break deleted is a step of its own.
-    Change(from, to, {}, to - from == 1 ? UndoHistory::Kind::Delete : UndoHistory::Kind::Other);
+    Change(from, to, {}, to - from == 1 ? UndoHistory::Origin::Delete : UndoHistory::Origin::Other);
 }
 
 void MemoController::ReplaceText(std::size_t from, std::size_t to, const QString& text,
-                                 UndoHistory::Kind kind)
+                                 UndoHistory::Origin origin)
 {
     AnsiString bytes =
         ToAnsi(KeepToCodePage(QString(text).replace(QChar::ParagraphSeparator, u'\n')));
@@ -160,13 +184,13 @@ void MemoController::ReplaceText(std::size_t from, std::size_t to, const QString
         bytes = ApplyReadingRules(bytes);
     from = FixPosition(store_, from);
     to = FixPosition(store_, to);
-    Change(std::min(from, to), std::max(from, to), bytes, kind);
+    Change(std::min(from, to), std::max(from, to), bytes, origin);
 }
 
 void MemoController::DeleteSelection()
 {
     const auto [from, to] = SelectionRange();
-    Change(from, to, {}, UndoHistory::Kind::Other);
+    Change(from, to, {}, UndoHistory::Origin::Other);
 }
 
 void MemoController::MoveSelection(std::size_t pos)
@@ -187,7 +211,7 @@ void MemoController::MoveSelection(std::size_t pos)
     history_.Record({.pos = start,
                      .removed = store_.Slice(start, end - start),
                      .inserted = inserted,
-                     .kind = UndoHistory::Kind::Move,
+                     .origin = UndoHistory::Origin::Drag,
                      .passed = TextStore::SizeOf(between),
                      .movedBack = pos < from},
                     store_);
@@ -199,16 +223,16 @@ void MemoController::Undo()
 {
     if (!CanUndo())
         return;
-    const UndoHistory::Edit& edit = history_.Undo();
+    const UndoHistory::Step& edit = history_.Undo();
     const std::size_t size = TextStore::SizeOf(edit.inserted);
     // Qt's editors put the caret after what comes back; but a paste, nothing replaced, at
     // the very start of the text takes it to the start of the line after the first (the
     // end of a text of one line).
     const bool firstLine =
-        edit.kind == UndoHistory::Kind::Paste && edit.pos == 0 && edit.removed.empty();
+        edit.origin == UndoHistory::Origin::Paste && edit.pos == 0 && edit.removed.empty();
     Apply(edit.pos, size, edit.removed, edit.removedBackward);
     std::size_t caret = edit.pos + TextStore::SizeOf(edit.removed);
-    if (edit.kind == UndoHistory::Kind::Move && edit.movedBack)
+    if (edit.origin == UndoHistory::Origin::Drag && edit.movedBack)
         caret = edit.pos; // where it was dropped, as in Qt's editors
     if (firstLine) {
         const std::size_t lf = store_.Find(0, '\n');
@@ -221,7 +245,7 @@ void MemoController::Redo()
 {
     if (!CanRedo())
         return;
-    const UndoHistory::Edit& edit = history_.Redo();
+    const UndoHistory::Step& edit = history_.Redo();
     Apply(edit.pos, TextStore::SizeOf(edit.removed), edit.inserted);
     // After what was typed or dropped.
     MoveCaret(edit.pos + TextStore::SizeOf(edit.inserted) - (edit.movedBack ? edit.passed : 0),

@@ -76,13 +76,14 @@ public:
 
     // A key's edit (Delete, Backspace, the word deletes, Return, Tab, typing `text`);
     // false for a command that is not one.
-    bool Edit(Command command, const QString& text);
+    bool EditByKey(Command command, const QString& text);
     // [from, to) becomes the bytes, as one undoable step; the caret after them.
-    void Change(std::size_t from, std::size_t to, std::string_view bytes, UndoHistory::Kind kind);
+    void Change(std::size_t from, std::size_t to, std::string_view bytes,
+                UndoHistory::Origin origin);
     // Text as typed or pasted: characters the code page lacks become "?", every kind of
     // line break CR LF; [from, to) in either order, off the middle of a CR LF.
     void ReplaceText(std::size_t from, std::size_t to, const QString& text,
-                     UndoHistory::Kind kind = UndoHistory::Kind::Other);
+                     UndoHistory::Origin origin = UndoHistory::Origin::Other);
     void DeleteSelection();
     // The selection dragged to `pos` and dropped there.
     void MoveSelection(std::size_t pos);

@@ -64,7 +64,6 @@ void MemoEditor::TextReplaced()
 
 void MemoEditor::SetWordWrap(bool wrap)
 {
-    wordWrap_ = wrap;
     Layout().SetWrap(wrap);
     Relayout();
 }
@@ -90,7 +89,7 @@ void MemoEditor::CaretSet(bool moved, bool show)
 
 void MemoEditor::ShowCaret()
 {
-    if (!holdView_)
+    if (!compoundChange_)
         ShowPosition(Caret());
     RestartBlink();
 }
@@ -128,25 +127,38 @@ void MemoEditor::keyPressEvent(QKeyEvent* event)
 bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
 {
     const Command command = key.command;
-    if (command == Command::None || (ReadOnly && ChangesText(command)))
+    if (ReadOnly && ChangesText(command))
         return false;
-    if (command == Command::PageDown || command == Command::PageUp) {
-        MovePage(command == Command::PageDown, key.select);
-        return true;
-    }
-    if (IsMove(command)) {
-        controller_.Move(command, key.select);
-        return true;
-    }
     const bool selected = HasSelection();
     const std::optional<int> pageY = pageY_;
     switch (command) {
+    case Command::None:
+    case Command::Count:
+        return false;
+    case Command::PageDown:
+    case Command::PageUp:
+        MovePage(command == Command::PageDown, key.select);
+        return true;
+    case Command::Right:
+    case Command::Left:
+    case Command::WordRight:
+    case Command::WordLeft:
+    case Command::Down:
+    case Command::Up:
+    case Command::RowStart:
+    case Command::RowEnd:
+    case Command::LineStart:
+    case Command::LineEnd:
+    case Command::TextStart:
+    case Command::TextEnd:
+        controller_.Move(command, key.select);
+        return true;
     case Command::Copy:
         Copy();
-        break;
+        return true; // the view stays, as in Qt's own editors
     case Command::SelectAll:
         SelectAll();
-        break;
+        return true;
     case Command::Undo:
         Undo();
         break;
@@ -162,11 +174,15 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     case Command::Return:
         if (!WantReturns)
             return false;
-        controller_.Edit(command, text);
+        controller_.EditByKey(command, text);
         break;
-    default:
-        if (!controller_.Edit(command, text))
-            return false;
+    case Command::Delete:
+    case Command::Backspace:
+    case Command::DeleteWordRight:
+    case Command::DeleteWordLeft:
+    case Command::Tab:
+    case Command::Type:
+        controller_.EditByKey(command, text);
         // Qt's editors delete a word by selecting it: where the page keys keep the caret
         // is forgotten as the caret comes back from the word's end, but not when the word
         // is before it.
@@ -177,9 +193,8 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
         break;
     }
     // An editing key brings the caret into view, whether or not it changed anything,
-    // as in Qt's own editors (Copy and Select All leave the view).
-    if (command != Command::Copy && command != Command::SelectAll)
-        ShowCaret();
+    // as in Qt's own editors.
+    ShowCaret();
     return true;
 }
 
@@ -189,7 +204,7 @@ void MemoEditor::TextChanging(std::size_t pos, std::size_t removed)
 {
     changeNote_ = NoteTextChange(*this, pos, removed);
     // (A change of several steps keeps the number from before its first.)
-    changeTop_ = holdView_ ? std::nullopt : NumberTop(pos);
+    changeTop_ = compoundChange_ ? std::nullopt : CountTopRows(pos);
 }
 
 void MemoEditor::TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted,
@@ -208,14 +223,14 @@ void MemoEditor::TextChanged(std::size_t pos, std::size_t removed, std::size_t i
     selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
     selectingLines_ = selectingLines_ && linesFrom_.first != linesFrom_.second;
     if (changeTop_)
-        RenumberTop(*changeTop_);
+        RestoreTop(*changeTop_);
     AlignTop();
     TellTextChanged(this, changeNote_, pos, inserted);
 }
 
 void MemoEditor::InsertText(const QString& text)
 {
-    ReplaceText(Anchor(), Caret(), text, UndoHistory::Kind::Paste);
+    ReplaceText(Anchor(), Caret(), text, UndoHistory::Origin::Paste);
 }
 
 void MemoEditor::DeleteSelection()

@@ -37,7 +37,6 @@ public:
     bool IsModified() const { return controller_.IsModified(); }
     void SetModified(bool modified) { controller_.SetModified(modified); }
 
-    bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wrap);
     bool WantReturns = true;
     bool WantTabs = false;
@@ -63,9 +62,9 @@ public:
     void InsertText(const QString& text);
     // Replaces [from, to) with the text, as one undoable step.
     void ReplaceText(std::size_t from, std::size_t to, const QString& text,
-                     UndoHistory::Kind kind = UndoHistory::Kind::Other)
+                     UndoHistory::Origin origin = UndoHistory::Origin::Other)
     {
-        controller_.ReplaceText(from, to, text, kind);
+        controller_.ReplaceText(from, to, text, origin);
     }
 
     bool CanUndo() const { return controller_.CanUndo(); }
@@ -86,8 +85,6 @@ public:
     std::size_t PositionAt(QPoint point) const;
     // Scrolls the least that shows the row holding `pos`.
     void ShowPosition(std::size_t pos);
-    // The start of the row at the top of the screen.
-    std::size_t FirstRowShown() const { return top_; }
     // What an input method composes at the caret, shown but not yet text.
     const QString& Preedit() const { return Layout().Preedit(); }
     // The word (or run of marks) a double-click at `pos` takes; empty on spaces with
@@ -159,17 +156,17 @@ private:
     std::size_t ClampTop(std::size_t rowStart) const;
     void SetTop(std::size_t rowStart);
     // Qt's editor keeps the row at the top by its number through a change. The rows
-    // before the line the change begins in stay, so the number is kept as the rows from
+    // before the line the change begins in stay, so the top is counted in rows from
     // there (or from the top's own line, when that comes first): so many rows on, through
     // so many line starts, to a row so far into its line. None when it is too far.
-    struct TopNumber
+    struct TopRows
     {
         std::size_t from = 0;
         int rows = 0;
     };
-    std::optional<TopNumber> NumberTop(std::size_t pos) const;
-    // The top at that number again, after the change.
-    void RenumberTop(const TopNumber& number);
+    std::optional<TopRows> CountTopRows(std::size_t pos) const;
+    // The top at that count again, after the change.
+    void RestoreTop(const TopRows& count);
     // The row's top in viewport coordinates, above the screen too. Rows are walked no
     // further than `below` past the top: a row further down is told as there.
     int ScreenTop(const Row& row, int below = std::numeric_limits<int>::max()) const;
@@ -200,11 +197,10 @@ private:
     MemoController controller_{*this};
     // Of the change under way: what a screen reader is told of it, the top's number.
     TextChangeNote changeNote_;
-    std::optional<TopNumber> changeTop_;
-    std::size_t top_ = 0;      // the start of the row at the top of the screen
-    bool holdView_ = false;    // the caret is shown once, after a change of several steps
-    std::optional<int> pageY_; // where on screen page keys keep the caret, once set
-    bool wordWrap_ = true;
+    std::optional<TopRows> changeTop_;
+    std::size_t top_ = 0;         // the start of the row at the top of the screen
+    bool compoundChange_ = false; // a change of several steps: the caret is shown once, after it
+    std::optional<int> pageY_;    // where on screen page keys keep the caret, once set
 
     QBasicTimer blink_;
     bool caretShown_ = true;

@@ -53,8 +53,8 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
             changeFrom, FixPosition(Store(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(
                                                  0, static_cast<std::ptrdiff_t>(Caret()) +
                                                         event->replacementStart()))));
-    const std::optional<TopNumber> topNumber = NumberTop(changeFrom);
-    const QScopedValueRollback holdView(holdView_, true);
+    const std::optional<TopRows> topRows = CountTopRows(changeFrom);
+    const QScopedValueRollback compoundChange(compoundChange_, true);
     // Input, committed or composed, takes the place of the selection.
     const bool input = !event->commitString().isEmpty() || event->replacementLength() != 0 ||
                        event->preeditString() != Layout().Preedit();
@@ -98,9 +98,9 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
         formats.append(range);
     }
     Layout().SetPreedit(Caret(), preedit, cursor, formats);
-    holdView_ = false;
-    if (topNumber)
-        RenumberTop(*topNumber);
+    compoundChange_ = false;
+    if (topRows)
+        RestoreTop(*topRows);
     AlignTop();
     ShowCaret();
     event->accept();

@@ -200,7 +200,7 @@ void MemoEditor::DragSelection()
     QObject* target = drag->target();
     const bool here = target == this || target == viewport();
     if (done == Qt::MoveAction && !here)
-        controller_.Change(from, to, {}, UndoHistory::Kind::Other);
+        controller_.Change(from, to, {}, UndoHistory::Origin::Other);
 }
 
 void MemoEditor::wheelEvent(QWheelEvent* event)

@@ -151,31 +151,31 @@ constexpr std::size_t CountedBytes = 2 * 1024;
 
 } // namespace
 
-std::optional<MemoEditor::TopNumber> MemoEditor::NumberTop(std::size_t pos) const
+std::optional<MemoEditor::TopRows> MemoEditor::CountTopRows(std::size_t pos) const
 {
-    TopNumber number;
+    TopRows count;
     const Row top = Layout().RowAt(top_);
     // Deep in a long line, or far below the change, the top keeps its place in the
     // text: the rows are not counted, as that would lay out lines not shown.
     if (top.chunk != Layout().LineSpan(top.chunk).first ||
         (pos < top_ && top_ - pos > CountedBytes))
         return std::nullopt;
-    number.from = Layout().LineSpan(std::min(pos, top_)).first;
+    count.from = Layout().LineSpan(std::min(pos, top_)).first;
     // Back from the top, over rows shown or near them, to the first row of that line.
-    for (Row row = top; !(row.chunk == number.from && row.line == 0); ++number.rows) {
+    for (Row row = top; !(row.chunk == count.from && row.line == 0); ++count.rows) {
         const bool first = row.line == 0;
-        if (number.rows == CountedRows || !Layout().PreviousRow(row))
+        if (count.rows == CountedRows || !Layout().PreviousRow(row))
             return std::nullopt;
         if (first && row.chunk != Layout().LineSpan(row.chunk).first)
             return std::nullopt; // (the last piece of a long line)
     }
-    return number;
+    return count;
 }
 
-void MemoEditor::RenumberTop(const TopNumber& number)
+void MemoEditor::RestoreTop(const TopRows& count)
 {
-    Row row = Layout().RowAt(number.from);
-    for (int rows = 0; rows < number.rows && Layout().NextRow(row); ++rows) {
+    Row row = Layout().RowAt(count.from);
+    for (int rows = 0; rows < count.rows && Layout().NextRow(row); ++rows) {
     }
     top_ = Layout().RowStart(row);
 }
@@ -357,7 +357,7 @@ void MemoEditor::AlignTop()
 {
     top_ = std::min(top_, Store().Size());
     top_ = Layout().RowStart(Layout().RowAt(FixPosition(Store(), top_)));
-    if (!holdView_) // (the scroll range as it is once the whole change is done)
+    if (!compoundChange_) // (the scroll range as it is once the whole change is done)
         top_ = ClampTop(top_);
     viewport()->update();
 }
@@ -382,7 +382,7 @@ void MemoEditor::paintEvent(QPaintEvent*)
     qreal y = TopMargin() - Layout().RowY(row);
     while (y < clip.height()) {
         const TextLayout::Chunk chunk = Layout().ChunkAt(row.chunk);
-        const TextLayout::LaidPtr laid = Layout().Layout(chunk);
+        const TextLayout::ChunkLayoutPtr laid = Layout().Layout(chunk);
         const QPointF origin(Margin, y);
         QList<QTextLayout::FormatRange> selections;
         if (selFrom < chunk.end && selTo > chunk.start) {

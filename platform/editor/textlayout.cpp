@@ -168,7 +168,7 @@ TextLayout::Chunk TextLayout::ChunkAt(std::size_t pos) const
     return {Boundary(start, end, k), next};
 }
 
-TextLayout::LaidPtr TextLayout::Layout(const Chunk& chunk) const
+TextLayout::ChunkLayoutPtr TextLayout::Layout(const Chunk& chunk) const
 {
     auto found = cache_.find(chunk.start);
     if (found != cache_.end())
@@ -180,7 +180,7 @@ TextLayout::LaidPtr TextLayout::Layout(const Chunk& chunk) const
     }
     const auto line = LineSpan(chunk.start);
 
-    auto laid = std::make_shared<Laid>();
+    auto laid = std::make_shared<ChunkLayout>();
     QTextLayout& layout = laid->layout;
     layout.setText(FromStore(store_, chunk.start, bytes));
     layout.setFont(font_);
@@ -233,7 +233,7 @@ std::size_t TextLayout::FromLayout(const Chunk& chunk, int index) const
 TextLayout::Row TextLayout::RowAt(std::size_t pos) const
 {
     const Chunk chunk = ChunkAt(pos);
-    const LaidPtr laid = Layout(chunk);
+    const ChunkLayoutPtr laid = Layout(chunk);
     const QTextLayout& layout = laid->layout;
     QTextLine line = layout.lineForTextPosition(ToLayout(chunk, pos));
     if (!line.isValid())
@@ -241,9 +241,9 @@ TextLayout::Row TextLayout::RowAt(std::size_t pos) const
     return {chunk.start, line.lineNumber()};
 }
 
-std::pair<TextLayout::LaidPtr, QTextLine> TextLayout::LineOf(const Row& row) const
+std::pair<TextLayout::ChunkLayoutPtr, QTextLine> TextLayout::LineOf(const Row& row) const
 {
-    LaidPtr laid = Layout(ChunkAt(row.chunk));
+    ChunkLayoutPtr laid = Layout(ChunkAt(row.chunk));
     const QTextLine line = laid->layout.lineAt(row.line);
     return {std::move(laid), line};
 }
@@ -323,7 +323,7 @@ std::size_t TextLayout::PositionInRow(const Row& row, qreal x) const
 qreal TextLayout::XOf(std::size_t pos) const
 {
     const Chunk chunk = ChunkAt(pos);
-    const LaidPtr laid = Layout(chunk);
+    const ChunkLayoutPtr laid = Layout(chunk);
     const QTextLayout& layout = laid->layout;
     int index = ToLayout(chunk, pos);
     if (laid->preedit && pos == preeditAt_)

@@ -29,12 +29,12 @@ public:
         int line = 0;
         bool operator==(const Row&) const = default;
     };
-    struct Laid
+    struct ChunkLayout
     {
         QTextLayout layout;
         bool preedit = false; // holds the preedit text
     };
-    using LaidPtr = std::shared_ptr<const Laid>;
+    using ChunkLayoutPtr = std::shared_ptr<const ChunkLayout>;
 
     explicit TextLayout(const TextStore& store) : store_(store) {}
 
@@ -47,7 +47,6 @@ public:
     void SetPreedit(std::size_t at, const QString& text, int cursor,
                     const QList<QTextLayout::FormatRange>& formats);
     const QString& Preedit() const { return preedit_; }
-    std::size_t PreeditAt() const { return preeditAt_; }
     int PreeditCursor() const { return preeditCursor_; }
     // The whole text is new.
     void Reset();
@@ -58,7 +57,7 @@ public:
     // The line around `pos`: its start and the position of its CR (or the text's end).
     std::pair<std::size_t, std::size_t> LineSpan(std::size_t pos) const;
     Chunk ChunkAt(std::size_t pos) const;
-    LaidPtr Layout(const Chunk& chunk) const;
+    ChunkLayoutPtr Layout(const Chunk& chunk) const;
     // Between positions in the text and in a chunk's layout (which holds the preedit).
     int ToLayout(const Chunk& chunk, std::size_t pos) const;
     std::size_t FromLayout(const Chunk& chunk, int index) const;
@@ -83,11 +82,11 @@ private:
     {
         Chunk chunk;
         std::pair<std::size_t, std::size_t> line; // the chunk's line, as LineSpan
-        LaidPtr laid;
+        ChunkLayoutPtr laid;
     };
     std::pair<std::size_t, std::size_t> ScanLine(std::size_t pos) const;
     std::size_t Boundary(std::size_t lineStart, std::size_t lineEnd, std::size_t k) const;
-    std::pair<LaidPtr, QTextLine> LineOf(const Row& row) const;
+    std::pair<ChunkLayoutPtr, QTextLine> LineOf(const Row& row) const;
 
     const TextStore& store_;
     QFont font_;

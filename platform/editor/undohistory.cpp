@@ -12,10 +12,10 @@ bool Follows(const TextStore::Piece& a, const TextStore::Piece& b)
 
 // Where typed bytes at `pos` join the step: after the inserted piece that ends there, whose
 // bytes they follow, that does not end in a line break; none when they do not join.
-std::optional<std::size_t> TypingJoins(const UndoHistory::Edit& edit, std::size_t pos,
+std::optional<std::size_t> TypingJoins(const UndoHistory::Step& edit, std::size_t pos,
                                        const TextStore::Piece& typed, const TextStore& store)
 {
-    if (edit.kind == UndoHistory::Kind::Delete || pos < edit.pos)
+    if (edit.origin == UndoHistory::Origin::Delete || pos < edit.pos)
         return std::nullopt;
     std::size_t end = edit.pos;
     for (std::size_t i = 0; i < edit.inserted.size(); ++i) {
@@ -41,23 +41,23 @@ void UndoHistory::SetModified(bool modified)
     clean_ = modified ? TextStore::npos : done_;
 }
 
-void UndoHistory::Record(Edit edit, const TextStore& store)
+void UndoHistory::Record(Step edit, const TextStore& store)
 {
     edits_.resize(done_);
     if (clean_ != TextStore::npos && clean_ > done_)
         clean_ = TextStore::npos;
-    Edit* last = done_ != 0 && clean_ != done_ ? &edits_[done_ - 1] : nullptr;
+    Step* last = done_ != 0 && clean_ != done_ ? &edits_[done_ - 1] : nullptr;
     const std::size_t pos = edit.pos;
     const TextStore::Pieces &removed = edit.removed, &inserted = edit.inserted;
-    if (last && edit.kind == Kind::Typing && removed.empty() && !inserted.empty()) {
+    if (last && edit.origin == Origin::Typing && removed.empty() && !inserted.empty()) {
         if (const auto at = TypingJoins(*last, pos, inserted.front(), store)) {
             last->inserted.insert(last->inserted.begin() + static_cast<std::ptrdiff_t>(*at),
                                   inserted.begin(), inserted.end());
             return;
         }
     }
-    if (last && edit.kind == Kind::Delete && last->kind == Kind::Delete && inserted.empty() &&
-        !removed.empty() && !last->removed.empty()) {
+    if (last && edit.origin == Origin::Delete && last->origin == Origin::Delete &&
+        inserted.empty() && !removed.empty() && !last->removed.empty()) {
         if (last->pos == pos && Follows(last->removed.back(), removed.front())) {
             last->removed.insert(last->removed.end(), removed.begin(), removed.end());
             return;
@@ -73,12 +73,12 @@ void UndoHistory::Record(Edit edit, const TextStore& store)
     ++done_;
 }
 
-const UndoHistory::Edit& UndoHistory::Undo()
+const UndoHistory::Step& UndoHistory::Undo()
 {
     return edits_[--done_];
 }
 
-const UndoHistory::Edit& UndoHistory::Redo()
+const UndoHistory::Step& UndoHistory::Redo()
 {
     return edits_[done_++];
 }

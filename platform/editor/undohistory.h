@@ -16,22 +16,22 @@ public:
     // a paste); Backspace and Delete of one character (not a line break), nothing
     // selected, join a step of them next to it. Joined bytes also lie one after another
     // in the store's buffers; a caret move between does not matter.
-    enum class Kind
+    enum class Origin
     {
         Other,  // a step of its own (a selection replaced, a paste, a line break, ...)
         Typing, // one character typed, nothing selected
         Delete, // one character deleted by Backspace or Delete, nothing selected
         Paste,  // text pasted or dropped in: joins as Other, but undone it places the caret
                 // as Qt does
-        Move    // the selection dragged elsewhere in the text: joins as Other; undone, the
+        Drag    // the selection dragged elsewhere in the text: joins as Other; undone, the
                 // caret goes where it was dropped
     };
     // One undoable change: [pos, pos + size of removed) became the inserted pieces.
-    struct Edit
+    struct Step
     {
         std::size_t pos = 0;
         TextStore::Pieces removed, inserted;
-        Kind kind = Kind::Other;
+        Origin origin = Origin::Other;
         // The removed text was selected back from its end: undone, a place at its start
         // stays before it, as Qt's cursors stay; else such a place goes after it.
         bool removedBackward = false;
@@ -47,19 +47,19 @@ public:
     void SetModified(bool modified);
 
     // A change: the steps undone before it are gone, and it joins the last step by the
-    // rules of its kind while the text counts as modified; else it is a step of its own.
+    // rules of its origin while the text counts as modified; else it is a step of its own.
     // Typing joins at any of the step's inserted pieces it goes on from (a moved text is
     // not the last of them when it moved back).
-    void Record(Edit edit, const TextStore& store);
+    void Record(Step edit, const TextStore& store);
 
     bool CanUndo() const { return done_ != 0; }
     bool CanRedo() const { return done_ < edits_.size(); }
     // The step to take back (to do again); the caller applies it to the store.
-    const Edit& Undo();
-    const Edit& Redo();
+    const Step& Undo();
+    const Step& Redo();
 
 private:
-    std::vector<Edit> edits_;
+    std::vector<Step> edits_;
     std::size_t done_ = 0;  // edits applied; the rest are for redo
     std::size_t clean_ = 0; // done_ when last unmodified, npos when never again
 };

@@ -66,8 +66,8 @@ private:
     }
 
     // The system's side: its toolkit and message loop, defined by each half.
-    struct Peer;
-    std::unique_ptr<Peer> peer_;
+    struct SystemSide;
+    std::unique_ptr<SystemSide> system_;
     SystemString startFile_;
     SystemString title_;
     TForm* mainForm_ = nullptr;

@@ -50,10 +50,9 @@ protected:
     bool Run(Purpose purpose);
 
 private:
-    // What the system's half has of the dialog besides its properties (on Qt: the
-    // one-time work it does ahead).
-    struct Peer;
-    std::unique_ptr<Peer> peer_;
+    // The one-time work the system's dialog does ahead (on Qt; Win32's has none).
+    struct Preloader;
+    std::unique_ptr<Preloader> preloader_;
     friend bool FileDialogPrepared(const TOpenDialog& dialog);
 };
 

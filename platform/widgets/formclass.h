@@ -27,8 +27,12 @@ struct TFormClass
     std::vector<Method> Methods;
 };
 
+// A field of Form that holds a Component (named, as clang-format's releases space a bare
+// pointer to member differently).
+template <class Form, class Component> using FieldOf = Component* Form::*;
+
 template <class Form, class Component>
-TFormClass::Field Published(const char* name, Component* Form::*field)
+TFormClass::Field Published(const char* name, FieldOf<Form, Component> field)
 {
     return {name, [field](TForm& form, TComponent* component) {
                 auto* typed = dynamic_cast<Component*>(component);

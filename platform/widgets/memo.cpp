@@ -8,16 +8,16 @@
 
 void TStrings::SetText(const AnsiString& text)
 {
-    Assign(text);
+    Replace(text);
 }
 
-void TStrings::Assign(AnsiString text)
+void TStrings::Replace(AnsiString text)
 {
     if (!FollowsReadingRules(text))
         text = ApplyReadingRules(text);
     if (text.size() > memo_.Capacity())
         throw EOutOfResources::MemoCapacity();
-    Put(std::move(text));
+    PutInEditor(std::move(text));
 }
 
 void TStrings::TellCut(const SystemString& fileName, const ReadingRulesScan& scan, std::size_t size)

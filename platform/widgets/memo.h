@@ -36,9 +36,9 @@ public:
 
 private:
     // The reading rules applied and the size checked, the text goes to the editor.
-    void Assign(AnsiString text);
+    void Replace(AnsiString text);
     // Each half's: the text into the system's editor, unless it holds that text already.
-    void Put(AnsiString text);
+    void PutInEditor(AnsiString text);
     // Once the text is shown: raises ETextCut when the file's bytes held a zero byte, where
     // the text ended, so that the user knows what of the file the editor lacks.
     static void TellCut(const SystemString& fileName, const ReadingRulesScan& scan,

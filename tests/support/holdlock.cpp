@@ -16,8 +16,7 @@ int main(int argc, char** argv)
     const int fd = ::open(argv[3], exclusive ? O_RDWR : O_RDONLY);
     if (fd < 0)
         return 1;
-    struct flock range
-    {};
+    struct flock range = {};
     range.l_type = exclusive ? F_WRLCK : F_RDLCK;
     range.l_whence = SEEK_SET;
     bool held = false;

@@ -33,8 +33,7 @@ QStringList Listing(const QString& folder)
 
 struct stat Status(const QString& path)
 {
-    struct stat status
-    {};
+    struct stat status = {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         status = {};
     return status;

@@ -216,6 +216,11 @@ QString ShownText()
     return text->text(0, text->characterCount());
 }
 
+std::size_t FirstRowShown(const MemoEditor& editor)
+{
+    return editor.RowAround(editor.PositionAt(QPoint(0, 0))).first;
+}
+
 QString LabelText()
 {
     return qobject_cast<QLabel*>(WidgetOf(Form1->Label1))->text();

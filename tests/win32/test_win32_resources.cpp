@@ -152,7 +152,8 @@ TEST_F(ProgramResources, EveryIconGroupHasAllItsImages)
 }
 
 // The program's icon at each size Explorer and the window ask for, 256 pixels for the large
-// views among them (stored as PNG, as Windows takes an image that large).
+// views among them (stored as PNG, as Windows takes an image that large), the others as
+// 32-bit bitmaps, which every Windows draws.
 TEST_F(ProgramResources, MainIconHasEverySizeUpTo256)
 {
     const std::string group = Resource(module.get(), L"MAINICON", RT_GROUP_ICON);
@@ -167,9 +168,15 @@ TEST_F(ProgramResources, MainIconHasEverySizeUpTo256)
         const int size = entry.width == 0 ? 256 : entry.width; // 0 stands for 256
         EXPECT_EQ(entry.height, entry.width);
         sizes.insert(size);
+        const std::string image = Resource(module.get(), MAKEINTRESOURCEW(entry.id), RT_ICON);
         if (size == 256) {
-            const std::string image = Resource(module.get(), MAKEINTRESOURCEW(entry.id), RT_ICON);
             EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1A\n");
+        } else {
+            BITMAPINFOHEADER bitmap{};
+            ASSERT_GE(image.size(), sizeof bitmap) << size << " pixels";
+            std::memcpy(&bitmap, image.data(), sizeof bitmap);
+            EXPECT_EQ(bitmap.biSize, sizeof bitmap) << size << " pixels";
+            EXPECT_EQ(bitmap.biBitCount, 32) << size << " pixels";
         }
     }
     EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64, 256}));

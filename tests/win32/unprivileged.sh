@@ -9,9 +9,10 @@ run=$1 prefix=$2
 shift 2
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: run as root, whose overriding rights it drops"; exit 77; }
 "$run" "$prefix" cmd.exe /c exit
-work=$(mktemp -d)
+# Beside the prefix, whose system folder the copy hard-links: /tmp may be another file system.
+work=$(mktemp -d "$prefix-copy.XXXXXX")
 cleanup() {
-    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+    "$run" "$work/prefix" wineserver -k 2>/dev/null || true
     chmod -R u+w "$work"
     rm -rf "$work"
 }

@@ -119,8 +119,7 @@ bool SameState(const struct stat& a, const struct stat& b)
 
 bool FileExists(const SystemString& fileName)
 {
-    struct stat status
-    {};
+    struct stat status = {};
     return ::stat(fileName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
@@ -130,8 +129,7 @@ ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit, Readi
     const FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd)
         throw EFOpenError(fileName, errno);
-    struct stat status
-    {};
+    struct stat status = {};
     if (::fstat(fd.Get(), &status) != 0)
         throw EFOpenError(fileName, errno);
     if (S_ISDIR(status.st_mode))

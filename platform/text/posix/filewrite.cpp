@@ -24,8 +24,7 @@ namespace {
 struct OldFile
 {
     FileDescriptor fd; // empty: there is no old file
-    struct stat status
-    {};
+    struct stat status = {};
 };
 
 // The file under the name as the kernel opens it for this user, with its own rules for
@@ -54,8 +53,7 @@ OldFile OpenAndLock(const SystemString& fileName)
     old.fd = FileDescriptor(::open(self.c_str(), Access));
     if (!old.fd && errno == ENOENT) { // no /proc: by name, and only if it is the same file
         old.fd = FileDescriptor(::open(fileName.c_str(), Access));
-        struct stat again
-        {};
+        struct stat again = {};
         if (old.fd && (::fstat(old.fd.Get(), &again) != 0 || again.st_dev != old.status.st_dev ||
                        again.st_ino != old.status.st_ino))
             throw EFCreateError(fileName, EAGAIN);
@@ -77,8 +75,7 @@ OldFile OpenAndLock(const SystemString& fileName)
 // A file mounted over its name (as containers get theirs): no rename may take its place.
 bool IsMountPoint(int fd)
 {
-    struct statx status
-    {};
+    struct statx status = {};
     return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, 0, &status) == 0 &&
            (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }

@@ -99,8 +99,7 @@ bool GiveIdentity(int from, const struct stat& fromStatus, int to)
     // Last: with an ACL the group bits are its mask, which the old mode holds too.
     if (::fchmod(to, fromStatus.st_mode & 07777) != 0)
         return false;
-    struct stat given
-    {};
+    struct stat given = {};
     return ::fstat(to, &given) == 0 && SameStatus(given, fromStatus) &&
            ReadAttributes(to) == wanted;
 }

@@ -22,8 +22,7 @@ namespace {
 bool WritesToNewBlocks(int fd)
 {
     constexpr unsigned long ZfsMagic = 0x2FC12FC1, BcachefsMagic = 0xCA451A4E;
-    struct statfs fileSystem
-    {};
+    struct statfs fileSystem = {};
     if (::fstatfs(fd, &fileSystem) != 0)
         return false;
     const auto type = static_cast<unsigned long>(fileSystem.f_type);
@@ -36,8 +35,7 @@ bool WritesToNewBlocks(int fd)
 // Room for `size` bytes, as far as the file system can tell.
 bool HasRoomFor(int fd, std::size_t size)
 {
-    struct statfs fileSystem
-    {};
+    struct statfs fileSystem = {};
     return ::fstatfs(fd, &fileSystem) != 0 ||
            static_cast<unsigned long long>(fileSystem.f_bavail) * fileSystem.f_bsize >= size;
 }

@@ -45,8 +45,7 @@ bool ProtectedSymlinks()
 // link is followed only by its owner, or when the folder's owner owns it too.
 bool MayFollow(int dir, const struct stat& link)
 {
-    struct stat folder
-    {};
+    struct stat folder = {};
     if (::fstat(dir, &folder) != 0)
         return false;
     const bool stickyShared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
@@ -107,8 +106,7 @@ bool SpelledOtherwise(const Place& place)
     for (char& ch : turned)
         if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))
             ch = static_cast<char>(ch ^ 0x20);
-    struct stat other
-    {};
+    struct stat other = {};
     if (turned != place.base &&
         ::fstatat(place.dir.Get(), turned.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0)
         return false;

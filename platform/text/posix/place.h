@@ -18,9 +18,8 @@ struct Place
     FileDescriptor dir; // O_PATH
     std::string base;
     bool exists = false;
-    struct stat status
-    {};            // of the entry, when it exists
-    int error = 0; // why there is no place: the folder is missing, a link refused
+    struct stat status = {}; // of the entry, when it exists
+    int error = 0;           // why there is no place: the folder is missing, a link refused
 };
 
 Place Locate(const SystemString& fileName);

@@ -10,8 +10,7 @@ namespace fileio {
 
 FileContent::FileContent(int fd, std::size_t most) : fd_(fd)
 {
-    struct stat status
-    {};
+    struct stat status = {};
     if (::fstat(fd, &status) != 0)
         throw EWriteError(errno);
     fileSize_ = static_cast<std::size_t>(status.st_size);

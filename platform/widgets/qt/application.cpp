@@ -84,7 +84,7 @@ QIcon ProgramIcon()
 
 TApplication* const Application = &applicationObject;
 
-struct TApplication::Peer
+struct TApplication::SystemSide
 {
     std::unique_ptr<QApplication> qt;
     std::unique_ptr<QTranslator> qtTranslator;
@@ -94,7 +94,7 @@ struct TApplication::Peer
     int argc = 0;
 };
 
-TApplication::TApplication() : TComponent(nullptr), peer_(std::make_unique<Peer>()) {}
+TApplication::TApplication() : TComponent(nullptr), system_(std::make_unique<SystemSide>()) {}
 
 TApplication::~TApplication()
 {
@@ -112,10 +112,10 @@ void TApplication::Initialize()
     title_ = ApplicationTitle(slash ? slash + 1 : path);
 
     if (!QApplication::instance()) {
-        peer_->arguments = CommandLine(path);
+        system_->arguments = CommandLine(path);
         // --help, --version and an unknown option are answered before Qt starts: no
         // window, no display needed.
-        if (const CommandLineRequest request = RequestOf(peer_->arguments);
+        if (const CommandLineRequest request = RequestOf(system_->arguments);
             request.kind == CommandLineRequest::Unknown) {
             std::fputs(UnknownOptionText(title_, request.option).c_str(), stderr);
             std::exit(2);
@@ -125,22 +125,22 @@ void TApplication::Initialize()
             std::fputs(text.c_str(), stdout);
             std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
         }
-        peer_->argv.clear();
-        for (std::string& argument : peer_->arguments)
-            peer_->argv.push_back(argument.data());
-        peer_->argv.push_back(nullptr);
-        peer_->argc = static_cast<int>(peer_->arguments.size());
+        system_->argv.clear();
+        for (std::string& argument : system_->arguments)
+            system_->argv.push_back(argument.data());
+        system_->argv.push_back(nullptr);
+        system_->argc = static_cast<int>(system_->arguments.size());
         StartNoSessionBus();
         {
             const StartMessages messages(title_);
-            peer_->qt = std::make_unique<GuardedApplication>(peer_->argc, peer_->argv.data());
+            system_->qt = std::make_unique<GuardedApplication>(system_->argc, system_->argv.data());
         }
         // A program that ends through exit() while Qt runs (Qt does, when the display
         // goes away) frees its forms and Qt here, before the exit handlers that Qt
         // itself registered took what they still use.
         std::atexit([] { Application->Finalize(); });
         // Qt took its own options; what it left is the program's.
-        startFile_ = StartFileName({peer_->argv.begin(), peer_->argv.begin() + peer_->argc});
+        startFile_ = StartFileName({system_->argv.begin(), system_->argv.begin() + system_->argc});
     }
     if (!dynamic_cast<KeptIconsStyle*>(QApplication::style()))
         QApplication::setStyle(
@@ -150,10 +150,10 @@ void TApplication::Initialize()
     QApplication::setWindowIcon(ProgramIcon());
 
     // Qt's own dialogs speak the system's language, as the system's dialogs would.
-    peer_->qtTranslator = std::make_unique<QTranslator>();
-    if (peer_->qtTranslator->load(QLocale::system(), "qtbase", "_",
-                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(peer_->qtTranslator.get());
+    system_->qtTranslator = std::make_unique<QTranslator>();
+    if (system_->qtTranslator->load(QLocale::system(), "qtbase", "_",
+                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(system_->qtTranslator.get());
 }
 
 int TApplication::Run()
@@ -180,8 +180,8 @@ void TApplication::Finalize()
 {
     DestroyComponents();
     mainForm_ = nullptr;
-    peer_->qtTranslator.reset();
-    peer_->qt.reset();
+    system_->qtTranslator.reset();
+    system_->qt.reset();
 }
 
 void TApplication::ShowException(const std::exception& error)

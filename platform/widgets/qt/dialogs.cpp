@@ -50,8 +50,7 @@ bool KernelReadsOtherwise(const QString& name)
 
 bool IsFolder(const QString& name)
 {
-    struct stat status
-    {};
+    struct stat status = {};
     return ::stat(ToSystem(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -307,13 +306,13 @@ QStringList NamesOfPatterns(const AnsiString& filter)
 // classes and fonts set up. Once the owner's window has painted its first frame, this
 // is done here ahead, one small step at a time, so that input between the steps never
 // waits long; the user's first click finds it done.
-struct TOpenDialog::Peer : QObject
+struct TOpenDialog::Preloader : QObject
 {
-    Peer(TOpenDialog& component, QWidget* window) : component_(component), window_(window)
+    Preloader(TOpenDialog& component, QWidget* window) : component_(component), window_(window)
     {
         QCoreApplication::instance()->installEventFilter(this);
         timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, &Peer::Step);
+        connect(&timer_, &QTimer::timeout, this, &Preloader::Step);
     }
 
     // Nothing is left to do ahead.
@@ -431,18 +430,18 @@ void TOpenDialog::Loaded()
 {
     TComponent::Loaded();
     if (const auto* owner = dynamic_cast<const TControl*>(Owner()); owner && WidgetOf(owner))
-        peer_ = std::make_unique<Peer>(*this, WidgetOf(owner)->window());
+        preloader_ = std::make_unique<Preloader>(*this, WidgetOf(owner)->window());
 }
 
 bool FileDialogPrepared(const TOpenDialog& dialog)
 {
-    return !dialog.peer_ || dialog.peer_->Prepared();
+    return !dialog.preloader_ || dialog.preloader_->Prepared();
 }
 
 bool TOpenDialog::Run(Purpose purpose)
 {
-    if (peer_)
-        peer_->Stop();
+    if (preloader_)
+        preloader_->Stop();
     const Proposal proposal = ProposalOf(*this);
     const auto made = MakeDialog(*this, purpose == Purpose::Save, proposal);
     FileDialog& dialog = made->dialog;
@@ -456,8 +455,7 @@ bool TOpenDialog::Run(Purpose purpose)
     // No file has a name ending in '/': the open is refused as the kernel refuses it, as
     // the open of any file the name leads to is (the save's own writing refuses it too).
     if (purpose == Purpose::Open && chosen.endsWith('/')) {
-        struct stat status
-        {};
+        struct stat status = {};
         FileName = ToSystem(chosen);
         throw EFOpenError(FileName, ::stat(FileName.c_str(), &status) != 0 ? errno : EISDIR);
     }

@@ -94,7 +94,7 @@ AnsiString TStrings::GetText() const
     return EditorOf(&memo_)->Text();
 }
 
-void TStrings::Put(AnsiString text)
+void TStrings::PutInEditor(AnsiString text)
 {
     MemoEditor& editor = *EditorOf(&memo_);
     if (SameText(editor.Store(), text))
@@ -109,7 +109,7 @@ void TStrings::LoadFromFile(const SystemString& fileName)
     ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity(), &scan);
     // As read, when it follows the rules already: no copy of a large file.
     if (!scan.Follows()) {
-        Assign(ApplyReadingRules(bytes.View()));
+        Replace(ApplyReadingRules(bytes.View()));
         TellCut(fileName, scan, bytes.Size());
         return;
     }

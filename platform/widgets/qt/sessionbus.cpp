@@ -14,8 +14,7 @@ bool UserBusExists()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime)
         return false;
-    struct stat status
-    {};
+    struct stat status = {};
     return ::stat((std::string(runtime) + "/bus").c_str(), &status) == 0 &&
            S_ISSOCK(status.st_mode) && status.st_uid == ::getuid();
 }

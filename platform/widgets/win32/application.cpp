@@ -43,12 +43,12 @@ SystemString ProgramFileName()
 
 TApplication* const Application = &applicationObject;
 
-struct TApplication::Peer
+struct TApplication::SystemSide
 {
     bool initialized = false;
 };
 
-TApplication::TApplication() : TComponent(nullptr), peer_(std::make_unique<Peer>()) {}
+TApplication::TApplication() : TComponent(nullptr), system_(std::make_unique<SystemSide>()) {}
 
 TApplication::~TApplication()
 {
@@ -58,9 +58,9 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     title_ = ApplicationTitle(ProgramFileName());
-    if (peer_->initialized)
+    if (system_->initialized)
         return;
-    peer_->initialized = true;
+    system_->initialized = true;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     startFile_ = StartFileName(CommandLineArguments());

@@ -26,7 +26,7 @@ std::wstring SystemFilter(const AnsiString& filter)
 } // namespace
 
 // The system's dialog keeps nothing and has nothing to do ahead.
-struct TOpenDialog::Peer
+struct TOpenDialog::Preloader
 {};
 
 TOpenDialog::TOpenDialog(TComponent* Owner) : TComponent(Owner) {}

@@ -272,7 +272,7 @@ AnsiString TStrings::GetText() const
     return AnsiFromWide(text);
 }
 
-void TStrings::Put(AnsiString text)
+void TStrings::PutInEditor(AnsiString text)
 {
     const AnsiString old = GetText();
     if (text == old)
@@ -294,7 +294,7 @@ void TStrings::LoadFromFile(const SystemString& fileName)
     WaitCursor wait;
     ReadingRulesScan scan;
     const ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity(), &scan);
-    Assign(AnsiString(bytes.View()));
+    Replace(AnsiString(bytes.View()));
     TellCut(fileName, scan, bytes.Size());
 }
 
