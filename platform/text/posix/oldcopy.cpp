@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/xattr.h>
+#include <vector>
 
 namespace fileio {
 
@@ -16,8 +17,9 @@ namespace {
 constexpr const char* CopyEnding = ".ovrestal-old-";
 
 // The user's cache folder for this program (with its trailing slash), made private
-// where it is missing; `error` says why it cannot be made.
-std::string CacheFolder(int& error)
+// where it is missing; `error` says why it cannot be made, `made` gets the folders made,
+// the deepest last.
+std::string CacheFolder(int& error, std::vector<std::string>& made)
 {
     error = 0;
     std::string cache;
@@ -35,12 +37,23 @@ std::string CacheFolder(int& error)
         }
         cache = std::string(home) + "/.cache";
     }
-    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
-        error = errno;
-    cache += "/ovrestal";
-    if (error == 0 && ::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
-        error = errno;
-    return cache + '/';
+    for (const std::string& folder : {cache, cache + "/ovrestal"}) {
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            made.push_back(folder);
+        else if (errno != EEXIST)
+            error = errno;
+        if (error != 0)
+            break;
+    }
+    return cache + "/ovrestal/";
+}
+
+// The folders made for a copy, once it is gone: those that hold nothing else.
+void RemoveFolders(std::vector<std::string>& made)
+{
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+        ::rmdir(folder->c_str());
+    made.clear();
 }
 
 // The copy in one folder, made unnamed (or hidden) and written whole before it gets
@@ -106,16 +119,18 @@ OldCopy OldCopy::Keep(const std::string& origin, int dir, const std::string& bas
     if (!attempt.copy) {
         // The error names the last place tried, the cache folder, as the user can mend it.
         int error = 0;
-        const std::string cache = CacheFolder(error);
+        const std::string cache = CacheFolder(error, kept.madeFolders_);
         if (error == 0) {
             const FileDescriptor cacheDir(::open(cache.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             attempt = cacheDir ? CopyInto(cacheDir.Get(), base, origin, fd, status)
                                : Attempt{{}, {}, {}, errno};
             error = attempt.error;
         }
-        if (!attempt.copy)
+        if (!attempt.copy) {
+            RemoveFolders(kept.madeFolders_);
             throw EFCreateError(cache + base.substr(0, 200) + CopyEnding + "XXXXXX",
                                 error ? error : EIO);
+        }
     }
     kept.dir_ = std::move(attempt.dir);
     kept.copy_ = std::move(attempt.copy);
@@ -146,6 +161,7 @@ void OldCopy::Remove()
     if (!name_.empty())
         ::unlinkat(dir_.Get(), name_.c_str(), 0);
     name_.clear();
+    RemoveFolders(madeFolders_);
 }
 
 } // namespace fileio
