@@ -52,6 +52,19 @@ ETextCut::ETextCut(const SystemString& fileName, std::size_t notShown, std::size
                                : " are not shown, and a save under this name leaves them out"))
 {}
 
+EFolderFlushError::EFolderFlushError(const SystemString& fileName, const SystemString& reason,
+                                     int errorCode)
+    : Exception("The new text is in \"" + fileName +
+                    "\", but it may not survive a power cut: its folder could not be flushed "
+                    "to disk. " +
+                    reason,
+                errorCode)
+{}
+
+EFolderFlushError::EFolderFlushError(const SystemString& fileName, int errorCode)
+    : EFolderFlushError(fileName, SysErrorMessage(errorCode), errorCode)
+{}
+
 EOutOfResources EOutOfResources::MemoCapacity()
 {
     return EOutOfResources("Text exceeds memo capacity");

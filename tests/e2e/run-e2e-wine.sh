@@ -12,7 +12,8 @@
 set -u -o pipefail
 
 if [[ -z ${OVRESTAL_E2E_INNER:-} ]]; then
-    export OVRESTAL_E2E_INNER=1
+    # The texts below are UTF-8 whatever the caller's locale (none, under `su -`).
+    export OVRESTAL_E2E_INNER=1 LC_ALL=C.UTF-8
     exec timeout --kill-after=10 "${OVRESTAL_E2E_LIMIT:-400}" bash "$0" "$@" </dev/null
 fi
 

@@ -16,6 +16,18 @@ namespace {
 
 constexpr const char* CopyEnding = ".ovrestal-old-";
 
+// The folder made where it is missing, its name flushed: a copy in a folder whose name a
+// power cut takes would be lost with it. 0, or the error number; `made` gets it, made.
+int MakeFolder(const std::string& path, std::vector<std::string>& made)
+{
+    if (::mkdir(path.c_str(), 0700) != 0)
+        return errno == EEXIST ? 0 : errno;
+    made.push_back(path);
+    const FileDescriptor parent(
+        ::open(FolderName(SplitPath(path).folder), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return parent ? FlushFolder(parent.Get()) : errno;
+}
+
 // The user's cache folder for this program (with its trailing slash), made private
 // where it is missing; `error` says why it cannot be made, `made` gets the folders made,
 // the deepest last.
@@ -37,15 +49,11 @@ std::string CacheFolder(int& error, std::vector<std::string>& made)
         }
         cache = std::string(home) + "/.cache";
     }
-    for (const std::string& folder : {cache, cache + "/ovrestal"}) {
-        if (::mkdir(folder.c_str(), 0700) == 0)
-            made.push_back(folder);
-        else if (errno != EEXIST)
-            error = errno;
-        if (error != 0)
-            break;
-    }
-    return cache + "/ovrestal/";
+    error = MakeFolder(cache, made);
+    cache += "/ovrestal";
+    if (error == 0)
+        error = MakeFolder(cache, made);
+    return cache + '/';
 }
 
 // The folders made for a copy, once it is gone: those that hold nothing else.
@@ -84,10 +92,12 @@ Attempt CopyInto(int dir, const std::string& base, const std::string& origin, in
     ::fsetxattr(file.fd.Get(), OriginAttribute, origin.data(), origin.size(), 0);
     FileContent content(fd);
     std::size_t written = 0;
-    if (!WriteAll(file.fd.Get(), content, written) || ::fsync(file.fd.Get()) != 0) {
+    if (!WriteAll(file.fd.Get(), content, written)) {
         attempt.error = errno;
         return attempt;
     }
+    if (attempt.error = Flush(file.fd.Get()); attempt.error != 0)
+        return attempt;
     if (written != static_cast<std::size_t>(status.st_size)) {
         attempt.error = EIO; // the file changed size while it was copied
         return attempt;
@@ -96,8 +106,13 @@ Attempt CopyInto(int dir, const std::string& base, const std::string& origin, in
         std::string name = RandomName("", base, CopyEnding);
         attempt.error = Publish(file, attempt.dir.Get(), base, name, false);
         if (attempt.error == 0) {
+            // A copy whose name may not survive a power cut keeps nothing: not used.
+            attempt.error = FlushFolder(attempt.dir.Get());
+            if (attempt.error != 0) {
+                ::unlinkat(attempt.dir.Get(), name.c_str(), 0);
+                return attempt;
+            }
             attempt.name = std::move(name);
-            ::fsync(attempt.dir.Get());
             attempt.copy = std::move(file.fd);
             return attempt;
         }
@@ -150,7 +165,7 @@ bool OldCopy::PutBack(int fd, std::size_t changed)
         if (::lseek(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, content, written))
             return false;
     }
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0)
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || Flush(fd) != 0)
         return false;
     Remove();
     return true;
@@ -158,8 +173,12 @@ bool OldCopy::PutBack(int fd, std::size_t changed)
 
 void OldCopy::Remove()
 {
-    if (!name_.empty())
-        ::unlinkat(dir_.Get(), name_.c_str(), 0);
+    if (name_.empty())
+        return;
+    // Flushed, so that a copy gone stays gone; one back after a power cut would still
+    // hold the whole old content, as any copy left does.
+    if (::unlinkat(dir_.Get(), name_.c_str(), 0) == 0)
+        static_cast<void>(FlushFolder(dir_.Get()));
     name_.clear();
     RemoveFolders(madeFolders_);
 }
