@@ -836,6 +836,10 @@ void TestFileIo::writeKeepsIdentity_data()
     // place, and the kernel clears the bit as on any write of theirs.
     QTest::newRow("owner outside the group, set-group-ID file")
         << 2001 << 0755 << 2001 << 3000 << 02755 << "" << owner << true << 02000;
+    // Only who may set capabilities (CAP_SETFCAP) may give one to a file: the owner saves in
+    // place, and the kernel drops the capability as on any write of theirs, with no word.
+    QTest::newRow("owner, file with a capability: dropped")
+        << 2001 << 0755 << 2001 << 2001 << 0755 << "capability, dropped" << owner << true << 0;
 }
 
 void TestFileIo::writeKeepsIdentity()
@@ -872,12 +876,15 @@ void TestFileIo::writeKeepsIdentity()
         if (saver.uid == 0)
             QCOMPARE(::setxattr(QFile::encodeName(file).constData(), "trusted.note", "t", 1, 0), 0);
     }
-    if (extras == "capability")
+    const bool capability = extras.startsWith("capability");
+    if (capability)
         QCOMPARE(QProcess::execute("setcap", {"cap_net_raw+ep", file}), 0);
     const struct stat before = Status(file);
-    const QMap<QByteArray, QByteArray> attributes = Attributes(file);
+    QMap<QByteArray, QByteArray> attributes = Attributes(file);
     QCOMPARE(attributes.contains("system.posix_acl_access"), acl);
-    QCOMPARE(attributes.contains("security.capability"), extras == "capability");
+    QCOMPARE(attributes.contains("security.capability"), capability);
+    if (extras.endsWith("dropped"))
+        attributes.remove("security.capability");
 
     QCOMPARE(WriteAs(saver, file, Aside("new")), QByteArray("saved"));
 
