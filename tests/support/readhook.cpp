@@ -41,7 +41,7 @@ AfterEachRead::AfterEachRead(const QString& path, std::function<void(off_t offse
     {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         qFatal("AfterEachRead: no file %s", qPrintable(path));
-    hook.emplace(status.st_dev, status.st_ino, std::move(run));
+    hook = Hook{status.st_dev, status.st_ino, std::move(run)};
 }
 
 AfterEachRead::~AfterEachRead()
