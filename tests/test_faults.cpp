@@ -394,7 +394,7 @@ void TestFaults::typedFolder()
     QCOMPARE(EditorText(), QByteArray("kept\r\n"));
     QVERIFY(form->Memo1->Modified);
     QCOMPARE(LastOpened(), opened);
-    QCOMPARE(LabelText(), saving ? CompletedText : PromptText);
+    QCOMPARE(LabelText(), saving ? CompletedText : PromptText());
     QCOMPARE(Listing(dir_->path()), before);
     QCOMPARE(Listing(folder), QStringList());
     QCOMPARE(FileBytes(opened), QByteArray("kept\r\n"));
@@ -523,7 +523,7 @@ void TestFaults::vanishedFile()
     COMPARE_ERROR_BOX(seen, "Cannot open file \"%1\". No such file or directory.", removed);
     QCOMPARE(EditorText(), QByteArray("kept"));
     QVERIFY(form->Memo1->Modified);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
 }
 
 void TestFaults::changedWhileRead_data()
@@ -635,7 +635,7 @@ void TestFaults::notForTheEditor()
     QCOMPARE(EditorText(), QByteArray("kept"));
     QVERIFY(form->Memo1->Modified);
     QCOMPARE(LastOpened(), path);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
     if (name.isEmpty()) { // nothing was written into it either
         QCOMPARE(qlonglong(Status(path).st_size), size);
         QCOMPARE(Status(path).st_blocks, blkcnt_t(0));

@@ -3,6 +3,7 @@
 #include "exceptions.h"
 #include "fileio.h"
 #include "privileges.h"
+#include "readwhole.h"
 #include "testfiles.h"
 #include "textfile.h"
 

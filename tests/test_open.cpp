@@ -68,8 +68,8 @@ void TestOpen::cancelAndTheDialog()
     FileDialogSeen first;
     const CommandOutcome opened = Open(path, &first);
     QVERIFY(opened.dialogShown && !opened.boxShown);
-    QCOMPARE(first.nameFilters, DaxoFilter);
-    QCOMPARE(first.selectedNameFilter, DaxoFilter.front());
+    QCOMPARE(first.nameFilters, StoredNameFilters("OpenDialog1"));
+    QCOMPARE(first.selectedNameFilter, StoredNameFilters("OpenDialog1").front());
     QCOMPARE(first.fileMode, QFileDialog::AnyFile);
     QCOMPARE(first.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(first.typedName, QString());
@@ -81,7 +81,7 @@ void TestOpen::cancelAndTheDialog()
     FileDialogSeen second;
     const CommandOutcome cancelled = RunCommand(form->Button1, CancelFileDialog(&second));
     QVERIFY(cancelled.dialogShown && !cancelled.boxShown);
-    QCOMPARE(second.nameFilters, DaxoFilter);
+    QCOMPARE(second.nameFilters, StoredNameFilters("OpenDialog1"));
     QCOMPARE(second.fileMode, QFileDialog::AnyFile);
     QCOMPARE(second.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(second.typedName, QString("a.daxo"));
@@ -90,7 +90,7 @@ void TestOpen::cancelAndTheDialog()
     QCOMPARE(EditorText(), QByteArray("first"));
     QVERIFY(form->Memo1->Modified);
     QCOMPARE(LastOpened(), path);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
 }
 
 void TestOpen::noFileUnderTheName_data()
@@ -248,7 +248,7 @@ void TestOpen::labelUntouched()
     ShownForm form;
     WriteBytes(Path("a.daxo"), "a");
     QVERIFY(!Open(Path("a.daxo")).boxShown);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
 
     QVERIFY(RunCommand(form->Button2, CancelFileDialog()).dialogShown);
     QCOMPARE(LabelText(), CompletedText);
@@ -346,7 +346,7 @@ void TestOpen::errors()
 
     QCOMPARE(EditorText(), QByteArray("kept\r\ntext"));
     QVERIFY(form->Memo1->Modified);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
     QCOMPARE(LastOpened(), path);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
@@ -516,7 +516,7 @@ void TestOpen::dialogsPreparedAhead()
             QVERIFY(RunCommand(button, CancelFileDialog(&seen)).dialogShown);
             QCOMPARE(seen.acceptMode,
                      button == Form1->Button1 ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-            QCOMPARE(seen.nameFilters, DaxoFilter);
+            QCOMPARE(seen.nameFilters, StoredNameFilters("OpenDialog1"));
             QCOMPARE(seen.directory, folder);
             QCOMPARE(seen.typedName, name);
         }

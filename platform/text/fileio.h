@@ -15,15 +15,14 @@ class ReadingRulesScan;
 bool FileExists(const SystemString& fileName);
 
 // The whole content of a regular file, read under a shared lock (others may read it,
-// not write it). Throws EFOpenError when the file cannot be opened, is not a regular
-// file or is locked for writing by another holder; EOutOfResources ("Text exceeds
-// memo capacity") when it holds more than `limit` bytes, checked before reading.
-AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit);
-// The same, into a buffer that is not zero-filled before the read; a file that changes
-// while it is read is read again (fileio::ReadUnchanged). With a scan, the
-// reading rules look at the bytes as they come, and the read is refused with the same
-// EOutOfResources as soon as the text they make is larger than `limit` (a file of
-// `limit` bytes with LF breaks, say), not once the whole file is in.
+// not write it), into a buffer that is not zero-filled before the read; a file that changes
+// while it is read is read again (fileio::ReadUnchanged). Throws EFOpenError when the file
+// cannot be opened, is not a regular file or is locked for writing by another holder;
+// EOutOfResources ("Text exceeds memo capacity") when it holds more than `limit` bytes,
+// checked before reading. With a scan, the reading rules look at the bytes as they come,
+// and the read is refused with the same EOutOfResources as soon as the text they make is
+// larger than `limit` (a file of `limit` bytes with LF breaks, say), not once the whole
+// file is in.
 ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit,
                           ReadingRulesScan* scan = nullptr);
 

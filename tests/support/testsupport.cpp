@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
@@ -214,6 +216,74 @@ QString ShownText()
     QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(EditorOf(Form1->Memo1));
     QAccessibleTextInterface* text = editor->textInterface();
     return text->text(0, text->characterCount());
+}
+
+namespace {
+
+const QJsonObject& StoredForm()
+{
+    static const QJsonObject form = [] {
+        QFile file(":/forms/TFORM1");
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("the program has no form resource TFORM1");
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }();
+    return form;
+}
+
+} // namespace
+
+QJsonObject StoredProperties(const QString& component)
+{
+    if (component.isEmpty())
+        return StoredForm()["properties"].toObject();
+    for (const QJsonValue& stored : StoredForm()["components"].toArray())
+        if (stored["name"].toString() == component)
+            return stored["properties"].toObject();
+    qFatal("no component %s in the form's resource", qPrintable(component));
+}
+
+QRect StoredPlace(const QString& component)
+{
+    const QJsonObject properties = StoredProperties(component);
+    return QRect(properties["Left"].toInt(), properties["Top"].toInt(), properties["Width"].toInt(),
+                 properties["Height"].toInt());
+}
+
+QString StoredText(const QString& component, const QString& property)
+{
+    return StoredProperties(component)[property].toString();
+}
+
+QList<std::pair<QString, QString>> StoredComponents()
+{
+    QList<std::pair<QString, QString>> components;
+    for (const QJsonValue& stored : StoredForm()["components"].toArray())
+        components.append({stored["name"].toString(), stored["class"].toString()});
+    return components;
+}
+
+QStringList StoredTabOrder()
+{
+    QMap<int, QString> byOrder;
+    for (const auto& [name, className] : StoredComponents())
+        if (const QJsonObject properties = StoredProperties(name); properties.contains("TabOrder"))
+            byOrder.insert(properties.value("TabOrder").toInt(), name);
+    return byOrder.values();
+}
+
+QString PromptText()
+{
+    return StoredText("Label1", "Caption");
+}
+
+QStringList StoredNameFilters(const QString& dialog)
+{
+    const QStringList parts = StoredText(dialog, "Filter").split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters += parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return filters;
 }
 
 std::size_t FirstRowShown(const MemoEditor& editor)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -164,9 +165,22 @@ struct CommandOutcome
 // recorded and closed (an error box with its OK).
 CommandOutcome RunCommand(TControl* button, const ModalScript::Step& answer);
 
-inline const QString PromptText = "Введите новые данные о флексе:";
 inline const QString CompletedText = "Преобразования завершены!";
-inline const QStringList DaxoFilter{"файлы DAXO (*.daxo)"};
+
+// What the window's resource stores (the program's own copy of TFORM1), which the tests
+// expect the user to see: the properties of a component, or of the form for an empty
+// name; a place (Left, Top, Width, Height); a text property.
+QJsonObject StoredProperties(const QString& component = {});
+QRect StoredPlace(const QString& component = {});
+QString StoredText(const QString& component, const QString& property);
+// Each component's name and class, in the resource's order.
+QList<std::pair<QString, QString>> StoredComponents();
+// The controls that take the focus, in their stored tab order.
+QStringList StoredTabOrder();
+// The label's stored text, which the window shows at start.
+QString PromptText();
+// A dialog's stored filter as Qt's dialog lists it: "description (pattern pattern)".
+QStringList StoredNameFilters(const QString& dialog);
 
 // Waits until the window's file dialogs have done ahead what their first execution
 // would do once.

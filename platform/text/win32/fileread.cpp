@@ -108,8 +108,3 @@ ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit, Readi
         return content;
     });
 }
-
-AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
-{
-    return AnsiString(ReadFileBuffer(fileName, limit).View());
-}

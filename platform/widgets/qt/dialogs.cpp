@@ -30,13 +30,16 @@
 
 namespace {
 
-// "description|pattern|..." becomes Qt's "description (pattern)", one per entry.
+// Each entry becomes Qt's "description (pattern pattern...)".
 QStringList NameFilters(const AnsiString& filter)
 {
-    const QStringList parts = FromAnsi(filter).split('|');
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters += parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    for (const FilterEntry& entry : FilterEntries(filter)) {
+        QStringList patterns;
+        for (const AnsiString& pattern : entry.patterns)
+            patterns += FromAnsi(pattern);
+        filters += FromAnsi(entry.description) + " (" + patterns.join(' ') + ")";
+    }
     return filters;
 }
 
@@ -286,15 +289,13 @@ std::unique_ptr<MadeDialog> MakeDialog(const TOpenDialog& component, bool save,
     return made;
 }
 
-// A file name of each pattern of "description|pattern;pattern|...": the types the
-// dialog lists.
+// A file name of each pattern of the filter: the types the dialog lists.
 QStringList NamesOfPatterns(const AnsiString& filter)
 {
-    const QStringList parts = FromAnsi(filter).split('|');
     QStringList names;
-    for (qsizetype i = 1; i < parts.size(); i += 2)
-        for (const QString& pattern : parts[i].split(';', Qt::SkipEmptyParts))
-            names += QString(pattern).replace('*', 'x').replace('?', 'x');
+    for (const FilterEntry& entry : FilterEntries(filter))
+        for (const AnsiString& pattern : entry.patterns)
+            names += FromAnsi(pattern).replace('*', 'x').replace('?', 'x');
     return names;
 }
 
