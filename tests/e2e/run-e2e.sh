@@ -221,6 +221,17 @@ step "1: Return right after start ends the program"
 xdotool key Return
 expect_exit_0
 
+step "1: with no XDG_RUNTIME_DIR, the run leaves nothing in the temporary folder"
+mkdir "$TMP/tmp1"
+APP_ENV_KEPT=("${APP_ENV[@]}")
+APP_ENV=("${APP_ENV[@]/#XDG_RUNTIME_DIR=*/TMPDIR=$TMP/tmp1}")
+start_app
+xdotool key Return
+expect_exit_0
+APP_ENV=("${APP_ENV_KEPT[@]}")
+[[ -z $(find "$TMP/tmp1" -mindepth 1) ]] ||
+    fail "the run left in its temporary folder: $(find "$TMP/tmp1" -mindepth 1)"
+
 # --- 2: open through the dialog, save under the name it suggests ----------------
 
 printf 'first line\nsecond line\r\n\xc4\xe0\xed\xed\xfb\xe5 \xf4\xeb\xe5\xea\xf1\xe0\n' >"$TMP/opened.daxo"
@@ -313,6 +324,28 @@ DIALOG=$NEW
 xdotool key Return
 wait_window_gone "$DIALOG" "save dialog"
 poll 10 file_has "$TMP/missing.daxo" /dev/null || fail "the empty text was not saved under the missing name"
+click_main "$CLOSE_X" "$CLOSE_Y"
+expect_exit_0
+
+step "4: a name the system refuses, with a final '/', is proposed as given and its save refused"
+ARGS=(given.daxo/)
+FOCUS=0
+start_app
+wait_new_window "error box"
+BOX=$NEW
+xdotool key Return
+wait_window_gone "$BOX" "error box"
+focus_main
+click_main "$CHANGE_X" "$CHANGE_Y"
+wait_new_window "save dialog"
+DIALOG=$NEW
+xdotool key Return
+wait_window_gone "$DIALOG" "save dialog"
+wait_new_window "error box of the save"
+BOX=$NEW
+xdotool key Return
+wait_window_gone "$BOX" "error box of the save"
+cmp -s -- "$TMP/given.daxo" "$TMP/expected4" || fail "the save under given.daxo/ wrote given.daxo"
 click_main "$CLOSE_X" "$CLOSE_Y"
 expect_exit_0
 

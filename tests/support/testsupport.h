@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +143,12 @@ ModalScript::Step AcceptFileDialog(const QString& path, FileDialogSeen* seen = n
                                    std::function<void()> afterwards = {});
 ModalScript::Step CancelFileDialog(FileDialogSeen* seen = nullptr);
 ModalScript::Step PressOk(MessageBoxSeen* seen);
+
+// A drag from another program arriving over `target`, dropped at its centre, as Qt hands
+// one to the widget under the mouse; then the events the drop posted.
+bool DropOn(QWidget* target, const QMimeData& data);
+// What a file manager's drag carries: the files' addresses, and their paths as text.
+std::unique_ptr<QMimeData> FileDrag(const QStringList& paths);
 
 // Clicks a button with the mouse, as a user does.
 void Click(TControl* control);

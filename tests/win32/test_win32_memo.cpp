@@ -441,6 +441,23 @@ TEST_F(Load, ShowsItsProgressOnTheTaskbarButton)
     EXPECT_EQ(calls.back(), "SetProgressState 0 ok"); // TBPF_NOPROGRESS
 }
 
+TEST_F(Load, SaysWhatOfTheFileAZeroByteLeavesOut)
+{
+    Form1->Memo1->Lines->Text = "kept";
+    const std::string path = TempFile("zero", std::string("abc\0def\r\nmore\r\n", 15));
+    try {
+        Form1->Memo1->Lines->LoadFromFile(path);
+        ADD_FAILURE() << "the text was cut without a word";
+    } catch (const ETextCut& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The text of \"" + path +
+                      "\" ends at its first zero byte: 12 of its 15 bytes are not shown, and a "
+                      "save under this name leaves them out");
+    }
+    EXPECT_EQ(Form1->Memo1->Lines->GetText(), "abc") << "the text before it is shown";
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(Load, RefusesAFileOver8MiBBeforeReadingIt)
 {
     Form1->Memo1->Lines->Text = "kept";

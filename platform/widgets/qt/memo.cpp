@@ -110,6 +110,7 @@ void TStrings::LoadFromFile(const SystemString& fileName)
     // As read, when it follows the rules already: no copy of a large file.
     if (!scan.Follows()) {
         Replace(ApplyReadingRules(bytes.View()));
+        TellCut(fileName, scan, bytes.Size());
         return;
     }
     MemoEditor& editor = *EditorOf(&memo_);

@@ -293,7 +293,9 @@ void TStrings::LoadFromFile(const SystemString& fileName)
 {
     WaitCursor wait;
     ReadingRulesScan scan;
-    Replace(AnsiString(ReadFileBuffer(fileName, memo_.Capacity(), &scan).View()));
+    const ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity(), &scan);
+    Replace(AnsiString(bytes.View()));
+    TellCut(fileName, scan, bytes.Size());
 }
 
 void TStrings::SaveToFile(const SystemString& fileName)
