@@ -11,7 +11,11 @@
 //                             screen reader asks of one, after the steps sent to it (setsel
 //                             A B, replacesel TEXT, settext TEXT, undo, setmodify 0|1,
 //                             setreadonly 0|1); one answer a line
+//   wineprobe stored PROGRAM  the form the program is built from (its resource TFORM1),
+//                             as storedform.h prints it
 #include <windows.h>
+
+#include "storedform.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -174,6 +178,21 @@ void Describe(HWND memo)
     std::printf("past\t%ld\n", static_cast<long>(Ask(memo, EM_LINEINDEX, lines, 0)));
 }
 
+// The form the program is built from, its resource TFORM1.
+int PrintStored(const wchar_t* program)
+{
+    HMODULE module =
+        LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HRSRC found = module ? FindResourceW(module, L"TFORM1", MAKEINTRESOURCEW(10)) // RT_RCDATA
+                         : nullptr;
+    if (found == nullptr)
+        return 2;
+    const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    PrintStoredForm(std::string_view(data, SizeofResource(module, found)));
+    FreeLibrary(module);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -206,7 +225,9 @@ int wmain(int argc, wchar_t** argv)
         Describe(memo);
         return 0;
     }
+    if (argc == 3 && std::wstring(argv[1]) == L"stored")
+        return PrintStored(argv[2]);
     std::fprintf(stderr, "usage: wineprobe list TITLE | hold FILE WHILE-THIS-EXISTS | edit TITLE "
-                         "[STEP...]\n");
+                         "[STEP...] | stored PROGRAM\n");
     return 2;
 }
