@@ -6,7 +6,11 @@
 //                             controls and theirs, one line each (tab-separated, UTF-8)
 //   wineprobe hold FILE MARK  holds FILE open for writing (others may read and write)
 //                             for as long as the file MARK exists
+//   wineprobe stored PROGRAM  the form the program is built from (its resource TFORM1),
+//                             as storedform.h prints it
 #include <windows.h>
+
+#include "storedform.h"
 
 #include <cstdio>
 #include <string>
@@ -100,6 +104,21 @@ BOOL CALLBACK EachTopLevel(HWND window, LPARAM data)
     return TRUE;
 }
 
+// The form the program is built from, its resource TFORM1.
+int PrintStored(const wchar_t* program)
+{
+    HMODULE module =
+        LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HRSRC found = module ? FindResourceW(module, L"TFORM1", MAKEINTRESOURCEW(10)) // RT_RCDATA
+                         : nullptr;
+    if (found == nullptr)
+        return 2;
+    const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    PrintStoredForm(std::string_view(data, SizeofResource(module, found)));
+    FreeLibrary(module);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -122,6 +141,9 @@ int wmain(int argc, wchar_t** argv)
         std::printf("released\n");
         return 0;
     }
-    std::fprintf(stderr, "usage: wineprobe list TITLE | hold FILE WHILE-THIS-EXISTS\n");
+    if (argc == 3 && std::wstring(argv[1]) == L"stored")
+        return PrintStored(argv[2]);
+    std::fprintf(stderr,
+                 "usage: wineprobe list TITLE | hold FILE WHILE-THIS-EXISTS | stored PROGRAM\n");
     return 2;
 }
