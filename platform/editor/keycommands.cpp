@@ -156,11 +156,6 @@ KeyCommand CommandOf(const QKeyEvent* event, bool wantTabs)
     return {};
 }
 
-bool IsMove(Command command)
-{
-    return RowOf(command).effect == Effect::MovesCaret;
-}
-
 bool ChangesText(Command command)
 {
     return RowOf(command).effect == Effect::ChangesText;

@@ -49,8 +49,6 @@ struct KeyCommand
 // editor takes tabs.
 KeyCommand CommandOf(const QKeyEvent* event, bool wantTabs);
 
-// A caret move, which also selects with Shift.
-bool IsMove(Command command);
 // Whether the command changes the text (and so has no effect when it is read-only).
 bool ChangesText(Command command);
 // The editor's own keys win over the window's shortcuts.
