@@ -114,7 +114,7 @@ stored_field() {
 window_class() {
     case $1 in
     TLabel) echo Static ;;
-    TMemo) echo Edit ;;
+    TMemo) echo TMemo ;; # the memo is a window of the program's own class
     TButton | TBitBtn) echo Button ;;
     *) fail "no window class known for the control class $1" ;;
     esac
@@ -230,11 +230,11 @@ poll 20 eval '[[ $(name_box Open) == "$ORDER" ]]' ||
     fail "the name box holds \"$(name_box Open)\""
 xdotool key Return
 poll 30 dialog_gone Open || fail "the open dialog stayed"
-poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN" ]]' ||
-    fail "the editor shows \"$(field control Edit "*" 3)\""
+poll 20 eval '[[ $(field control TMemo "*" 3) == "$SHOWN" ]]' ||
+    fail "the editor shows \"$(field control TMemo "*" 3)\""
 
 step "type Cyrillic at the end of the text"
-click_control Edit "*"
+click_control TMemo "*"
 xdotool key ctrl+End
 # One character at a time, each seen in the editor before the next: a character xdotool
 # types by remapping a key reaches wine only once wine has read the new key map, and on a
@@ -249,9 +249,9 @@ for ((i = 0; i < ${#TYPED} + 1; i++)); do
     typed+=${kept:i:1}
     for attempt in 1 2 3; do
         xdotool type --delay 150 -- "$ch"
-        poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]]' && break
-        [[ $attempt -lt 3 && $(field control Edit "*" 3) == "$before" ]] ||
-            fail "after typing \"$ch\" the editor shows \"$(field control Edit "*" 3)\""
+        poll 20 eval '[[ $(field control TMemo "*" 3) == "$SHOWN$typed" ]]' && break
+        [[ $attempt -lt 3 && $(field control TMemo "*" 3) == "$before" ]] ||
+            fail "after typing \"$ch\" the editor shows \"$(field control TMemo "*" 3)\""
         log "  \"$ch\" came as no key: typed again"
     done
 done
@@ -260,7 +260,22 @@ step "Escape in the editor changes nothing and closes nothing"
 xdotool key Escape
 sleep 0.5 # a close would come at once; the checks below poll as well
 [[ -n $(field window OvrestalForm Ovrestal 4) ]] || fail "Escape closed the window"
-[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]] || fail "Escape changed the text"
+[[ $(field control TMemo "*" 3) == "$SHOWN$typed" ]] || fail "Escape changed the text"
+
+step "Shift+Left selects, Ctrl+Z undoes the typing as one step, Ctrl+Y redoes it"
+# What another program asks of the memo as of an edit control: one answer a line.
+asked() { wine_run "$PROBE" edit Ovrestal "$@" 2>/dev/null | tr -d '\r'; }
+answer() { asked | awk -F'\t' -v what="$1" '$1 == what { print $2; exit }'; }
+end=$(answer sel | cut -d" " -f2) # the caret, at the end
+xdotool key shift+Left shift+Left shift+Left
+poll 20 eval '[[ $(answer sel) == "$((end - 3)) $end" ]]' || fail "selected $(answer sel), not the last 3"
+xdotool key ctrl+z
+poll 20 eval '[[ $(answer text) == "$SHOWN" ]]' || fail "after Ctrl+Z the editor shows \"$(answer text)\""
+[[ $(answer modify) == 0 ]] || fail "the text undone to the opened one still reads as modified"
+xdotool key ctrl+y
+poll 20 eval '[[ $(answer text) == "$SHOWN$typed" ]]' || fail "after Ctrl+Y the editor shows \"$(answer text)\""
+[[ $(answer sel) == "$end $end" && $(answer modify) == 1 && $(answer canundo) == 1 ]] ||
+    fail "after Ctrl+Y: $(asked | grep -E '^(sel|modify|canundo)' | tr '\n\t' '  ')"
 
 # --- save ---------------------------------------------------------------------------
 
@@ -299,11 +314,34 @@ log "  the box says: $message"
 probe | grep -q $'^window\t#32770\tOvrestal\t' || fail "the error box's caption is not Ovrestal"
 xdotool key Return
 poll 30 eval '[[ -z $(error_text) ]]' || fail "the error box stayed"
-[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]] || fail "the editor lost its text"
+[[ $(field control TMemo "*" 3) == "$SHOWN $KEPT" ]] || fail "the editor lost its text"
 rm -f -- "$TMP/holding"
 poll 30 grep -q released "$TMP/hold.log" || fail "the file was not let go"
 wait "$HOLD_PID"
 HOLD_PID=
+
+# --- what another program asks of the memo ------------------------------------------
+
+step "an edit control's messages from a second program: rows, selection, replace, undo"
+# The rows as shown (the lines here are short: one row each), each with its start, length
+# and text; past the last row, -1.
+rows=$(asked | awk -F'\t' '$1 == "line" { print $2 "|" $3 "|" $4 "|" $5 "|" $6 }')
+[[ $rows == $'0|0|9|0|Заказ № 7\n1|11|11|1|цена \u0098 руб.\n2|24|15|2|конец Щука ёж ?' ]] ||
+    fail "the rows: $rows"
+[[ $(answer lines) == 3 && $(answer past) == -1 ]] || fail "$(asked | grep -E '^(lines|past)')"
+[[ $(answer modify) == 0 ]] || fail "a saved text reads as modified"
+asked setsel 0 5 replacesel "Счёт" >/dev/null
+[[ $(answer text) == "Счёт № 7"* && $(answer sel) == "4 4" && $(answer modify) == 1 ]] ||
+    fail "after EM_SETSEL and EM_REPLACESEL: $(asked | head -4 | tr '\n\t' '  ')"
+[[ $(asked undo | awk -F'\t' '$1 == "undo" { print $2 }') == 1 ]] || fail "EM_UNDO failed"
+[[ $(answer text) == "$SHOWN $KEPT" ]] || fail "EM_UNDO left \"$(answer text)\""
+[[ $(asked setreadonly 1 | awk -F'\t' '$1 == "readonly" { print $2 }') == 1 ]] ||
+    fail "EM_SETREADONLY did not make it read-only"
+click_control TMemo "*"
+xdotool type --delay 100 -- "x"
+sleep 0.5
+[[ $(answer text) == "$SHOWN $KEPT" ]] || fail "a read-only memo took a key"
+asked setreadonly 0 setmodify 0 >/dev/null
 
 # --- smaller than its controls ----------------------------------------------------
 
@@ -322,13 +360,13 @@ for attempt in 1 2 3; do
 done
 shrunk || fail "no scroll bars: $(probe | grep '^client')"
 expect_control Button "$OPEN" "$(stored_field Button1 5)"
-expect_control Edit "*" "$(stored_field Memo1 5)"
+expect_control TMemo "*" "$(stored_field Memo1 5)"
 screenshot smaller
 step "a click on the vertical bar's arrow scrolls the controls up"
 read -r cx cy cw ch <<<"$(probe | awk -F'\t' '$1 == "client" { print $2; exit }')"
 xdotool mousemove --sync $((cx + cw + 8)) $((cy + ch - 8)) click 1
-scrolled() { [[ $(field control Edit "*" 4) == "8 "[0-9]*" 321 97" && $(field control Edit "*" 4) != "8 112 321 97" ]]; }
-poll 20 scrolled || fail "the editor at $(field control Edit "*" 4) after the scroll"
+scrolled() { [[ $(field control TMemo "*" 4) == "8 "[0-9]*" 321 97" && $(field control TMemo "*" 4) != "8 112 321 97" ]]; }
+poll 20 scrolled || fail "the editor at $(field control TMemo "*" 4) after the scroll"
 
 # --- close --------------------------------------------------------------------------
 
@@ -345,12 +383,12 @@ set_dpi 144
 wine_run "$PROGRAM" "$ORDER" >"$TMP/app.log" 2>&1 &
 APP_PID=$!
 poll 120 form_up || fail "no window titled Ovrestal within 120 s"
-poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]]' ||
-    fail "the editor shows \"$(field control Edit "*" 3)\""
+poll 20 eval '[[ $(field control TMemo "*" 3) == "$SHOWN $KEPT" ]]' ||
+    fail "the editor shows \"$(field control TMemo "*" 3)\""
 [[ $(field window OvrestalForm Ovrestal 4) == "$(scaled 144 "$WINDOW_PLACE")" ]] ||
     fail "window at $(field window OvrestalForm Ovrestal 4)"
 expect_control Button "$(stored_field bbClose 4)" "$(scaled 144 "$(stored_field bbClose 5)")"
-expect_control Edit "*" "$(scaled 144 "$(stored_field Memo1 5)")"
+expect_control TMemo "*" "$(scaled 144 "$(stored_field Memo1 5)")"
 label=$(field control Static "$PROMPT" 4)
 read -r _ _ lw lh <<<"$label"
 ((lh >= 30)) || fail "the label's font is not scaled: $label"
@@ -364,7 +402,7 @@ xdotool key space
 dialog_ready Open order.daxo # the name given on the command line, proposed
 xdotool key Escape
 poll 30 dialog_gone Open || fail "the open dialog stayed"
-[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]] || fail "Cancel changed the text"
+[[ $(field control TMemo "*" 3) == "$SHOWN $KEPT" ]] || fail "Cancel changed the text"
 step "C on a focused button presses the close button"
 poll 10 eval '[[ $(focused_text) == "${TAB_ORDER[1]}" ]]' || fail "focus on $(focused_text)"
 xdotool key c
