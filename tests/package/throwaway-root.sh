@@ -5,43 +5,62 @@
 # the X servers it starts are its own; when the command ends, every process in it is killed
 # and all it wrote is gone. EXCHANGE, a folder of the caller's, is the one shared place: it
 # is /exchange inside.
-# Usage (as root): throwaway-root.sh EXCHANGE COMMAND [ARG...]
+# With --root, the root is DIR itself (one made to be thrown away, another release's, say),
+# which keeps what is written to it, and the machine's devices are seen there, for tests
+# that mount a file system on a loop device or through FUSE.
+# Usage (as root): throwaway-root.sh [--root DIR] EXCHANGE COMMAND [ARG...]
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
     [ "$(id -u)" -eq 0 ] || { echo "throwaway-root.sh: takes root" >&2; exit 1; }
+    lower=/
+    if [ "${1:-}" = --root ]; then
+        lower=$(cd "$2" && pwd)
+        shift 2
+    fi
     exchange=$(cd "$1" && pwd)
     shift
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-root.XXXXXX")
     trap 'rmdir "$scratch"' EXIT
     status=0
     unshare --mount --pid --net --ipc --uts --fork --kill-child --propagation private \
-        bash "$0" --inside "$scratch" "$exchange" "$@" || status=$?
+        bash "$0" --inside "$scratch" "$lower" "$exchange" "$@" || status=$?
     exit "$status"
 fi
 
-scratch=$2 exchange=$3
-shift 3
-# The overlay's upper layer and its work folder on one tmpfs, which only this namespace sees.
-mount -t tmpfs -o mode=0755 throwaway "$scratch"
-mkdir "$scratch/upper" "$scratch/work" "$scratch/root"
-mount -t overlay throwaway -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
-root=$scratch/root
+scratch=$2 lower=$3 exchange=$4
+shift 4
+if [ "$lower" = / ]; then
+    # The overlay's upper layer and its work folder on one tmpfs, which only this namespace
+    # sees.
+    mount -t tmpfs -o mode=0755 throwaway "$scratch"
+    mkdir "$scratch/upper" "$scratch/work" "$scratch/root"
+    mount -t overlay throwaway -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" \
+        "$scratch/root"
+    root=$scratch/root
+    mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
+    for node in null zero full random urandom tty; do
+        touch "$root/dev/$node"
+        mount --bind "/dev/$node" "$root/dev/$node"
+    done
+    mkdir "$root/dev/pts" "$root/dev/shm"
+    ln -s pts/ptmx "$root/dev/ptmx"
+    ln -s /proc/self/fd "$root/dev/fd"
+    ln -s /proc/self/fd/0 "$root/dev/stdin"
+    ln -s /proc/self/fd/1 "$root/dev/stdout"
+    ln -s /proc/self/fd/2 "$root/dev/stderr"
+else
+    root=$lower
+    # A mount of its own, which a throwaway root made inside takes as its /.
+    mount --bind "$root" "$root"
+    # The machine's /dev as it is, loop devices appearing as they are made: nothing is made
+    # or removed in it, the terminals and shared memory below aside, which are this root's.
+    mount --rbind /dev "$root/dev"
+fi
 
 mount -t proc proc "$root/proc"
 mount -t sysfs -o ro sysfs "$root/sys"
-mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
-for node in null zero full random urandom tty; do
-    touch "$root/dev/$node"
-    mount --bind "/dev/$node" "$root/dev/$node"
-done
-mkdir "$root/dev/pts" "$root/dev/shm"
 mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
-ln -s pts/ptmx "$root/dev/ptmx"
 mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
-ln -s /proc/self/fd "$root/dev/fd"
-ln -s /proc/self/fd/0 "$root/dev/stdin"
-ln -s /proc/self/fd/1 "$root/dev/stdout"
-ln -s /proc/self/fd/2 "$root/dev/stderr"
 mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
 mkdir -m 1777 "$root/run/lock"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
