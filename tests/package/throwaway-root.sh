@@ -50,8 +50,7 @@ if [ "$lower" = / ]; then
     ln -s /proc/self/fd/2 "$root/dev/stderr"
 else
     root=$lower
-    # A mount of its own, which a throwaway root made inside takes as its /.
-    mount --bind "$root" "$root"
+    mount --bind "$root" "$root" # a mount point, to become the root
     # The machine's /dev as it is, loop devices appearing as they are made: nothing is made
     # or removed in it, the terminals and shared memory below aside, which are this root's.
     mount --rbind /dev "$root/dev"
@@ -65,10 +64,14 @@ mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
 mkdir -m 1777 "$root/run/lock"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/var/tmp"
-mkdir "$root/exchange"
+mkdir -p "$root/exchange"
 mount --bind "$exchange" "$root/exchange"
 hostname throwaway
 ip link set lo up 2>/dev/null || true
 
-exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    "$@"
+# The root made the namespace's own, the machine's left out of it: paths read back from
+# the kernel (/proc/self/exe, in a mount namespace a test makes) are then the root's.
+cd "$root"
+pivot_root . .
+umount -l .
+exec /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"
