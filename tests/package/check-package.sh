@@ -162,7 +162,7 @@ needs() { grep -Fxq "$1" <<<"$named" || fail "Depends does not name $1 ($2)"; }
 linked=$(objdump -p "$binary" 2>/dev/null | awk '$1 == "NEEDED" { print $2 }')
 grep -q '^libQt6Widgets\.' <<<"$linked" || fail "the program does not link Qt's widgets: $linked"
 for library in $linked; do
-    path=$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }' "$work/ldd")
+    path=$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }' "$work/ldd" 2>/dev/null || true)
     package=
     # dpkg knows a file under the name its package gives it, in /lib or /usr/lib.
     for name in "$path" "$(realpath -q "$path")"; do
