@@ -15,12 +15,14 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QVersionNumber>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,7 @@ class TestDifferential : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void keptDifferencesAreNeverGenerated();
     void regressions_data();
     void regressions();
@@ -143,6 +146,11 @@ const KeptDifference Kept[] = {
      "place, a step whose undo changes nothing: a Ctrl+Z that seems to do nothing. The memo "
      "moves nothing and ends the selection, the caret at its end, as Qt's editor shows it. Qt's "
      "editor is made to do the same",
+     nullptr},
+    {"a Select All that takes the caret to the end forgets where the page keys keep it",
+     "the caret is paged from where it now is, as in Qt's editor since 6.8; before, Qt's "
+     "editor paged it from where the page keys had left it before the Select All. Against an "
+     "older Qt, Qt's editor is made to forget it as 6.8 does",
      nullptr},
     {"a no-break space (0xA0) is copied as itself",
      "Qt's editor copies and drags it as a plain space; the memo keeps the byte, so that a copy "
@@ -314,6 +322,17 @@ public:
     }
 
     QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
+
+    // See the kept differences: a Select All that moves the caret forgets where the page
+    // keys keep it, as Qt's editor does since 6.8.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int caret = textCursor().position();
+        QPlainTextEdit::keyPressEvent(event);
+        if (QLibraryInfo::version() < QVersionNumber(6, 8) &&
+            event->matches(QKeySequence::SelectAll) && textCursor().position() != caret)
+            QMetaObject::invokeMethod(this, "_q_cursorPositionChanged");
+    }
 
     // See the kept differences: dropped on its own selection, the selection ends, the caret
     // at its end.
@@ -984,6 +1003,12 @@ QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& s
 
 } // namespace
 
+void TestDifferential::initTestCase()
+{
+    // What the memo is compared against, whose behaviour changes between releases.
+    qInfo("The memo against QPlainTextEdit of Qt %s", qVersion());
+}
+
 void TestDifferential::keptDifferencesAreNeverGenerated()
 {
     // What the table leaves out is what the generator would otherwise send.
@@ -1238,6 +1263,10 @@ void TestDifferential::regressions_data()
                "longerwordthanmost  flex \xC4\xE0\xED\xED\xFB\xE5 (b) \xA0 x1\r\n\r\n\xE4\xE0 "
                "\xC4\xE0\xED\xED\xFB\xE5 a end. flex a\r\n- data  a,b on \xA0\r\n")
         << QString("key PgDown; key Ctrl+Backspace; key Ctrl+A; key Shift+PgUp");
+    QTest::newRow("a Select All that takes the caret to the end: a page up from there")
+        << QByteArray("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\n"
+                      "ten\r\neleven\r\ntwelve\r\nthirteen\r\nfourteen\r\nfifteen\r\nsixteen")
+        << QString("key Down; key PgDown; key Ctrl+A; key PgUp");
     QTest::newRow("a composition ended by a click: its rows gone, the scroll range with them")
         << QByteArray(
                "data - \xC4\xE0\xED\xED\xFB\xE5 (b) (b) longerwordthanmost longerwordthanmost "
