@@ -6,6 +6,7 @@
 // until the name is accepted (which must also stay within 100 ms) and until the file is
 // read, or written and on disk. Run it under an X server: Qt's offscreen platform has no
 // icon theme, so it would look nothing up.
+#include "benchprocess.h"
 #include "benchutil.h"
 
 #include <cstdio>

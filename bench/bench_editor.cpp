@@ -7,6 +7,7 @@
 //                                (read: the file read whole into a new buffer, alone)
 #include "Unit1.h"
 #include "application.h"
+#include "benchprocess.h"
 #include "benchutil.h"
 #include "qtext.h"
 #include "qtpeer.h"
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
@@ -226,8 +226,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return MemoryChild(argv[2], argv[3]);
+    if (const std::vector<std::string> own = OwnArguments(argc, argv);
+        own.size() == 3 && own[0] == "--child")
+        return MemoryChild(own[1], own[2]);
 
     Application->Initialize();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -8,7 +8,9 @@
 // to be read (`taskset -c 0,1 bash scripts/bench.sh`).
 //
 //   bench_keys    every file; exits non-zero when a key of the memo's takes over 16 ms
+#include "benchprocess.h"
 #include "benchutil.h"
+#include "xconnection.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -36,108 +38,45 @@ constexpr long long QuietNs = 150'000'000;
 // A peer slower than this a key is given fewer keys.
 constexpr double PeerSecondsPerFile = 90;
 
-struct NoDisplay : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-int IgnoreErrors(Display*, XErrorEvent*)
-{
-    return 0; // a window gone between two requests: its image is null
-}
-
-// This program's own connection: input sent, damage reported, images taken.
-class XSession
+// The editor's window as this program sees it: its damage, its pixels, its title.
+class XSession : public XConnection
 {
 public:
-    XSession() : display_(XOpenDisplay(nullptr))
-    {
-        if (!display_)
-            throw NoDisplay("no X server");
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(display_, &event, &error, &major, &minor) ||
-            !XDamageQueryExtension(display_, &damageEvent_, &error))
-            throw NoDisplay("the X server lacks XTest or DAMAGE");
-        XSetErrorHandler(IgnoreErrors);
-    }
-    ~XSession() { XCloseDisplay(display_); }
-    XSession(const XSession&) = delete;
-    XSession& operator=(const XSession&) = delete;
-
-    Display* display() const { return display_; }
-
     // Whether the window reported damage before the deadline (CLOCK_MONOTONIC ns); the
     // time of the report.
     std::optional<long long> NextDamage(Window window, long long deadline)
     {
-        for (;;) {
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type != damageEvent_ + XDamageNotify)
-                    continue;
-                const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                XDamageSubtract(display_, notify.damage, None, None);
-                if (notify.drawable == window)
-                    return MonotonicNs();
-            }
-            const long long now = MonotonicNs();
-            if (now >= deadline)
+        return NextEvent(deadline, [&](const XEvent& event) -> std::optional<long long> {
+            const XDamageNotifyEvent* notify = Damage(event);
+            if (!notify)
                 return std::nullopt;
-            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-            ::poll(&fd, 1, int(std::max(1LL, (deadline - now) / 1'000'000)));
-            XEventsQueued(display_, QueuedAfterReading);
-        }
+            XDamageSubtract(display(), notify->damage, None, None);
+            if (notify->drawable != window)
+                return std::nullopt;
+            return MonotonicNs();
+        });
     }
 
     // Waits until the window has painted nothing for a while.
     void Settle(Window window, long long limitNs = 300'000'000'000LL)
     {
-        const long long giveUp = MonotonicNs() + limitNs;
-        while (NextDamage(window, std::min(giveUp, MonotonicNs() + QuietNs))) {
-            if (MonotonicNs() >= giveUp)
-                throw std::runtime_error("the editor never stopped painting");
-        }
+        WaitQuiet(QuietNs, limitNs, "the editor never stopped painting",
+                  [&](long long deadline) { return NextDamage(window, deadline); });
     }
 
     std::string Image(Window window)
     {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display_, window, &attributes))
+        if (!XGetWindowAttributes(display(), window, &attributes))
             return {};
         const auto destroy = [](XImage* image) { XDestroyImage(image); };
         const std::unique_ptr<XImage, decltype(destroy)> image(
-            XGetImage(display_, window, 0, 0, unsigned(attributes.width),
+            XGetImage(display(), window, 0, 0, unsigned(attributes.width),
                       unsigned(attributes.height), AllPlanes, ZPixmap),
             destroy);
         if (!image)
             return {};
         return {image->data, std::size_t(image->bytes_per_line) * std::size_t(image->height)};
-    }
-
-    void Key(KeySym key, bool control = false)
-    {
-        const KeyCode ctrl = XKeysymToKeycode(display_, XK_Control_L);
-        const KeyCode code = XKeysymToKeycode(display_, key);
-        if (control)
-            XTestFakeKeyEvent(display_, ctrl, True, 0);
-        XTestFakeKeyEvent(display_, code, True, 0);
-        XTestFakeKeyEvent(display_, code, False, 0);
-        if (control)
-            XTestFakeKeyEvent(display_, ctrl, False, 0);
-        XFlush(display_);
-    }
-
-    void Click(Window window, int x, int y)
-    {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY,
-                              &child);
-        XTestFakeMotionEvent(display_, -1, rootX, rootY, 0);
-        XTestFakeButtonEvent(display_, 1, True, 0);
-        XTestFakeButtonEvent(display_, 1, False, 0);
-        XFlush(display_);
     }
 
     // A shown top-level window whose title holds `name`, or 0.
@@ -146,13 +85,13 @@ public:
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         Window found = 0;
-        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+        if (!XQueryTree(display(), Root(), &root, &parent, &children, &count))
             return 0;
         for (unsigned i = 0; i < count && !found; ++i) {
             XWindowAttributes attributes{};
             char* title = nullptr;
-            if (XGetWindowAttributes(display_, children[i], &attributes) &&
-                attributes.map_state == IsViewable && XFetchName(display_, children[i], &title) &&
+            if (XGetWindowAttributes(display(), children[i], &attributes) &&
+                attributes.map_state == IsViewable && XFetchName(display(), children[i], &title) &&
                 title) {
                 if (std::strstr(title, name.c_str()))
                     found = children[i];
@@ -167,76 +106,28 @@ public:
     // Damage on the window is reported from now on, and it has the keyboard.
     void Watch(Window window)
     {
-        XDamageCreate(display_, window, XDamageReportNonEmpty);
-        XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
-        XSync(display_, False);
+        XDamageCreate(display(), window, XDamageReportNonEmpty);
+        Focus(window);
     }
-
-private:
-    Display* display_;
-    int damageEvent_ = 0;
 };
 
-// One editor's process, ended with it.
-class Editor
+// The window id the editor's process prints once it has shown its first frame.
+Window PrintedWindow(const Process& editor, long long deadline)
 {
-public:
-    Editor(std::vector<std::string> args, std::vector<std::string> env, bool printsWindow)
-    {
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        std::vector<char*> argv = ArgvOf(args), envp = ArgvOf(env);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (printsWindow)
-            posix_spawn_file_actions_adddup2(&actions, out_.Write(), 1);
-        else
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        out_.CloseWrite();
-        if (error != 0)
-            throw std::runtime_error("cannot start " + args[0]);
+    std::string line;
+    char c = 0;
+    while (MonotonicNs() < deadline) {
+        pollfd fd{editor.Output(), POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0)
+            continue;
+        if (::read(editor.Output(), &c, 1) != 1)
+            break;
+        if (c == '\n')
+            return Window(std::stoull(line));
+        line += c;
     }
-    ~Editor()
-    {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    Editor(const Editor&) = delete;
-    Editor& operator=(const Editor&) = delete;
-
-    // The window id the process prints once it has shown its first frame.
-    Window PrintedWindow(long long deadline)
-    {
-        std::string line;
-        char c = 0;
-        while (MonotonicNs() < deadline) {
-            pollfd fd{out_.Read(), POLLIN, 0};
-            if (::poll(&fd, 1, 100) <= 0)
-                continue;
-            if (::read(out_.Read(), &c, 1) != 1)
-                break;
-            if (c == '\n')
-                return Window(std::stoull(line));
-            line += c;
-        }
-        throw std::runtime_error("the editor showed no window");
-    }
-
-    bool Running() const
-    {
-        int status = 0;
-        return ::waitpid(pid_, &status, WNOHANG) == 0;
-    }
-
-private:
-    Pipe out_;
-    pid_t pid_ = 0;
-};
+    throw std::runtime_error("the editor showed no window");
+}
 
 enum class Peer
 {
@@ -338,14 +229,15 @@ std::string WriteSciteScript(const TempDir& dir, const Case& c)
 // Every key of the case in one editor: its times by row.
 Times TypeInto(XSession& screen, const TempDir& dir, const Case& c, Peer peer, int reps)
 {
-    std::optional<Editor> editor;
+    std::optional<Process> editor;
     Window window = 0;
     int clickX = 0, clickY = 0;
     const long long opened = MonotonicNs();
     const long long showDeadline = opened + 600'000'000'000LL;
     if (peer == Peer::Scite) {
-        editor.emplace(SciteArgs(c.path, WriteSciteScript(dir, c)),
-                       std::vector<std::string>{"HOME=" + dir.File("")}, false);
+        // Its pipes for other programs in the folder too, which goes with the run.
+        editor.emplace(Spawn{.args = SciteArgs(c.path, WriteSciteScript(dir, c)),
+                             .env = {"HOME=" + dir.File(""), "TMPDIR=" + dir.File("")}});
         const std::string name = std::filesystem::path(c.path).filename().string();
         while (!(window = screen.Find(name))) {
             if (MonotonicNs() > showDeadline || !editor->Running())
@@ -360,10 +252,10 @@ Times TypeInto(XSession& screen, const TempDir& dir, const Case& c, Peer peer, i
         std::vector<std::string> env = {"OVRESTAL_BENCH_OPEN=" + c.path, "QT_QPA_PLATFORM=xcb"};
         if (c.edits)
             env.push_back("OVRESTAL_BENCH_EDITS=1");
-        editor.emplace(
-            std::vector<std::string>{Sibling("key_target"), peer == Peer::Memo ? "memo" : "plain"},
-            env, true);
-        window = editor->PrintedWindow(showDeadline);
+        editor.emplace(Spawn{.args = {Sibling("key_target"), peer == Peer::Memo ? "memo" : "plain"},
+                             .env = env,
+                             .pipeOutput = true});
+        window = PrintedWindow(*editor, showDeadline);
         // Both have the editor at the same place: the memo's on its form, the other alone.
         clickX = peer == Peer::Memo ? 8 + 160 : 160;
         clickY = peer == Peer::Memo ? 112 + 48 : 48;

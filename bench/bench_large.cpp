@@ -10,6 +10,7 @@
 //                          (the memory figure's own process)
 #include "Unit1.h"
 #include "application.h"
+#include "benchprocess.h"
 #include "benchutil.h"
 #include "memoeditor.h"
 #include "qtext.h"
@@ -22,7 +23,6 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -42,33 +42,9 @@ double SpawnedMs(std::vector<std::string> args, long* peakKiB = nullptr)
     return double(done - run.startNs) / 1e6;
 }
 
-// Starts a program found on the path, its output going nowhere; 0 or the error number.
-int SpawnSilenced(pid_t& pid, const std::vector<char*>& argv, char* const* envp)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
-    posix_spawn_file_actions_destroy(&actions);
-    return error;
-}
-
-// Runs a command to its end; its exit status.
-int Status(std::vector<std::string> args)
-{
-    pid_t pid = 0;
-    if (SpawnSilenced(pid, ArgvOf(args), environ) != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool Installed(const char* program)
 {
-    return Status({"sh", "-c", std::string("command -v ") + program}) == 0;
+    return ExitStatus({"sh", "-c", std::string("command -v ") + program}) == 0;
 }
 
 long PeakKiB(pid_t pid)
@@ -89,40 +65,32 @@ struct EndedEarly : std::runtime_error
 // name, is on screen; then its peak memory once it has settled.
 double SciteMs(const std::string& file, const std::string& home, long* peakKiB)
 {
-    std::vector<std::string> args = {"scite", "-check.if.already.open=0", file};
-    std::vector<char*> argv = ArgvOf(args);
-    std::vector<std::string> env = {"HOME=" + home,
-                                    "DISPLAY=" + qEnvironmentVariable("DISPLAY").toStdString(),
-                                    "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp = ArgvOf(env);
-    pid_t pid = 0;
-    const long long start = MonotonicNs();
-    if (SpawnSilenced(pid, argv, envp.data()) != 0)
-        throw std::runtime_error("cannot start scite");
+    // Its pipes for other programs in the folder too, which goes with the run.
+    Process scite(
+        {.args = {"scite", "-check.if.already.open=0", file},
+         .env = {"HOME=" + home, "TMPDIR=" + home,
+                 "DISPLAY=" + qEnvironmentVariable("DISPLAY").toStdString(), "PATH=/usr/bin:/bin"},
+         .inherit = false});
     const std::string name = std::filesystem::path(file).filename().string();
     long long shown = 0;
-    int status = 0;
     bool ended = false;
-    const long long deadline = start + 60'000'000'000LL;
+    const long long deadline = scite.StartNs() + 60'000'000'000LL;
     while (shown == 0 && !ended && MonotonicNs() < deadline) {
-        if (Status({"xdotool", "search", "--onlyvisible", "--name", name}) == 0)
+        if (ExitStatus({"xdotool", "search", "--onlyvisible", "--name", name}) == 0)
             shown = MonotonicNs();
-        else if (::waitpid(pid, &status, WNOHANG) == pid)
+        else if (!scite.Running())
             ended = true;
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (ended)
         throw EndedEarly("SciTE ended before it showed a window (status " +
-                         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+                         std::to_string(scite.Wait()) + ")");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    *peakKiB = PeakKiB(pid);
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    *peakKiB = PeakKiB(scite.Pid());
     if (shown == 0)
         throw std::runtime_error("SciTE showed no window within a minute");
-    return double(shown - start) / 1e6;
+    return double(shown - scite.StartNs()) / 1e6;
 }
 
 // Now and then SciTE cannot connect to the X server, busy with the polls, and ends as
@@ -237,11 +205,12 @@ int MemoryChild(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
+    const std::vector<std::string> own = OwnArguments(argc, argv);
+    if (own.size() == 2 && own[0] == "--memory") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return MemoryChild(argv[2]);
+        return MemoryChild(own[1].c_str());
     }
-    const std::string only = argc > 1 ? argv[1] : ""; // --keys or --save: that part alone
+    const std::string only = own.empty() ? "" : own[0]; // --keys or --save: that part alone
     const bool keysAlone = only == "--keys", saveAlone = only == "--save";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -503,7 +472,8 @@ int main(int argc, char** argv)
             reps,
             [&] {
                 return TimeMs([&] {
-                    if (Status({"sh", "-c", "cp \"$0\" \"$1\" && sync \"$1\"", large, copied}) != 0)
+                    if (ExitStatus(
+                            {"sh", "-c", "cp \"$0\" \"$1\" && sync \"$1\"", large, copied}) != 0)
                         throw std::runtime_error("cp failed");
                 });
             },

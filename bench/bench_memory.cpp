@@ -8,6 +8,7 @@
 //
 // This driver stays small on purpose: a program spawned with a shared address space
 // starts its ru_maxrss at its parent's.
+#include "benchprocess.h"
 #include "benchutil.h"
 #include "memo.h"
 

@@ -19,7 +19,9 @@
 //
 //   bench_outside [startup|open|save]...   the figures named (all by default); exits
 //                                          non-zero when a median misses its budget
+#include "benchprocess.h"
 #include "benchutil.h"
+#include "xconnection.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -54,16 +56,6 @@ constexpr long long WaitNs = 120'000'000'000LL;
 constexpr int MemoLeft = 8, MemoTop = 112, MemoWidth = 321, MemoHeight = 97;
 constexpr int ChangeX = 64 + 129 / 2, ChangeY = 240 + 25 / 2;
 
-struct NoDisplay : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-int IgnoreErrors(Display*, XErrorEvent*)
-{
-    return 0; // a window gone between two requests
-}
-
 struct ScreenEvent
 {
     enum Kind
@@ -75,69 +67,42 @@ struct ScreenEvent
     Window window = None; // the window mapped
 };
 
-// This program's own connection to the X server: what is painted and mapped on the
-// screen, and input sent as XTest sends it.
-class XScreen
+// The whole screen as this program sees it: what is painted and mapped on it.
+class XScreen : public XConnection
 {
 public:
-    XScreen() : display_(XOpenDisplay(nullptr))
+    XScreen()
     {
-        if (!display_)
-            throw NoDisplay("no X server");
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(display_, &event, &error, &major, &minor) ||
-            !XDamageQueryExtension(display_, &damageEvent_, &error))
-            throw NoDisplay("the X server lacks XTest or DAMAGE");
-        XSetErrorHandler(IgnoreErrors);
-        root_ = DefaultRootWindow(display_);
-        XSelectInput(display_, root_, SubstructureNotifyMask);
-        XDamageCreate(display_, root_, XDamageReportRawRectangles);
-        XSync(display_, False);
+        XSelectInput(display(), Root(), SubstructureNotifyMask);
+        XDamageCreate(display(), Root(), XDamageReportRawRectangles);
+        XSync(display(), False);
     }
-    ~XScreen() { XCloseDisplay(display_); }
-    XScreen(const XScreen&) = delete;
-    XScreen& operator=(const XScreen&) = delete;
 
     // The next frame painted or window mapped before the deadline (CLOCK_MONOTONIC ns).
     std::optional<ScreenEvent> Next(long long deadline)
     {
-        for (;;) {
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type == MapNotify)
-                    return ScreenEvent{ScreenEvent::Mapped, MonotonicNs(), event.xmap.window};
-                if (event.type == damageEvent_ + XDamageNotify) {
-                    const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                    if (notify.area.width >= FrameSide && notify.area.height >= FrameSide)
-                        return ScreenEvent{ScreenEvent::Frame, MonotonicNs()};
-                }
-            }
-            const long long now = MonotonicNs();
-            if (now >= deadline)
-                return std::nullopt;
-            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-            ::poll(&fd, 1, int(std::max(1LL, (deadline - now) / 1'000'000)));
-            XEventsQueued(display_, QueuedAfterReading);
-        }
+        return NextEvent(deadline, [this](const XEvent& event) -> std::optional<ScreenEvent> {
+            if (event.type == MapNotify)
+                return ScreenEvent{ScreenEvent::Mapped, MonotonicNs(), event.xmap.window};
+            const XDamageNotifyEvent* notify = Damage(event);
+            if (notify && notify->area.width >= FrameSide && notify->area.height >= FrameSide)
+                return ScreenEvent{ScreenEvent::Frame, MonotonicNs()};
+            return std::nullopt;
+        });
     }
 
     // Waits until nothing has been painted or mapped for `quiet` ns.
     void Settle(long long quiet = QuietNs)
     {
-        XSync(display_, False);
-        const long long giveUp = MonotonicNs() + WaitNs;
-        while (Next(MonotonicNs() + quiet)) {
-            if (MonotonicNs() > giveUp)
-                throw std::runtime_error("the screen never stood still");
-        }
+        WaitQuiet(quiet, WaitNs, "the screen never stood still",
+                  [this](long long deadline) { return Next(deadline); });
     }
 
     // A window newly mapped, at least this large; 0 when it is another.
     bool Large(Window window, int width, int height)
     {
         XWindowAttributes attributes{};
-        return XGetWindowAttributes(display_, window, &attributes) && attributes.width >= width &&
+        return XGetWindowAttributes(display(), window, &attributes) && attributes.width >= width &&
                attributes.height >= height;
     }
 
@@ -147,10 +112,10 @@ public:
     {
         int x = 0, y = 0;
         Window child = None;
-        XTranslateCoordinates(display_, window, root_, MemoLeft + 4, MemoTop + 4, &x, &y, &child);
+        XTranslateCoordinates(display(), window, Root(), MemoLeft + 4, MemoTop + 4, &x, &y, &child);
         const auto destroy = [](XImage* image) { XDestroyImage(image); };
         const std::unique_ptr<XImage, decltype(destroy)> image(
-            XGetImage(display_, root_, x, y, MemoWidth - 8, MemoHeight - 8, AllPlanes, ZPixmap),
+            XGetImage(display(), Root(), x, y, MemoWidth - 8, MemoHeight - 8, AllPlanes, ZPixmap),
             destroy);
         if (!image)
             return false;
@@ -163,77 +128,6 @@ public:
             }
         return dark > 60;
     }
-
-    void Click(Window window, int x, int y)
-    {
-        int rootX = 0, rootY = 0;
-        Window child = None;
-        XTranslateCoordinates(display_, window, root_, x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display_, -1, rootX, rootY, 0);
-        XTestFakeButtonEvent(display_, 1, True, 0);
-        XTestFakeButtonEvent(display_, 1, False, 0);
-        XFlush(display_);
-    }
-
-    // The keyboard to the window, as a window manager gives it to a dialog.
-    void Focus(Window window)
-    {
-        XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
-        XSync(display_, False);
-    }
-
-    void Key(KeySym key)
-    {
-        const KeyCode code = XKeysymToKeycode(display_, key);
-        XTestFakeKeyEvent(display_, code, True, 0);
-        XTestFakeKeyEvent(display_, code, False, 0);
-        XFlush(display_);
-    }
-
-private:
-    Display* display_;
-    Window root_ = None;
-    int damageEvent_ = 0;
-};
-
-// A process of ours, killed with the object unless it has ended.
-class Process
-{
-public:
-    explicit Process(std::vector<std::string> args)
-    {
-        std::vector<char*> argv = ArgvOf(args);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-            throw std::runtime_error("cannot start " + args[0]);
-    }
-    ~Process()
-    {
-        if (pid_ == 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        Wait();
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    // Its exit status, once it has ended.
-    int Wait()
-    {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = 0;
 };
 
 double MsSince(long long start, long long ns)
@@ -246,7 +140,7 @@ double FirstFrameMs(XScreen& screen, const std::vector<std::string>& args)
 {
     screen.Settle();
     const long long start = MonotonicNs();
-    const Process process(args);
+    const Process process({.args = args});
     while (const auto event = screen.Next(start + WaitNs))
         if (event->kind == ScreenEvent::Frame)
             return MsSince(start, event->ns);
@@ -258,7 +152,7 @@ double TextShownMs(XScreen& screen, const std::string& file)
 {
     screen.Settle();
     const long long start = MonotonicNs();
-    const Process process({OVRESTAL_PROGRAM, file});
+    const Process process({.args = {OVRESTAL_PROGRAM, file}});
     Window window = None;
     while (const auto event = screen.Next(start + WaitNs)) {
         if (event->kind == ScreenEvent::Mapped && !window && screen.Large(event->window, 200, 200))
@@ -273,7 +167,7 @@ double TextShownMs(XScreen& screen, const std::string& file)
 double RunMs(const std::vector<std::string>& args)
 {
     const long long start = MonotonicNs();
-    if (Process(args).Wait() != 0)
+    if (ExitStatus(args) != 0)
         throw std::runtime_error(args[0] + " failed");
     return MsSince(start, MonotonicNs());
 }
@@ -322,7 +216,7 @@ class SavingProgram
 {
 public:
     SavingProgram(XScreen& screen, const std::string& file, std::size_t size)
-        : screen_(screen), file_(file), size_(size), process_({OVRESTAL_PROGRAM, file})
+        : screen_(screen), file_(file), size_(size), process_({.args = {OVRESTAL_PROGRAM, file}})
     {
         const long long giveUp = MonotonicNs() + WaitNs;
         while (const auto event = screen.Next(giveUp)) {

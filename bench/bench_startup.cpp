@@ -1,5 +1,6 @@
 // Start-up: whole processes on the offscreen platform, from spawn until the first
 // frame of the window is painted; the program's entry against a plain Qt window.
+#include "benchprocess.h"
 #include "benchutil.h"
 
 #include <cstdio>

@@ -16,17 +16,13 @@
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-extern "C" char** environ;
 
 namespace bench {
 
@@ -205,92 +201,6 @@ inline long long MonotonicNs()
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-class Pipe
-{
-public:
-    Pipe()
-    {
-        if (::pipe2(fds_, O_CLOEXEC) != 0)
-            throw std::runtime_error("cannot make a pipe");
-    }
-    ~Pipe()
-    {
-        CloseRead();
-        CloseWrite();
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-
-    int Read() const { return fds_[0]; }
-    int Write() const { return fds_[1]; }
-    void CloseRead() { Close(fds_[0]); }
-    void CloseWrite() { Close(fds_[1]); }
-
-private:
-    static void Close(int& fd)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    int fds_[2] = {-1, -1};
-};
-
-struct ChildRun
-{
-    long long startNs = 0; // CLOCK_MONOTONIC just before the spawn
-    std::string output;    // its standard output
-};
-
-// The strings as the null-ended array that posix_spawn takes; they must outlive it.
-inline std::vector<char*> ArgvOf(std::vector<std::string>& strings)
-{
-    std::vector<char*> argv;
-    for (std::string& string : strings)
-        argv.push_back(string.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
-// Runs a program with the environment of this one and collects what it prints;
-// throws unless it ends with status 0.
-inline ChildRun RunChild(std::vector<std::string> args)
-{
-    Pipe out;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out.Write(), 1);
-    std::vector<char*> argv = ArgvOf(args);
-    ChildRun run;
-    pid_t pid = 0;
-    run.startNs = MonotonicNs();
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start " + args[0]);
-    out.CloseWrite();
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out.Read(), buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        run.output.append(buffer, std::size_t(n));
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(args[0] + " failed");
-    return run;
-}
-
-// Where this program's sibling programs are.
-inline std::string Sibling(const char* name)
-{
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
 // Edits spread over the whole text, each an undo step of its own, from a fixed seed.

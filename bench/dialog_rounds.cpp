@@ -9,6 +9,7 @@
 //   dialog_rounds LISTED ROWS OPEN_PATH SAVE_PATH
 #include "Unit1.h"
 #include "application.h"
+#include "benchprocess.h"
 #include "benchutil.h"
 #include "qtpeer.h"
 
@@ -102,10 +103,13 @@ void Print(const char* name, const Round& round)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
+    const std::vector<std::string> own = bench::OwnArguments(argc, argv);
+    if (own.size() != 4)
         return 2;
-    const SystemString listed = argv[1];
-    const int rows = std::atoi(argv[2]);
+    const SystemString listed = own[0];
+    const int rows = std::atoi(own[1].c_str());
+    const std::string& openPath = own[2];
+    const std::string& savePath = own[3];
     Application->Initialize();
     Application->CreateForm(Form1);
     if (!Form1)
@@ -124,16 +128,18 @@ int main(int argc, char** argv)
         const double preparedAfter = bench::NowMs() - shown;
         if (exposed && prepared) {
             Form1->OpenDialog1->FileName = listed;
-            const Round open = Drive(Form1->Button1, QString::fromLocal8Bit(argv[3]), rows);
-            const bool opened = Form1->OpenDialog1->FileName == argv[3];
+            const Round open =
+                Drive(Form1->Button1, QString::fromLocal8Bit(openPath.c_str()), rows);
+            const bool opened = Form1->OpenDialog1->FileName == openPath;
             Form1->OpenDialog1->FileName = listed;
-            const Round save = Drive(Form1->Button2, QString::fromLocal8Bit(argv[4]), rows);
+            const Round save =
+                Drive(Form1->Button2, QString::fromLocal8Bit(savePath.c_str()), rows);
             struct stat saved = {};
             if (!opened)
                 std::fprintf(stderr, "dialog_rounds: the open dialog took %s\n",
                              Form1->OpenDialog1->FileName.c_str());
-            else if (::stat(argv[4], &saved) != 0 || saved.st_size == 0)
-                std::fprintf(stderr, "dialog_rounds: nothing was saved to %s\n", argv[4]);
+            else if (::stat(savePath.c_str(), &saved) != 0 || saved.st_size == 0)
+                std::fprintf(stderr, "dialog_rounds: nothing was saved to %s\n", savePath.c_str());
             else {
                 std::printf("prepared %.3f\n", preparedAfter);
                 Print("open", open);

@@ -7,6 +7,7 @@
 // it prints the window's X id and runs until it is killed.
 #include "Unit1.h"
 #include "application.h"
+#include "benchprocess.h"
 #include "benchutil.h"
 #include "firstframe.h"
 #include "memoeditor.h"
@@ -18,14 +19,14 @@
 #include <QStyleHints>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> own = bench::OwnArguments(argc, argv);
     const char* file = std::getenv("OVRESTAL_BENCH_OPEN");
-    const bool memo = argc == 2 && std::strcmp(argv[1], "memo") == 0;
-    if (!file || argc != 2 || (!memo && std::strcmp(argv[1], "plain") != 0))
+    const bool memo = own.size() == 1 && own[0] == "memo";
+    if (!file || own.size() != 1 || (!memo && own[0] != "plain"))
         return 2;
     const bool edits = std::getenv("OVRESTAL_BENCH_EDITS") != nullptr;
     const char* x = std::getenv("OVRESTAL_BENCH_X");

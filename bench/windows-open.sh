@@ -19,21 +19,16 @@ linux=$1 run=$2 prefix=$3 windows=$4 edit=$5 program=$6 drive=$7
 reps=${OVRESTAL_BENCH_REPS:-7}
 IFS=, read -r -a sizes <<<"${OVRESTAL_BENCH_SIZES:-1,4}"
 
+source "$(dirname "$0")/../scripts/xvfb.sh"
 work=$(mktemp -d)
-xvfb=
 cleanup() {
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    "$run" "$prefix" wineserver -k 2>/dev/null || true
+    xvfb_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb
+xvfb_start "$work"
+export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
 
 # Lines of 20 to 100 bytes: Russian words in Windows-1251, Latin words, numbers and

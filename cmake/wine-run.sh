@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine, in a private prefix made once on first use.
 #   wine-run.sh PREFIX PROGRAM [ARGUMENT...]
+#   wine-run.sh PREFIX wineserver -k|-w   ends the prefix's server and all it runs, or waits
 # The prefix is made quietly (no display needed, no Mono or Gecko asked for) under a lock,
 # so tests started at once share one. Wine's menu builder stays off: no shortcut, icon or
 # association reaches the machine's desktop (~/.local) from a test. The program keeps the
 # caller's display, if any; its exit status is wine's.
+# Wine's server makes the folder of its socket in TMPDIR and names it in the prefix: here the
+# prefix's own, PREFIX.tmp, so that no test leaves it in /tmp, and every call on the prefix
+# (its server's too, through this script) meets the one server.
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+export TMPDIR=$prefix.tmp
+mkdir -p "$TMPDIR"
+[ "${1:-}" != wineserver ] || exec "$@"
 
-mkdir -p "$(dirname "$prefix")"
 (
     flock 9
     if [ ! -f "$prefix/.ready" ]; then

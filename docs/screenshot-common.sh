@@ -17,13 +17,6 @@ sample=$work/flex.daxo
 printf '%s\r\n' 'Флекс №7: синий, ширина 1,6 м' 'Поставщик: ООО «Северный склад»' \
     'Дата поставки: 14.03.2024' 'Остаток: 42 м, ряд 5' | iconv -f UTF-8 -t CP1251 >"$sample"
 
-# Xvfb picks a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/xvfb.sh"
+xvfb_start "$work" 800x600x24
+pids+=("$XVFB_PID")

@@ -20,7 +20,7 @@ fi
     { echo "wine's Marlett font is missing (fonts-wine): the caption buttons would show letters" >&2; exit 1; }
 
 # The prefix's wine processes go before the X server they draw on.
-before_cleanup() { WINEPREFIX=$work/prefix timeout 20 wineserver -k 2>/dev/null || true; }
+before_cleanup() { timeout 20 bash "$top/cmake/wine-run.sh" "$work/prefix" wineserver -k 2>/dev/null || true; }
 # shellcheck source=docs/screenshot-common.sh
 source "$top/docs/screenshot-common.sh"
 

@@ -14,6 +14,7 @@ rm -rf "$out/ovrestal" "$out"/ovrestal[_-]*
 
 # Tracked files and new ones, without build folders.
 tree=$out/ovrestal
+trap 'rm -rf "$tree"' EXIT # also when the build fails
 mkdir "$tree"
 if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     (cd "$top" && git ls-files -z -co --exclude-standard | xargs -0 cp --parents -d -t "$tree")
@@ -26,5 +27,4 @@ fi
 # Joined with no stray space: dpkg warns of an empty flag otherwise.
 options="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)"
 (cd "$tree" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -b)
-rm -rf "$tree"
 ls "$out"/ovrestal_*.deb

@@ -75,14 +75,112 @@ struct Step
 
 // --- the differences kept on purpose ------------------------------------------------
 
-// Each kept difference, why it is kept, and the steps the run leaves out for it (none:
-// it is excused in the comparison, as its entry says, and nowhere else).
+class Editors;
+class PlainEdit;
+using Read = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*,
+                                                   int*) const;
+
+// Each kept difference, why it is kept, and what excuses it. A row is the one place that
+// does: without it the run meets the difference. It sets one of these:
 struct KeptDifference
 {
     const char* what;
     const char* why;
-    bool (*leavesOut)(const Step&);
+    // Steps the generator never makes (nor the run sends).
+    bool (*neverMade)(const Step&) = nullptr;
+    // Steps not sent as the editors stand (an excuse may set both alike first).
+    bool (*notSent)(Editors&, const Step&) = nullptr;
+    // A press or move at the point not sent, nor the rest of its step.
+    bool (*notPressedAt)(const Editors&, QPoint) = nullptr;
+    // Qt's editor made to do as the memo: after each step; after a key, from where its
+    // caret was; as it copies or drags a selection.
+    void (*qtAfterStep)(const PlainEdit&) = nullptr;
+    void (*qtAfterKey)(PlainEdit&, const QKeyEvent&, int caretBefore) = nullptr;
+    QMimeData* (*qtCopy)(const PlainEdit&) = nullptr;
+    // A screen reader's answer of Qt's editor not compared: at `at`, read a unit from
+    // start to end.
+    bool (*notRead)(QAccessibleTextInterface& qt, Read read, int at,
+                    QAccessible::TextBoundaryType type, int start, int end) = nullptr;
 };
+
+bool IsShiftReturn(const Step& step);
+bool OutsideCodePage(const Step& step);
+void LayOutAll(const PlainEdit& plain);
+bool OnShiftedSeam(const Editors& editors, QPoint point);
+bool PageKeyWhereQtRowsLow(Editors& editors, const Step& step);
+bool QtRereadsItsUnit(QAccessibleTextInterface& qt, Read read, int at,
+                      QAccessible::TextBoundaryType type, int start, int end);
+bool ReturnOnEmptyLine(Editors& editors, const Step& step);
+void SelectAllEndsPageRun(PlainEdit& plain, const QKeyEvent& key, int caretBefore);
+QMimeData* NoBreakSpaceAsItself(const PlainEdit& plain);
+
+const KeptDifference Kept[] = {
+    {.what = "Shift+Return breaks the line with CR LF",
+     .why = "Qt's editor inserts U+2028, which the code page cannot hold and a save would write "
+            "as \"?\"; a DAXO file knows only CR LF breaks",
+     .neverMade = IsShiftReturn},
+    {.what = "a character outside the code page enters as \"?\"",
+     .why = "as in an ANSI edit control, so that what the editor shows is what a save writes",
+     .neverMade = OutsideCodePage},
+    {.what = "the scroll range counts every row from the start",
+     .why = "Qt's editor lays out a line only once it shows it, and till then counts it as one "
+            "row however it wraps, so its scroll range and the row at the top after a jump "
+            "depend on what it has shown before; the memo counts the rows as they wrap. Qt's "
+            "editor is made to lay out every line after each step, as once it has shown them all",
+     .qtAfterStep = LayOutAll},
+    {.what = "the top row stays at the top of the screen, and a click lands on the row drawn",
+     .why = "scrolled down to a row inside a wrapped line, Qt's editor draws its rows a pixel low "
+            "(it scrolls by whole pixels, and the row above ends a fraction of a pixel short of "
+            "it in the font's measure), leaving a sliver of that row at the top, and hit-tests a "
+            "row above the row it draws there (its double-click selects the word above the "
+            "pointer); the memo's rows line up with the screen and it takes the character under "
+            "the pointer, as a person means it. A press, double-click or move where the two, so "
+            "shifted, hit different places is not sent, nor the rest of its step: the button is "
+            "let go where it was pressed",
+     .notPressedAt = OnShiftedSeam},
+    {.what = "page keys reckon from the rows as the memo draws them",
+     .why = "so shifted, Qt's editor reckons a page from a pixel higher (the screen ending that "
+            "much sooner, the page before it reaching that much further up), and lands a row "
+            "apart now and then; the memo pages from what it shows. A page key where Qt's editor "
+            "draws its rows low once the caret is shown is not sent",
+     .notSent = PageKeyWhereQtRowsLow},
+    {.what = "a screen reader reads on before and after a unit, and nothing outside the text",
+     .why = "asked for the unit before or after an offset, Qt's editor moves a cursor to the edge "
+            "of the unit there and reads the unit at the edge, mostly the same one again (the "
+            "line after a line is that line, the character before the first is the first), and "
+            "outside the text it reads the first; the memo reads the unit before or after, and "
+            "nothing (-1) where there is none, as the interface asks. Those answers of Qt's "
+            "editor are not compared",
+     .notRead = QtRereadsItsUnit},
+    {.what = "Return on an empty line is one step to undo",
+     .why = "with the caret on an empty line (text selected or not), Qt's editor records beside "
+            "the line break a step that changes no text, whose undo at most moves the caret: a "
+            "Ctrl+Z that seems to do nothing. Such a Return is not sent",
+     .notSent = ReturnOnEmptyLine},
+    {.what = "a Select All that takes the caret to the end ends the page keys' run",
+     .why = "the caret is paged from where it now is, as in Qt's editor since 6.8; before, Qt's "
+            "editor paged it from where the run of page keys had left it. Against an older Qt, "
+            "Qt's editor is made to end the run there as 6.8 does",
+     .qtAfterKey = SelectAllEndsPageRun},
+    {.what = "a no-break space (0xA0) is copied as itself",
+     .why = "Qt's editor copies and drags it as a plain space; the memo keeps the byte, so that a "
+            "copy and paste, or a drag, changes nothing. Qt's editor is made to copy and drag it "
+            "as the memo does",
+     .qtCopy = NoBreakSpaceAsItself},
+};
+
+// Whether any row excuses with the hook `excuse`, given its arguments.
+template <auto KeptDifference::*excuse, class... Args> bool Excused(Args&&... args)
+{
+    return std::any_of(std::begin(Kept), std::end(Kept), [&](const KeptDifference& kept) {
+        return kept.*excuse && (kept.*excuse)(args...);
+    });
+}
+
+bool NeverMade(const Step& step)
+{
+    return Excused<&KeptDifference::neverMade>(step);
+}
 
 bool IsShiftReturn(const Step& step)
 {
@@ -95,75 +193,6 @@ bool OutsideCodePage(const Step& step)
 {
     const bool typed = step.act == Act::Type || step.act == Act::Preedit || step.act == Act::Commit;
     return typed && KeepToCodePage(step.text) != step.text;
-}
-
-const KeptDifference Kept[] = {
-    {"Shift+Return breaks the line with CR LF",
-     "Qt's editor inserts U+2028, which the code page cannot hold and a save would write as "
-     "\"?\"; a DAXO file knows only CR LF breaks",
-     IsShiftReturn},
-    {"a character outside the code page enters as \"?\"",
-     "as in an ANSI edit control, so that what the editor shows is what a save writes",
-     OutsideCodePage},
-    {"the scroll range counts every row from the start",
-     "Qt's editor lays out a line only once it shows it, and till then counts it as one row "
-     "however it wraps, so its scroll range and the row at the top after a jump depend on "
-     "what it has shown before; the memo counts the rows as they wrap. Qt's editor is made "
-     "to lay out every line after each step, as once it has shown them all",
-     nullptr},
-    {"the top row stays at the top of the screen",
-     "scrolled down to a row inside a wrapped line, Qt's editor draws its rows a pixel low (it "
-     "scrolls by whole pixels, and the row above ends a fraction of a pixel short of it in the "
-     "font's measure), leaving a sliver of that row at the top; the memo's rows line up with "
-     "the screen. A press, double-click or move where the two, so shifted, hit different "
-     "places is not sent, nor the rest of its step: the button is let go where it was pressed",
-     nullptr},
-    {"a click lands on the row the memo draws",
-     "so shifted, Qt's editor hit-tests a row above the row it draws there (its double-click "
-     "selects the word above the pointer); the memo takes the character under the pointer, as "
-     "a person means it. Such a press is not sent (see the entry above)",
-     nullptr},
-    {"page keys reckon from the rows as the memo draws them",
-     "so shifted, Qt's editor reckons a page from a pixel higher (the screen ending that much "
-     "sooner, the page before it reaching that much further up), and lands a row apart now "
-     "and then; the memo pages from what it shows. A page key where Qt's editor draws its rows "
-     "low once the caret is shown is not sent",
-     nullptr},
-    {"a screen reader reads on before and after a unit, and nothing outside the text",
-     "asked for the unit before or after an offset, Qt's editor moves a cursor to the edge of "
-     "the unit there and reads the unit at the edge, mostly the same one again (the line after "
-     "a line is that line, the character before the first is the first), and outside the text "
-     "it reads the first; the memo reads the unit before or after, and nothing (-1) where there "
-     "is none, as the interface asks. Those answers of Qt's editor are not compared",
-     nullptr},
-    {"Return on an empty line is one step to undo",
-     "with the caret on an empty line (text selected or not), Qt's editor records beside the "
-     "line break a step that changes no text, whose undo at most moves the caret: a Ctrl+Z "
-     "that seems to do nothing. Such a Return is not sent",
-     nullptr},
-    {"a drop onto the dragged text itself is no step to undo",
-     "dropped on its own selection, Qt's editor takes the text out and puts it back in the same "
-     "place, a step whose undo changes nothing: a Ctrl+Z that seems to do nothing. The memo "
-     "moves nothing and ends the selection, the caret at its end, as Qt's editor shows it. Qt's "
-     "editor is made to do the same",
-     nullptr},
-    {"a Select All that takes the caret to the end forgets where the page keys keep it",
-     "the caret is paged from where it now is, as in Qt's editor since 6.8; before, Qt's "
-     "editor paged it from where the page keys had left it before the Select All. Against an "
-     "older Qt, Qt's editor is made to forget it as 6.8 does",
-     nullptr},
-    {"a no-break space (0xA0) is copied as itself",
-     "Qt's editor copies and drags it as a plain space; the memo keeps the byte, so that a copy "
-     "and paste, or a drag, changes nothing. Qt's editor is made to copy and drag it as the "
-     "memo does",
-     nullptr},
-};
-
-bool LeftOut(const Step& step)
-{
-    return std::any_of(std::begin(Kept), std::end(Kept), [&](const KeptDifference& kept) {
-        return kept.leavesOut && kept.leavesOut(step);
-    });
 }
 
 // --- steps as text ------------------------------------------------------------------
@@ -323,41 +352,23 @@ public:
 
     QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
 
-    // See the kept differences: a Select All that moves the caret forgets where the page
-    // keys keep it, as Qt's editor does since 6.8.
+    // Takes a key as the kept differences make it.
     void keyPressEvent(QKeyEvent* event) override
     {
         const int caret = textCursor().position();
         QPlainTextEdit::keyPressEvent(event);
-        if (QLibraryInfo::version() < QVersionNumber(6, 8) &&
-            event->matches(QKeySequence::SelectAll) && textCursor().position() != caret)
-            QMetaObject::invokeMethod(this, "_q_cursorPositionChanged");
+        for (const KeptDifference& kept : Kept)
+            if (kept.qtAfterKey)
+                kept.qtAfterKey(*this, *event, caret);
     }
 
-    // See the kept differences: dropped on its own selection, the selection ends, the caret
-    // at its end.
-    void dropEvent(QDropEvent* event) override
-    {
-        const QTextCursor cursor = textCursor();
-        const int at = cursorForPosition(event->position().toPoint()).position();
-        const bool own = event->source() == this || event->source() == viewport();
-        if (own && event->dropAction() == Qt::MoveAction && at >= cursor.selectionStart() &&
-            at <= cursor.selectionEnd()) {
-            QTextCursor end = cursor;
-            end.setPosition(cursor.selectionEnd());
-            setTextCursor(end);
-            event->acceptProposedAction();
-            return;
-        }
-        QPlainTextEdit::dropEvent(event);
-    }
-
-    // See the kept differences: a no-break space is dragged (and copied) as itself.
+    // Copies as the kept differences make them.
     QMimeData* createMimeDataFromSelection() const override
     {
-        auto data = std::make_unique<QMimeData>();
-        data->setText(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
-        return data.release();
+        for (const KeptDifference& kept : Kept)
+            if (kept.qtCopy)
+                return kept.qtCopy(*this);
+        return QPlainTextEdit::createMimeDataFromSelection();
     }
 
     // The position a mouse event at `point` hits, found as Qt's editor finds it: to a
@@ -383,15 +394,6 @@ public:
                 return std::nullopt;
         }
         return ByteOf(block.position() + block.length() - 1);
-    }
-
-    // Every paragraph laid out, as when each has been shown once: till then Qt's layout
-    // counts one row for it.
-    void LayOutAll() const
-    {
-        QAbstractTextDocumentLayout* layout = document()->documentLayout();
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-            layout->blockBoundingRect(block);
     }
 };
 
@@ -497,7 +499,7 @@ public:
         window_.activateWindow();
         if (!QTest::qWaitForWindowActive(&window_))
             qWarning("the window was not activated");
-        plain_->LayOutAll();
+        QtAfterStep();
         // From here on no timer runs (a triple click is a click near a double-click's
         // place, whenever it comes), so that a run depends on its steps alone.
     }
@@ -505,17 +507,8 @@ public:
     // The step, sent to each editor with its own clipboard; what differs after it.
     QString Apply(const Step& step)
     {
-        if (ReturnOnEmptyLine(step))
-            return {}; // see the kept differences
-        if (PageKey(step)) {
-            // A page key shows the caret first; where Qt's editor then draws its rows low
-            // the key is not sent (see the kept differences).
-            memo_->ShowPosition(memo_->Caret());
-            plain_->ensureCursorVisible();
-            plain_->LayOutAll();
-            if (QtRowsLow())
-                return Differences(StateOf(*memo_), StateOf(*plain_));
-        }
+        if (Excused<&KeptDifference::notSent>(*this, step))
+            return Differences(StateOf(*memo_), StateOf(*plain_));
         if (const std::vector<MouseEvent> events = MouseEvents(step); !events.empty()) {
             // A press on the selection starts a drag and drop. Where the platform carries
             // one within the program (minimal), it is dragged in each editor for real;
@@ -588,7 +581,7 @@ private:
         }
         QCoreApplication::sendPostedEvents();
         if (editor == plain_)
-            plain_->LayOutAll();
+            QtAfterStep();
         const QMimeData* data = system->mimeData();
         clipboard = data && data->hasText() ? std::optional(data->text()) : std::nullopt;
     }
@@ -624,14 +617,13 @@ private:
     }
 
     // Event by event to both editors, as a press may scroll the view under the events
-    // after it. One that would fall where the two editors' rows do not line up (see the
-    // kept differences) is not sent, nor any after it: the button is let go where it was
-    // pressed.
+    // after it. One a kept difference excuses is not sent, nor any after it: the button is
+    // let go where it was pressed.
     void SendMouse(const std::vector<MouseEvent>& events)
     {
         std::optional<QPoint> pressed;
         for (const MouseEvent& event : events) {
-            if (event.type != QEvent::MouseButtonRelease && OnShiftedSeam(event.at)) {
+            if (event.type != QEvent::MouseButtonRelease && NotPressedAt(event.at)) {
                 if (pressed)
                     SendMouse({{QEvent::MouseButtonRelease, *pressed, {}}});
                 return;
@@ -648,7 +640,7 @@ private:
                 QApplication::sendEvent(viewport, &sent);
                 QCoreApplication::sendPostedEvents();
             }
-            plain_->LayOutAll();
+            QtAfterStep();
             if (event.type == QEvent::MouseButtonRelease)
                 pressed.reset();
             else if (event.type != QEvent::MouseMove)
@@ -660,12 +652,12 @@ private:
     {
         // Pressed off the text (on the frame) a hand drags nothing.
         const QPoint middle = (step.at + step.to) / 2;
-        if (!plain_->viewport()->rect().contains(step.at) || OnShiftedSeam(step.at) ||
-            OnShiftedSeam(middle) || OnShiftedSeam(step.to))
+        if (!plain_->viewport()->rect().contains(step.at) || NotPressedAt(step.at) ||
+            NotPressedAt(middle) || NotPressedAt(step.to))
             return;
         DragIn(memo_, step);
         DragIn(plain_, step);
-        plain_->LayOutAll();
+        QtAfterStep();
     }
 
     // Press, two moves and the release, to one editor, through the window as a hand's
@@ -707,43 +699,9 @@ private:
         QCoreApplication::sendPostedEvents();
     }
 
-    // Whether a point falls where the two editors' rows do not line up: Qt's drawn a
-    // pixel low (or a fraction of one), as it may be after scrolling down into a wrapped
-    // line.
-    bool OnShiftedSeam(QPoint point) const
+    bool NotPressedAt(QPoint point) const
     {
-        if (!QtRowsLow())
-            return false;
-        const std::optional<std::size_t> qtHit = plain_->HitAt(point);
-        return !qtHit || *qtHit != memo_->PositionAt(point);
-    }
-
-    // Whether Qt's editor draws its rows lower than the memo (a pixel, or a fraction of
-    // one), as it may after scrolling down into a wrapped line.
-    bool QtRowsLow() const
-    {
-        const QTextBlock block = plain_->firstVisibleBlock();
-        const QTextLine line = block.layout()->lineAt(
-            std::max(0, plain_->verticalScrollBar()->value() - block.firstLineNumber()));
-        const qreal qtTop =
-            plain_->blockBoundingGeometry(block).translated(plain_->contentOffset()).top() +
-            line.y();
-        const qreal memoTop = FirstRowShown(*memo_) == 0 ? plain_->document()->documentMargin() : 0;
-        return qtTop != memoTop;
-    }
-
-    static bool PageKey(const Step& step)
-    {
-        return step.act == Act::Key &&
-               (step.key.key() == Qt::Key_PageDown || step.key.key() == Qt::Key_PageUp);
-    }
-
-    bool ReturnOnEmptyLine(const Step& step) const
-    {
-        const QTextCursor cursor = plain_->textCursor();
-        return step.act == Act::Key &&
-               (step.key.key() == Qt::Key_Return || step.key.key() == Qt::Key_Enter) &&
-               cursor.block().length() == 1;
+        return Excused<&KeptDifference::notPressedAt>(*this, point);
     }
 
     // Where Qt's editor would take a press as the start of a drag of its selection.
@@ -759,6 +717,12 @@ private:
 public:
     MemoEditor* Memo() const { return memo_; }
     PlainEdit* Plain() const { return plain_; }
+    void QtAfterStep() const
+    {
+        for (const KeptDifference& kept : Kept)
+            if (kept.qtAfterStep)
+                kept.qtAfterStep(*plain_);
+    }
 
 private:
     QWidget window_;
@@ -768,6 +732,77 @@ private:
     PlainEdit* plain_ = nullptr;
     std::optional<QString> memoClipboard_, plainClipboard_;
 };
+
+// --- what excuses each kept difference ----------------------------------------------
+
+// Every paragraph laid out, as when each has been shown once: till then Qt's layout
+// counts one row for it.
+void LayOutAll(const PlainEdit& plain)
+{
+    QAbstractTextDocumentLayout* layout = plain.document()->documentLayout();
+    for (QTextBlock block = plain.document()->begin(); block.isValid(); block = block.next())
+        layout->blockBoundingRect(block);
+}
+
+// Whether Qt's editor draws its rows lower than the memo (a pixel, or a fraction of
+// one), as it may after scrolling down into a wrapped line.
+bool QtRowsLow(const Editors& editors)
+{
+    const PlainEdit& plain = *editors.Plain();
+    const QTextBlock block = plain.firstVisibleBlock();
+    const QTextLine line = block.layout()->lineAt(
+        std::max(0, plain.verticalScrollBar()->value() - block.firstLineNumber()));
+    const qreal qtTop =
+        plain.blockBoundingGeometry(block).translated(plain.contentOffset()).top() + line.y();
+    const qreal memoTop =
+        FirstRowShown(*editors.Memo()) == 0 ? plain.document()->documentMargin() : 0;
+    return qtTop != memoTop;
+}
+
+// Whether a point falls where the two editors' rows do not line up.
+bool OnShiftedSeam(const Editors& editors, QPoint point)
+{
+    if (!QtRowsLow(editors))
+        return false;
+    const std::optional<std::size_t> qtHit = editors.Plain()->HitAt(point);
+    return !qtHit || *qtHit != editors.Memo()->PositionAt(point);
+}
+
+// A page key shows the caret first; where Qt's editor then draws its rows low, the key
+// is not sent.
+bool PageKeyWhereQtRowsLow(Editors& editors, const Step& step)
+{
+    if (step.act != Act::Key ||
+        (step.key.key() != Qt::Key_PageDown && step.key.key() != Qt::Key_PageUp))
+        return false;
+    editors.Memo()->ShowPosition(editors.Memo()->Caret());
+    editors.Plain()->ensureCursorVisible();
+    editors.QtAfterStep();
+    return QtRowsLow(editors);
+}
+
+bool ReturnOnEmptyLine(Editors& editors, const Step& step)
+{
+    return step.act == Act::Key &&
+           (step.key.key() == Qt::Key_Return || step.key.key() == Qt::Key_Enter) &&
+           editors.Plain()->textCursor().block().length() == 1;
+}
+
+// Before 6.8, Qt's editor kept where its page keys keep the caret through a Select All that
+// moves the caret, which 6.8's forgets as the caret moves.
+void SelectAllEndsPageRun(PlainEdit& plain, const QKeyEvent& key, int caretBefore)
+{
+    if (QLibraryInfo::version() < QVersionNumber(6, 8) && key.matches(QKeySequence::SelectAll) &&
+        plain.textCursor().position() != caretBefore)
+        QMetaObject::invokeMethod(&plain, "_q_cursorPositionChanged");
+}
+
+QMimeData* NoBreakSpaceAsItself(const PlainEdit& plain)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(plain.textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+    return data.release();
+}
 
 struct Divergence
 {
@@ -885,7 +920,7 @@ public:
         std::vector<Step> steps;
         while (static_cast<int>(steps.size()) < count) {
             Step step = Next();
-            if (LeftOut(step))
+            if (NeverMade(step))
                 continue;
             steps.push_back(step);
             // An input method composes, maybe meets a click (which ends the composition
@@ -985,6 +1020,9 @@ private:
 // whole test within about ten seconds on two cores).
 constexpr unsigned FirstSeed = 1, Seeds = 600;
 constexpr int StepsPerSeed = 60;
+// Seeds past those whose whole run meets a kept difference that no shorter one shows: Qt's
+// editor's rows counted before it lays them out.
+constexpr unsigned KeptSeeds[] = {1481};
 // The seeds whose texts a screen reader reads through, every unit at every offset.
 constexpr unsigned ReadSeeds = 100;
 
@@ -1017,15 +1055,15 @@ void TestDifferential::keptDifferencesAreNeverGenerated()
     Step han;
     han.act = Act::Type;
     han.text = QString::fromUtf8("日");
-    QVERIFY(LeftOut(shiftReturn) && LeftOut(han));
+    QVERIFY(NeverMade(shiftReturn) && NeverMade(han));
     Step returnKey, cyrillic;
     returnKey.key = QKeyCombination(Qt::Key_Return);
     cyrillic.act = Act::Type;
     cyrillic.text = QString::fromUtf8("ж");
-    QVERIFY(!LeftOut(returnKey) && !LeftOut(cyrillic));
+    QVERIFY(!NeverMade(returnKey) && !NeverMade(cyrillic));
     Generator generator(1);
     for (const Step& step : generator.Steps(2000))
-        QVERIFY2(!LeftOut(step), qPrintable(StepText(step)));
+        QVERIFY2(!NeverMade(step), qPrintable(StepText(step)));
     // Steps read back as written.
     const QString written = StepsText(generator.Steps(200));
     QCOMPARE(StepsText(ParseSteps(written)), written);
@@ -1311,6 +1349,8 @@ void TestDifferential::drags_data()
     QTest::newRow("a word dragged to the next line") << text << two + "drag 28,8 30,21; type x";
     QTest::newRow("everything dropped on itself: the text stays, the selection ends")
         << text << QString("key Ctrl+A; drag 30,8 60,8; type x");
+    QTest::newRow("two words dropped on themselves: no step to undo")
+        << text << two + "key Ctrl+Shift+Right; drag 25,8 45,8; key Ctrl+Z";
     QTest::newRow("a word dropped at its own end") << text << two + "drag 22,8 42,8; type x";
     QTest::newRow("a drag too short to start: a click on the selection")
         << text << QString("key Ctrl+A; drag 30,8 34,8; type x");
@@ -1335,6 +1375,9 @@ void TestDifferential::seeds_data()
     }
     for (unsigned seed = first; seed <= last; ++seed)
         QTest::addRow("seed %u", seed) << seed;
+    if (!qEnvironmentVariableIsSet("OVRESTAL_SEEDS"))
+        for (unsigned seed : KeptSeeds)
+            QTest::addRow("seed %u", seed) << seed;
 }
 
 void TestDifferential::seeds()
@@ -1358,9 +1401,6 @@ void TestDifferential::seeds()
 }
 
 namespace {
-
-using Read = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*,
-                                                   int*) const;
 
 // Where Qt's editor reads a unit again, or one where there is none, and the memo reads
 // on (see the kept differences): at an offset outside the text, and, before or after an
@@ -1428,7 +1468,7 @@ void TestDifferential::screenReaderUnits()
                 int memoStart = 0, memoEnd = 0, qtStart = 0, qtEnd = 0;
                 const QString memoText = (memo->*read)(at, type, &memoStart, &memoEnd);
                 const QString qtText = (qt->*read)(at, type, &qtStart, &qtEnd);
-                if (QtRereadsItsUnit(*qt, read, at, type, qtStart, qtEnd)) {
+                if (Excused<&KeptDifference::notRead>(*qt, read, at, type, qtStart, qtEnd)) {
                     // See the kept differences; outside the text there is nothing.
                     QVERIFY((at >= 0 && at <= qt->characterCount()) ||
                             (memoText.isEmpty() && memoStart == -1 && memoEnd == -1));

@@ -1290,10 +1290,10 @@ void TestFaults::twoCopiesSaving()
 int main(int argc, char** argv)
 {
     const bool secondCopy = argc > 1 && argv[1] == SecondCopyFlag;
-    std::optional<PrivateSettings> settings; // a second copy's come from the test that runs it
-    std::optional<ProgressLines> progress;   // a second copy's output is its report
+    std::optional<PrivateHome> home;       // a second copy's comes from the test that runs it
+    std::optional<ProgressLines> progress; // a second copy's output is its report
     if (!secondCopy) {
-        settings.emplace();
+        home.emplace();
         progress.emplace();
     }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")

@@ -1088,38 +1088,30 @@ bool OwnLink(const QString& link, uid_t uid)
 void TestFileIo::plantedLinks_data()
 {
     // A link in a sticky folder others may write (as /tmp) to a file in Alice's folder:
-    // followed or refused exactly as the kernel follows or refuses it for the saver.
+    // followed or refused exactly as the kernel follows or refuses it for the saver, with
+    // fs.protected_symlinks as the machine has it (when it is off, every link is followed).
     QTest::addColumn<QString>("owner"); // of the link: "other", "saver", "folder owner"
     QTest::addColumn<bool>("dangling");
-    QTest::addColumn<char>("protection"); // fs.protected_symlinks
     QTest::addColumn<OtherUser>("saver");
-    QTest::addColumn<bool>("followed");
-    QTest::newRow("another user's link to Alice's file")
-        << "other" << false << '1' << Alice << false;
+    QTest::addColumn<bool>("followed"); // with the protection on
+    QTest::newRow("another user's link to Alice's file") << "other" << false << Alice << false;
     QTest::newRow("another user's link to root's file, root saves")
-        << "other" << false << '1' << Root << false;
-    QTest::newRow("another user's dangling link") << "other" << true << '1' << Alice << false;
-    QTest::newRow("Alice's own link") << "saver" << false << '1' << Alice << true;
-    QTest::newRow("Alice's own dangling link") << "saver" << true << '1' << Alice << true;
-    QTest::newRow("the folder owner's link") << "folder owner" << false << '1' << Alice << true;
-    QTest::newRow("another user's link, protection off")
-        << "other" << false << '0' << Alice << true;
-    QTest::newRow("another user's dangling link, protection off")
-        << "other" << true << '0' << Alice << true;
+        << "other" << false << Root << false;
+    QTest::newRow("another user's dangling link") << "other" << true << Alice << false;
+    QTest::newRow("Alice's own link") << "saver" << false << Alice << true;
+    QTest::newRow("Alice's own dangling link") << "saver" << true << Alice << true;
+    QTest::newRow("the folder owner's link") << "folder owner" << false << Alice << true;
 }
 
 void TestFileIo::plantedLinks()
 {
     QFETCH(QString, owner);
     QFETCH(bool, dangling);
-    QFETCH(char, protection);
     QFETCH(OtherUser, saver);
     QFETCH(bool, followed);
     if (::geteuid() != 0)
         QSKIP("needs root, to make files of other users");
-    const ProtectedSymlinks setting(protection);
-    if (!setting.Active())
-        QSKIP("fs.protected_symlinks cannot be set here");
+    followed = followed || !SymlinksProtected();
     QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0711), 0);
     QVERIFY(QDir(dir_->path()).mkpath("docs"));
     QVERIFY(QDir(dir_->path()).mkpath("tmp"));
@@ -1176,11 +1168,11 @@ void TestFileIo::nameSwappedDuringSave_data()
 {
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<bool>("exists");     // else the name is new, and a dangling link is planted
-    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<QString>("message"); // empty: saved (every row, with links unprotected)
     QTest::newRow("folder others may write") << 0777 << true << QString();
-    QTest::newRow("sticky folder, protected links") << 01777 << true << QString();
+    QTest::newRow("sticky folder") << 01777 << true << QString();
     QTest::newRow("new name, folder others may write") << 0777 << false << QString();
-    QTest::newRow("new name, sticky folder, protected links")
+    QTest::newRow("new name, sticky folder")
         << 01777 << false << "Cannot create file \"%1\". Permission denied";
 }
 
@@ -1194,9 +1186,8 @@ void TestFileIo::nameSwappedDuringSave()
     QFETCH(QString, message);
     if (::geteuid() != 0)
         QSKIP("needs root, to plant another user's link");
-    const ProtectedSymlinks setting('1');
-    if (!setting.Active())
-        QSKIP("fs.protected_symlinks cannot be set here");
+    if (!SymlinksProtected())
+        message.clear(); // the kernel follows every link
     QVERIFY(QDir(dir_->path()).mkpath("shared"));
     QVERIFY(QDir(dir_->path()).mkpath("elsewhere"));
     QCOMPARE(::chmod(QFile::encodeName(Path("shared")).constData(), mode_t(folderMode)), 0);
@@ -1358,7 +1349,8 @@ bool SetInodeFlags(const QString& path, int flags)
 void TestFileIo::inodeFlags_data()
 {
     // The flags, the file system ("" for the test's own folder), flags of the folder, and
-    // who saves (the owner, else root). The new file carries the old one's flags.
+    // who saves (another user who owns the file, else root; a user but root saves their own
+    // file either way). The new file carries the old one's flags.
     QTest::addColumn<int>("flags");
     QTest::addColumn<QString>("fileSystem");
     QTest::addColumn<int>("folderFlags");
@@ -1414,7 +1406,7 @@ void TestFileIo::inodeFlags()
     const ino_t inode = Status(file).st_ino;
     WriteBytes(Aside("new"), "new text");
     QCOMPARE(::chmod(QFile::encodeName(aside_->path()).constData(), 0755), 0);
-    if (byOwner) {
+    if (byOwner && ::geteuid() == 0) {
         QVERIFY(Own(file, Alice.uid, Alice.gid, 0644));
         QVERIFY(Own(folder, Alice.uid, Alice.gid, 0755));
         QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0711), 0);

@@ -68,7 +68,24 @@ CaretPlace CaretAfter(Command move, bool select, const CaretPlace& from, const T
     case Command::TextEnd:
         pos = store.Size();
         break;
-    default:
+    // Not moves of the caret alone: the page keys move with the view.
+    case Command::None:
+    case Command::PageDown:
+    case Command::PageUp:
+    case Command::Copy:
+    case Command::SelectAll:
+    case Command::Undo:
+    case Command::Redo:
+    case Command::Cut:
+    case Command::Paste:
+    case Command::Delete:
+    case Command::Backspace:
+    case Command::DeleteWordRight:
+    case Command::DeleteWordLeft:
+    case Command::Return:
+    case Command::Tab:
+    case Command::Type:
+    case Command::Count:
         break;
     }
     if (!select)

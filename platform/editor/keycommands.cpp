@@ -54,27 +54,23 @@ constexpr CommandRow Commands[] = {
     {Command::Type, Effect::ChangesText, true},
 };
 
-constexpr const CommandRow* RowOf(Command command)
+// Every command has its row, in the order of the enum, so that a command is its row's
+// index.
+constexpr bool EachCommandInOrder()
 {
-    for (const CommandRow& row : Commands)
-        if (row.command == command)
-            return &row;
-    return nullptr;
-}
-
-// Every command has its row, once.
-constexpr bool EachCommandOnce()
-{
-    for (int i = 0; i <= static_cast<int>(Command::Type); ++i) {
-        int rows = 0;
-        for (const CommandRow& row : Commands)
-            rows += row.command == static_cast<Command>(i) ? 1 : 0;
-        if (rows != 1)
+    if (std::size(Commands) != static_cast<std::size_t>(Command::Count))
+        return false;
+    for (std::size_t i = 0; i < std::size(Commands); ++i)
+        if (Commands[i].command != static_cast<Command>(i))
             return false;
-    }
-    return std::size(Commands) == static_cast<std::size_t>(Command::Type) + 1;
+    return true;
 }
-static_assert(EachCommandOnce(), "every command needs its row in Commands");
+static_assert(EachCommandInOrder(), "every command needs its row in Commands, in order");
+
+constexpr const CommandRow& RowOf(Command command)
+{
+    return Commands[static_cast<std::size_t>(command)];
+}
 
 struct Binding
 {
@@ -162,15 +158,15 @@ KeyCommand CommandOf(const QKeyEvent* event, bool wantTabs)
 
 bool IsMove(Command command)
 {
-    return RowOf(command)->effect == Effect::MovesCaret;
+    return RowOf(command).effect == Effect::MovesCaret;
 }
 
 bool ChangesText(Command command)
 {
-    return RowOf(command)->effect == Effect::ChangesText;
+    return RowOf(command).effect == Effect::ChangesText;
 }
 
 bool WinsOverShortcuts(Command command)
 {
-    return RowOf(command)->winsOverShortcuts;
+    return RowOf(command).winsOverShortcuts;
 }

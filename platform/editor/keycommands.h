@@ -4,7 +4,8 @@ class QKeyEvent;
 
 // What a key asks of the editor: every key it knows maps to one of these. What each is
 // (a move, a change of the text, ...) is said by its row in the table of commands, not by
-// its place here.
+// its place here. The build stops while a command lacks its row or a case in any switch
+// that dispatches commands.
 enum class Command
 {
     None,
@@ -34,7 +35,8 @@ enum class Command
     DeleteWordLeft,
     Return,
     Tab,
-    Type // the key's text
+    Type, // the key's text
+    Count // not a command: how many there are, which the table's guard counts to
 };
 
 struct KeyCommand

@@ -110,9 +110,32 @@ bool MemoController::EditByKey(Command command, const QString& text)
     case Command::Type:
         Change(from, to, ToAnsi(KeepToCodePage(text)), UndoHistory::Origin::Typing);
         return true;
-    default:
-        return false;
+    // The moves, the view's commands (the clipboard, undo) and none.
+    case Command::None:
+    case Command::Right:
+    case Command::Left:
+    case Command::WordRight:
+    case Command::WordLeft:
+    case Command::Down:
+    case Command::Up:
+    case Command::PageDown:
+    case Command::PageUp:
+    case Command::RowStart:
+    case Command::RowEnd:
+    case Command::LineStart:
+    case Command::LineEnd:
+    case Command::TextStart:
+    case Command::TextEnd:
+    case Command::Copy:
+    case Command::SelectAll:
+    case Command::Undo:
+    case Command::Redo:
+    case Command::Cut:
+    case Command::Paste:
+    case Command::Count:
+        break;
     }
+    return false;
 }
 
 void MemoController::Apply(std::size_t pos, std::size_t removed, const TextStore::Pieces& pieces,

@@ -127,25 +127,38 @@ void MemoEditor::keyPressEvent(QKeyEvent* event)
 bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
 {
     const Command command = key.command;
-    if (command == Command::None || (ReadOnly && ChangesText(command)))
+    if (ReadOnly && ChangesText(command))
         return false;
-    if (command == Command::PageDown || command == Command::PageUp) {
-        MovePage(command == Command::PageDown, key.select);
-        return true;
-    }
-    if (IsMove(command)) {
-        controller_.Move(command, key.select);
-        return true;
-    }
     const bool selected = HasSelection();
     const std::optional<int> pageY = pageY_;
     switch (command) {
+    case Command::None:
+    case Command::Count:
+        return false;
+    case Command::PageDown:
+    case Command::PageUp:
+        MovePage(command == Command::PageDown, key.select);
+        return true;
+    case Command::Right:
+    case Command::Left:
+    case Command::WordRight:
+    case Command::WordLeft:
+    case Command::Down:
+    case Command::Up:
+    case Command::RowStart:
+    case Command::RowEnd:
+    case Command::LineStart:
+    case Command::LineEnd:
+    case Command::TextStart:
+    case Command::TextEnd:
+        controller_.Move(command, key.select);
+        return true;
     case Command::Copy:
         Copy();
-        break;
+        return true; // the view stays, as in Qt's own editors
     case Command::SelectAll:
         SelectAll();
-        break;
+        return true;
     case Command::Undo:
         Undo();
         break;
@@ -163,9 +176,13 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
             return false;
         controller_.EditByKey(command, text);
         break;
-    default:
-        if (!controller_.EditByKey(command, text))
-            return false;
+    case Command::Delete:
+    case Command::Backspace:
+    case Command::DeleteWordRight:
+    case Command::DeleteWordLeft:
+    case Command::Tab:
+    case Command::Type:
+        controller_.EditByKey(command, text);
         // Qt's editors delete a word by selecting it: where the page keys keep the caret
         // is forgotten as the caret comes back from the word's end, but not when the word
         // is before it.
@@ -176,9 +193,8 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
         break;
     }
     // An editing key brings the caret into view, whether or not it changed anything,
-    // as in Qt's own editors (Copy and Select All leave the view).
-    if (command != Command::Copy && command != Command::SelectAll)
-        ShowCaret();
+    // as in Qt's own editors.
+    ShowCaret();
     return true;
 }
 

@@ -34,6 +34,19 @@ EFCreateError::EFCreateError(const SystemString& fileName, int errorCode)
 
 EWriteError::EWriteError(int errorCode) : Exception("Stream write error", errorCode) {}
 
+EFolderFlushError::EFolderFlushError(const SystemString& fileName, const SystemString& reason,
+                                     int errorCode)
+    : Exception("The new text is in \"" + fileName +
+                    "\", but it may not survive a power cut: its folder could not be flushed "
+                    "to disk. " +
+                    reason,
+                errorCode)
+{}
+
+EFolderFlushError::EFolderFlushError(const SystemString& fileName, int errorCode)
+    : EFolderFlushError(fileName, SysErrorMessage(errorCode), errorCode)
+{}
+
 EOutOfResources EOutOfResources::MemoCapacity()
 {
     return EOutOfResources("Text exceeds memo capacity");

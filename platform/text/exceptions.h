@@ -43,6 +43,15 @@ public:
     explicit EWriteError(int errorCode = 0);
 };
 
+// "The new text is in "<name>", but it may not survive a power cut: its folder could not
+// be flushed to disk. <reason>": told after the rename, which cannot be taken back.
+class EFolderFlushError : public Exception
+{
+public:
+    EFolderFlushError(const SystemString& fileName, const SystemString& reason, int errorCode = 0);
+    EFolderFlushError(const SystemString& fileName, int errorCode);
+};
+
 // "Text exceeds memo capacity"
 class EOutOfResources : public Exception
 {

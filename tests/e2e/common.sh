@@ -1,10 +1,13 @@
 # What the end-to-end scripts share, sourced by them: steps and their log, polling,
-# stopping what they started, screenshots, and an X server of their own.
+# stopping what they started, screenshots, an X server of their own, and the end.
 #
 # The script sets E2E_NAME (the prefix of its log lines) and TMP (its folder), and
-# defines fail(), which reports and exits; POLL_INTERVAL (seconds) paces poll.
+# defines fail(), which reports and exits; POLL_INTERVAL (seconds) paces poll. However the
+# script ends (its exit, a signal, the time limit), the processes whose numbers are in the
+# variables named in STOPPED_AT_END end, in that order, then whatever `at_end` does if the
+# script defines it, then the X server; then its folder goes.
 
-XVFB_PID=
+. "$(dirname -- "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 STEP="setting up"
 SHOT_NO=0
 POLL_INTERVAL=${POLL_INTERVAL:-0.05}
@@ -49,6 +52,22 @@ stop_process() {
     return 0
 }
 
+STOPPED_AT_END=()
+
+e2e_end() {
+    local status=$? name
+    trap - EXIT INT TERM HUP
+    for name in "${STOPPED_AT_END[@]}"; do
+        stop_process "${!name}"
+    done
+    if declare -F at_end >/dev/null; then at_end; fi
+    stop_process "$XVFB_PID"
+    rm -rf -- "$TMP"
+    exit "$status"
+}
+trap e2e_end EXIT
+trap 'log "interrupted during: $STEP"; exit 1' INT TERM HUP
+
 # A picture of the whole screen, kept in OVRESTAL_E2E_SHOTS when that is set.
 screenshot() {
     SHOT_NO=$((SHOT_NO + 1))
@@ -60,19 +79,9 @@ screenshot() {
     fi
 }
 
-# An Xvfb of the script's own on a free display, which it reports once ready; sets and
-# exports DISPLAY.
+# An Xvfb of the script's own on a free display; sets and exports DISPLAY.
 start_xvfb() {
     step "starting Xvfb"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" \
-        >"$TMP/xvfb.log" 2>&1 </dev/null &
-    XVFB_PID=$!
-    display_ready() {
-        exited "$XVFB_PID" && fail "Xvfb ended: $(cat "$TMP/xvfb.log")"
-        [[ $(wc -l <"$TMP/display") -ge 1 ]] # the number and a line break once ready
-    }
-    poll 30 display_ready || fail "Xvfb did not report a display within 30 s"
-    DISPLAY=":$(head -n1 "$TMP/display")"
-    export DISPLAY
+    xvfb_start "$TMP" 1024x768x24 2>"$TMP/xvfb.error" || fail "$(cat "$TMP/xvfb.error")"
     log "display $DISPLAY"
 }

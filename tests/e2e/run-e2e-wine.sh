@@ -12,7 +12,8 @@
 set -u -o pipefail
 
 if [[ -z ${OVRESTAL_E2E_INNER:-} ]]; then
-    export OVRESTAL_E2E_INNER=1
+    # The texts below are UTF-8 whatever the caller's locale (none, under `su -`).
+    export OVRESTAL_E2E_INNER=1 LC_ALL=C.UTF-8
     exec timeout --kill-after=10 "${OVRESTAL_E2E_LIMIT:-400}" bash "$0" "$@" </dev/null
 fi
 
@@ -39,20 +40,9 @@ POLL_INTERVAL=0.2
 APP_PID=
 HOLD_PID=
 . "$(dirname -- "$0")/common.sh"
-
-cleanup() {
-    local status=$?
-    trap - EXIT INT TERM HUP
-    stop_process "$HOLD_PID"
-    stop_process "$APP_PID"
-    # The prefix is this test's own: its wine server and all it runs end here.
-    WINEPREFIX=$PREFIX timeout 20 wineserver -k 2>/dev/null
-    stop_process "$XVFB_PID"
-    rm -rf -- "$TMP"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'log "interrupted during: $STEP"; exit 1' INT TERM HUP
+STOPPED_AT_END=(HOLD_PID APP_PID)
+# The prefix is this test's own: its wine server and all it runs end here.
+at_end() { timeout 20 "$RUN" "$PREFIX" wineserver -k 2>/dev/null; }
 
 fail() {
     log "FAILED at step: $STEP"

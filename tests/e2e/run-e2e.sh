@@ -40,18 +40,7 @@ APP_PID=
 BUS_PID=
 STARTED=$SECONDS
 . "$(dirname -- "$0")/common.sh"
-
-cleanup() {
-    local status=$?
-    trap - EXIT INT TERM HUP
-    stop_process "$APP_PID"
-    stop_process "$BUS_PID"
-    stop_process "$XVFB_PID"
-    rm -rf -- "$TMP"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'log "interrupted during: $STEP"; exit 1' INT TERM HUP
+STOPPED_AT_END=(APP_PID BUS_PID)
 
 fail() {
     log "FAILED at step: $STEP"
@@ -354,11 +343,14 @@ BUS_NS=(unshare --mount --propagation private)
 [[ $(id -u) == 0 ]] || BUS_NS=(unshare --map-root-user --mount --propagation private)
 BUS_NS+=(sh -c 'mount -t overlay -o "lowerdir=/usr/bin,upperdir=$0/upper,workdir=$0/work" \
     overlay /usr/bin && exec "$@"' "$TMP/bus")
+# A user but root mounts as root of a user namespace, then is itself again in one more: a
+# session bus lets in only its own user, by the number the program says it has.
+[[ $(id -u) == 0 ]] || BUS_NS+=(unshare "--map-user=$(id -u)" "--map-group=$(id -g)")
 # Only what a bare session under X has: no bus address, and a home that must stay empty.
 NO_BUS_ENV=(env -i PATH="$PATH" HOME="$TMP/home6" XDG_RUNTIME_DIR="$TMP/runtime"
     DISPLAY="$DISPLAY" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb)
 if ! "${BUS_NS[@]}" sh -c '! /usr/bin/dbus-launch && test -s "$0/launched"' "$TMP/bus" 2>/dev/null; then
-    log "(6 left out: no private mount namespace with an overlay can be made here)"
+    log "SKIP 6: no private mount namespace with an overlay can be made here"
 else
     rm -f -- "$TMP/bus/launched"
     step "6: with no session bus the program starts none and writes nothing under HOME"
@@ -373,7 +365,7 @@ else
 
     step "6: with a session bus the screen reader sees the window"
     if ! command -v dbus-daemon >/dev/null || ! command -v gdbus >/dev/null; then
-        log "(left out: dbus-daemon or gdbus is not installed)"
+        log "SKIP 6, a session bus: dbus-daemon or gdbus is not installed"
     else
         "${NO_BUS_ENV[@]}" dbus-daemon --session --fork --print-address=3 --print-pid=4 \
             3>"$TMP/bus/address" 4>"$TMP/bus/pid" </dev/null || fail "dbus-daemon did not start"
@@ -382,7 +374,7 @@ else
         # The desktop's accessibility bus, started on the session bus as a desktop does.
         if ! A11Y=$(gdbus call --address "$BUS" --dest org.a11y.Bus --object-path /org/a11y/bus \
             --method org.a11y.Bus.GetAddress 2>/dev/null); then
-            log "(left out: no accessibility bus here, at-spi2-core is not installed)"
+            log "SKIP 6, a session bus: no accessibility bus here, at-spi2-core is not installed"
         else
             A11Y=${A11Y#"('"} A11Y=${A11Y%"',)"}
             APP_ENV=("${NO_BUS_ENV[@]}" DBUS_SESSION_BUS_ADDRESS="$BUS" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)

@@ -11,6 +11,9 @@ if [ -n "${OVRESTAL_PACKAGE_BUILD:-}" ]; then
     exit 77
 fi
 
+# The system's own programs (chroot) are in sbin, which a user's PATH may lack.
+PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
+
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -33,7 +36,9 @@ progress() {
     local step=$1 started=$SECONDS
     shift
     echo "package: $step"
-    ( while sleep 20; do echo "package: $step, $((SECONDS - started)) s"; done ) &
+    # Its sleep holds no output of this test: killed with the ticker or not, it keeps no
+    # reader waiting for the end of the test's output.
+    ( while sleep 20 >/dev/null 2>&1; do echo "package: $step, $((SECONDS - started)) s"; done ) &
     local ticker=$! status=0
     "$@" || status=$?
     kill "$ticker"
@@ -101,12 +106,8 @@ else
     cp "$out"/ovrestal_* "$exchange/"
     autopkgtest_run() {
         "${as_root[@]}" bash "$source/tests/package/throwaway-root.sh" "$exchange" sh -c '
-            status=0
-            autopkgtest -B -o /exchange/autopkgtest /exchange/"$1" /exchange/"$2" -- null \
-                >/exchange/autopkgtest.log 2>&1 || status=$?
-            chown -R "$3" /exchange
-            exit "$status"' sh "$(basename "$deb")" "$(basename "$out"/ovrestal_*.dsc)" \
-            "$(id -u):$(id -g)"
+            exec autopkgtest -B -o /exchange/autopkgtest /exchange/"$1" /exchange/"$2" -- null \
+                >/exchange/autopkgtest.log 2>&1' sh "$(basename "$deb")" "$(basename "$out"/ovrestal_*.dsc)"
     }
     status=0
     progress "autopkgtest in a throwaway root" autopkgtest_run || status=$?

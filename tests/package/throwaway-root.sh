@@ -4,7 +4,8 @@
 # /dev, /proc, /run and /tmp. Packages it installs, the package manager's locks it takes and
 # the X servers it starts are its own; when the command ends, every process in it is killed
 # and all it wrote is gone. EXCHANGE, a folder of the caller's, is the one shared place: it
-# is /exchange inside.
+# is /exchange inside, and what is in it is given to the folder's owner when the command
+# ends, however it ends (a signal to this script ends the command first).
 # With --root, the root is DIR itself (one made to be thrown away, another release's, say),
 # which keeps what is written to it, and the machine's devices are seen there, for tests
 # that mount a file system on a loop device or through FUSE.
@@ -19,11 +20,25 @@ if [ "${1:-}" != --inside ]; then
     fi
     exchange=$(cd "$1" && pwd)
     shift
+    owner=$(stat -c %u:%g "$exchange")
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-root.XXXXXX")
-    trap 'rmdir "$scratch"' EXIT
-    status=0
+    inside=
+    end() {
+        # unshare takes every process of the namespace with it.
+        [ -z "$inside" ] || kill "$inside" 2>/dev/null || true
+        [ -z "$inside" ] || wait "$inside" 2>/dev/null || true
+        chown -R "$owner" "$exchange"
+        rmdir "$scratch"
+    }
+    trap end EXIT
+    trap 'exit 130' INT TERM HUP
+    # In the background, so that a signal is seen at once rather than once it has ended.
     unshare --mount --pid --net --ipc --uts --fork --kill-child --propagation private \
-        bash "$0" --inside "$scratch" "$lower" "$exchange" "$@" || status=$?
+        bash "$0" --inside "$scratch" "$lower" "$exchange" "$@" &
+    inside=$!
+    status=0
+    wait "$inside" || status=$?
+    inside=
     exit "$status"
 fi
 

@@ -6,9 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -56,37 +54,11 @@ bool LockHolder::WaitUntilHeld()
     return process_.canReadLine() && process_.readLine() == "held\n";
 }
 
-namespace {
-
-constexpr const char* ProtectedSymlinksSetting = "/proc/sys/fs/protected_symlinks";
-
-bool WriteSetting(char value)
+bool SymlinksProtected()
 {
-    QFile setting(ProtectedSymlinksSetting);
-    return setting.open(QIODevice::WriteOnly) && setting.write(&value, 1) == 1 && setting.flush();
-}
-
-} // namespace
-
-ProtectedSymlinks::ProtectedSymlinks(char value)
-    : lock_(::open("/tmp/ovrestal-protected-symlinks.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-{
-    // The setting is the whole machine's: suites running side by side take turns.
-    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0)
-        return;
-    QFile setting(ProtectedSymlinksSetting);
-    if (!setting.open(QIODevice::ReadOnly) || !setting.getChar(&saved_))
-        return;
-    setting.close();
-    active_ = WriteSetting(value);
-}
-
-ProtectedSymlinks::~ProtectedSymlinks()
-{
-    if (active_)
-        WriteSetting(saved_);
-    if (lock_ >= 0)
-        ::close(lock_);
+    QFile setting("/proc/sys/fs/protected_symlinks");
+    char value = '0';
+    return setting.open(QIODevice::ReadOnly) && setting.getChar(&value) && value != '0';
 }
 
 FileSizeLimit::FileSizeLimit(rlim_t limit)

@@ -55,23 +55,9 @@ private:
     QProcess process_;
 };
 
-// fs.protected_symlinks set to `value` for as long as this lives, then as it was.
-class ProtectedSymlinks
-{
-public:
-    explicit ProtectedSymlinks(char value);
-    ~ProtectedSymlinks();
-    ProtectedSymlinks(const ProtectedSymlinks&) = delete;
-    ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
-
-    // False where the setting cannot be changed (not root, or a container's /proc).
-    bool Active() const { return active_; }
-
-private:
-    int lock_ = -1;
-    char saved_ = 0;
-    bool active_ = false;
-};
+// Whether fs.protected_symlinks is on, as the machine has it. Tests never change it: the
+// setting is the whole machine's, and no namespace has one of its own.
+bool SymlinksProtected();
 
 // A full disk, as far as this process can tell: writes past `limit` bytes fail with
 // EFBIG (SIGXFSZ ignored) until the limit is lifted again.

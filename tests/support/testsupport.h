@@ -5,10 +5,12 @@
 #include "qtpeer.h"
 #include "testfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -16,14 +18,23 @@
 #include <thread>
 #include <vector>
 
-// A configuration folder of this run's own (XDG_CONFIG_HOME): nothing a test does reaches
-// the user's, and a test can see that the program writes nothing there.
-class PrivateSettings
+// A home of this run's own (HOME, and XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_DATA_HOME in
+// it): nothing a test does reaches the user's (the program's copies of old text go to the
+// cache), and a test can see that the program writes nothing to its configuration.
+class PrivateHome
 {
 public:
-    PrivateSettings() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path())); }
-    PrivateSettings(const PrivateSettings&) = delete;
-    PrivateSettings& operator=(const PrivateSettings&) = delete;
+    PrivateHome()
+    {
+        const QByteArray home = QFile::encodeName(dir_.path());
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+        qputenv("XDG_CACHE_HOME", home + "/.cache");
+        qputenv("XDG_DATA_HOME", home + "/.local/share");
+        QDir(dir_.path()).mkdir(".config");
+    }
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
 
 private:
     QTemporaryDir dir_;
@@ -44,7 +55,7 @@ private:
 #define OVRESTAL_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
-        const PrivateSettings settings;                                                            \
+        const PrivateHome home;                                                                    \
         const ProgressLines progress;                                                              \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()                            \
                                        ? QByteArray("offscreen")                                   \

@@ -12,7 +12,7 @@ view=/reg:64
 "$run" "$prefix" cmd.exe /c exit
 # Beside the prefix, whose system folder the copy hard-links: /tmp may be another file system.
 work=$(mktemp -d "$prefix-copy.XXXXXX")
-trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '"$run" "$work/prefix" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 bash "$(dirname "$0")/copy-prefix.sh" "$prefix" "$work/prefix"
 prefix=$work/prefix
 # A home of its own, to see that nothing of the install reaches the Linux desktop.
@@ -55,18 +55,18 @@ check_mode() { # MODE ROOT START-MENU
     local before after
     before=$(snapshot)
     wine "$setup" /S "/$mode"
-    WINEPREFIX=$prefix wineserver -w
+    wine wineserver -w
     local uninstall="$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ovrestal"
     local dir
     dir=$(value "$uninstall" InstallLocation) || { fail "$mode: no uninstall entry"; return; }
     echo "installed in $dir"
     local unixDir
-    unixDir=$(WINEPREFIX=$prefix winepath -u "$dir" 2>/dev/null)
+    unixDir=$(wine winepath -u "$dir" 2>/dev/null)
     for file in Ovrestal.exe Uninstall.exe LICENSE.txt; do
         [ -f "$unixDir/$file" ] || fail "$mode: no $dir\\$file"
     done
     cmp -s "$unixDir/Ovrestal.exe" "$exe" || fail "$mode: Ovrestal.exe is not the built one"
-    [ -f "$(WINEPREFIX=$prefix winepath -u "$startMenu")/Ovrestal.lnk" ] ||
+    [ -f "$(wine winepath -u "$startMenu")/Ovrestal.lnk" ] ||
         fail "$mode: no Start-menu entry in $startMenu"
 
     local classes="$root\\Software\\Classes"
@@ -85,7 +85,7 @@ check_mode() { # MODE ROOT START-MENU
 
     echo "-- uninstall for $mode"
     wine "$unixDir/Uninstall.exe" /S "/$mode"
-    WINEPREFIX=$prefix wineserver -w
+    wine wineserver -w
     after=$(snapshot)
     if [ "$before" != "$after" ]; then
         fail "$mode: the uninstaller left something:"

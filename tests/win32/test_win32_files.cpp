@@ -514,29 +514,19 @@ TEST(Save, AKilledSaveLeavesTheFileWholeAndNoPartialFileBeside)
         ::CloseHandle(child.hProcess);
         ::CloseHandle(child.hThread);
 
-        // Wine's replace moves the old file away (to "rf….tmp", then deleted) before it
-        // moves the new one in; a kill between the two leaves no file under the name, and
-        // then the whole new text must be beside it.
-        const bool named = fs::exists(file);
-        const std::string now = named ? Bytes(file) : std::string();
-        EXPECT_TRUE(!named || now == old || now == std::string(NewSize, 'n'))
+        // The new text takes the name in one rename: the name always holds a whole text.
+        ASSERT_TRUE(fs::exists(file)) << "after " << delay << " ms: no file under the name";
+        const std::string now = Bytes(file);
+        EXPECT_TRUE(now == old || now == std::string(NewSize, 'n'))
             << "after " << delay << " ms: " << now.size() << " bytes";
-        bool wholeBeside = false;
         for (const std::string& name : folder.Names()) {
             if (name == "order.daxo")
                 continue;
             const auto size = fs::file_size(folder / name);
-            if (!named && name.starts_with("rf") && name.ends_with(".tmp")) {
-                EXPECT_EQ(Bytes(folder / name), old) << name;
-            } else {
-                EXPECT_TRUE(name.starts_with("order.daxo.ovrestal-new-")) << name;
-                EXPECT_TRUE(size == NewSize || size == 0) << name << ": " << size << " bytes";
-                wholeBeside = wholeBeside || size == NewSize;
-            }
+            EXPECT_TRUE(name.starts_with("order.daxo.ovrestal-new-")) << name;
+            EXPECT_TRUE(size == NewSize || size == 0) << name << ": " << size << " bytes";
             fs::remove(folder / name);
         }
-        EXPECT_TRUE(named || wholeBeside)
-            << "after " << delay << " ms: no file under the name, and no whole new text beside";
     }
 }
 

@@ -12,7 +12,7 @@ shift 2
 # Beside the prefix, whose system folder the copy hard-links: /tmp may be another file system.
 work=$(mktemp -d "$prefix-copy.XXXXXX")
 cleanup() {
-    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+    "$run" "$work/prefix" wineserver -k 2>/dev/null || true
     chmod -R u+w "$work"
     rm -rf "$work"
 }

@@ -112,15 +112,8 @@ std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const Pla
 void Write(int fd, ByteSource& source)
 {
     std::size_t written = 0;
-    if (!WriteAll(fd, source, written) || ::fsync(fd) != 0)
+    if (!WriteAll(fd, source, written))
         throw EWriteError(errno);
-}
-
-void SyncFolder(const Place& place)
-{
-    const FileDescriptor dir(::openat(place.dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir)
-        ::fsync(dir.Get());
 }
 
 // The text already written to the new file goes in place from there; the new file's
@@ -173,13 +166,18 @@ void WriteFileContent(const SystemString& fileName, ByteSource& source)
         WriteInPlaceFrom(*file, fileName, dir, base, old);
         return;
     }
+    // Its text and identity on disk before it takes the name.
+    if (const int error = Flush(file->fd.Get()); error != 0)
+        throw EWriteError(error);
     // A new file gets its name by a link, which leaves no temporary name behind; a file
     // another program made under it meanwhile is replaced, as any old file is.
     int error = Publish(*file, dir, base, base, bool(old.fd));
     if (!old.fd && error == EEXIST)
         error = Publish(*file, dir, base, base, true);
     if (error == 0) {
-        SyncFolder(place);
+        // The rename is done and cannot be taken back: a folder not on disk is told.
+        if (const int unflushed = FlushFolder(dir); unflushed != 0)
+            throw EFolderFlushError(fileName, unflushed);
         return;
     }
     if (!old.fd || (error != EPERM && error != EBUSY && error != EXDEV))

@@ -76,10 +76,9 @@ int Overwrite(int fd, ByteSource& source, const struct stat& before, std::size_t
         std::size_t& changed_;
     } counted(source, changed);
     std::size_t written = 0;
-    if (!WriteAll(fd, counted, written) || ::ftruncate(fd, static_cast<off_t>(written)) != 0 ||
-        ::fsync(fd) != 0)
+    if (!WriteAll(fd, counted, written) || ::ftruncate(fd, static_cast<off_t>(written)) != 0)
         return errno ? errno : EIO;
-    return 0;
+    return Flush(fd);
 }
 
 } // namespace

@@ -15,6 +15,17 @@ namespace {
 
 constexpr const char* CopyEnding = ".ovrestal-old-";
 
+// The folder made where it is missing, its name flushed: a copy in a folder whose name a
+// power cut takes would be lost with it. 0, or the error number.
+int MakeFolder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0)
+        return errno == EEXIST ? 0 : errno;
+    const FileDescriptor parent(
+        ::open(FolderName(SplitPath(path).folder), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return parent ? FlushFolder(parent.Get()) : errno;
+}
+
 // The user's cache folder for this program (with its trailing slash), made private
 // where it is missing; `error` says why it cannot be made.
 std::string CacheFolder(int& error)
@@ -35,11 +46,10 @@ std::string CacheFolder(int& error)
         }
         cache = std::string(home) + "/.cache";
     }
-    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
-        error = errno;
+    error = MakeFolder(cache);
     cache += "/ovrestal";
-    if (error == 0 && ::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
-        error = errno;
+    if (error == 0)
+        error = MakeFolder(cache);
     return cache + '/';
 }
 
@@ -71,10 +81,12 @@ Attempt CopyInto(int dir, const std::string& base, const std::string& origin, in
     ::fsetxattr(file.fd.Get(), OriginAttribute, origin.data(), origin.size(), 0);
     FileContent content(fd);
     std::size_t written = 0;
-    if (!WriteAll(file.fd.Get(), content, written) || ::fsync(file.fd.Get()) != 0) {
+    if (!WriteAll(file.fd.Get(), content, written)) {
         attempt.error = errno;
         return attempt;
     }
+    if (attempt.error = Flush(file.fd.Get()); attempt.error != 0)
+        return attempt;
     if (written != static_cast<std::size_t>(status.st_size)) {
         attempt.error = EIO; // the file changed size while it was copied
         return attempt;
@@ -83,8 +95,13 @@ Attempt CopyInto(int dir, const std::string& base, const std::string& origin, in
         std::string name = RandomName("", base, CopyEnding);
         attempt.error = Publish(file, attempt.dir.Get(), base, name, false);
         if (attempt.error == 0) {
+            // A copy whose name may not survive a power cut keeps nothing: not used.
+            attempt.error = FlushFolder(attempt.dir.Get());
+            if (attempt.error != 0) {
+                ::unlinkat(attempt.dir.Get(), name.c_str(), 0);
+                return attempt;
+            }
             attempt.name = std::move(name);
-            ::fsync(attempt.dir.Get());
             attempt.copy = std::move(file.fd);
             return attempt;
         }
@@ -135,7 +152,7 @@ bool OldCopy::PutBack(int fd, std::size_t changed)
         if (::lseek(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, content, written))
             return false;
     }
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0)
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || Flush(fd) != 0)
         return false;
     Remove();
     return true;
@@ -143,8 +160,12 @@ bool OldCopy::PutBack(int fd, std::size_t changed)
 
 void OldCopy::Remove()
 {
-    if (!name_.empty())
-        ::unlinkat(dir_.Get(), name_.c_str(), 0);
+    if (name_.empty())
+        return;
+    // Flushed, so that a copy gone stays gone; one back after a power cut would still
+    // hold the whole old content, as any copy left does.
+    if (::unlinkat(dir_.Get(), name_.c_str(), 0) == 0)
+        static_cast<void>(FlushFolder(dir_.Get()));
     name_.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fileio {
@@ -31,6 +32,21 @@ std::string_view FileContent::Next()
         throw EWriteError(n < 0 ? errno : EIO);
     offset_ += n;
     return std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+}
+
+int Flush(int fd)
+{
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int FlushFolder(int dir)
+{
+    const FileDescriptor folder(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return errno;
+    if (::fsync(folder.Get()) == 0)
+        return 0;
+    return errno == EINVAL || errno == EOPNOTSUPP ? 0 : errno;
 }
 
 bool WriteAll(int fd, std::string_view bytes)

@@ -1,7 +1,7 @@
 #pragma once
 
-// What every file operation here shares: an owned file descriptor, whole writes, the
-// parts of a path.
+// What every file operation here shares: an owned file descriptor, flushes, whole writes,
+// the parts of a path.
 
 #include "fileio.h"
 
@@ -67,6 +67,15 @@ private:
     off_t offset_ = 0;
     std::string buffer_;
 };
+
+// The open file's content and attributes on disk: 0, or the error number. The kernel may
+// drop what a failed flush did not write (a later flush then succeeds without it), so a
+// failed flush fails the write that relied on it and is never tried again.
+int Flush(int fd);
+// The folder's entries on disk (a name made, renamed or removed in it), the folder open as
+// `dir` (O_PATH will do): 0, or the error number. 0 also where the file system offers no
+// such flush.
+int FlushFolder(int dir);
 
 // False when not every byte could be written; errno says why.
 bool WriteAll(int fd, std::string_view bytes);

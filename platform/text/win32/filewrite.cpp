@@ -6,6 +6,7 @@
 #include "widepath.h"
 #include "winio.h"
 
+#include <aclapi.h>
 #include <optional>
 #include <vector>
 
@@ -86,8 +87,9 @@ std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const std
     for (int tries = 0; tries < TemporaryNameAttempts; ++tries) {
         file.path =
             folder + path.substr(folder.size(), 200) + std::wstring(NewEnding) + RandomSuffix();
-        file.handle = Handle(::CreateFileW(file.path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                           0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        file.handle = Handle(::CreateFileW(
+            file.path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER, 0,
+            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.handle || ::GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
@@ -104,12 +106,11 @@ std::optional<NewFile> ChooseReplacement(const SystemString& fileName, const std
 void Write(HANDLE file, ByteSource& source)
 {
     std::size_t written = 0;
-    if (!WriteAll(file, source, written) || !::FlushFileBuffers(file))
+    if (!WriteAll(file, source, written))
         throw EWriteError();
 }
 
-// The old file's attributes and creation time, as ReplaceFileW gives them (set here too,
-// for file systems whose replace does not).
+// The old file's attributes and creation time.
 void GiveAttributes(HANDLE file, const BY_HANDLE_FILE_INFORMATION& old)
 {
     constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -121,6 +122,62 @@ void GiveAttributes(HANDLE file, const BY_HANDLE_FILE_INFORMATION& old)
     if (basic.FileAttributes == 0)
         basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+// The old file's owner, group and access list, its own entries and whether it inherits
+// its folder's (which the new file, in the same folder, inherits alike). False where they
+// cannot be given (another user's file, without the right to give its owner).
+bool GiveSecurity(HANDLE from, HANDLE to)
+{
+    constexpr SECURITY_INFORMATION Identity =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    PSID owner = nullptr, group = nullptr;
+    PACL access = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(from, SE_FILE_OBJECT, Identity | DACL_SECURITY_INFORMATION, &owner,
+                          &group, &access, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED)
+                                                 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    const bool given =
+        ::SetSecurityInfo(to, SE_FILE_OBJECT, Identity | DACL_SECURITY_INFORMATION | inheritance,
+                          owner, group, access, nullptr) == ERROR_SUCCESS;
+    ::LocalFree(descriptor);
+    return given;
+}
+
+// The old file's named streams (a download's Zone.Identifier among them), on the new file
+// and flushed. False where one cannot be copied.
+bool GiveStreams(const std::wstring& from, const std::wstring& to)
+{
+    WIN32_FIND_STREAM_DATA stream{};
+    const HANDLE find = ::FindFirstStreamW(from.c_str(), FindStreamInfoStandard, &stream, 0);
+    if (find == INVALID_HANDLE_VALUE) // none, or a file system without streams
+        return ::GetLastError() == ERROR_HANDLE_EOF || ::GetLastError() == ERROR_INVALID_PARAMETER;
+    bool copied = true;
+    do {
+        const std::wstring name = stream.cStreamName; // ":NAME:$DATA"
+        if (name == L"::$DATA")
+            continue;
+        const Handle source(::CreateFileW((from + name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+        const Handle target(::CreateFileW((to + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_ALWAYS, 0, nullptr));
+        try {
+            FileContent content(source.Get());
+            std::size_t written = 0;
+            copied =
+                source && target && WriteAll(target.Get(), content, written) && Flush(target.Get());
+        } catch (const EWriteError&) {
+            copied = false;
+        }
+    } while (copied && ::FindNextStreamW(find, &stream));
+    ::FindClose(find);
+    return copied;
 }
 
 // A file given its final name through its handle.
@@ -136,34 +193,40 @@ bool RenameTo(HANDLE file, const std::wstring& path)
                                         static_cast<DWORD>(buffer.size())) != 0;
 }
 
-// The new file under the old one's name. Where there was none, it is renamed; else it
-// replaces the old file with ReplaceFileW, which keeps the old file's ACL, attributes,
-// streams and creation time. False where the replace is refused: nothing has changed then.
+// The new file, flushed, under the old one's name. Where there was none, it is renamed;
+// else it takes the old file's attributes, creation time, security and streams first, and
+// its place in one rename, so that the name always holds the whole old text or the whole
+// new one. False where the old file's identity cannot be given or the rename is refused:
+// nothing has changed then.
 bool Publish(const SystemString& fileName, const std::wstring& path, OldFile& old, NewFile& file)
 {
+    bool identityGiven = true;
+    if (old.handle) {
+        GiveAttributes(file.handle.Get(), old.info);
+        identityGiven =
+            GiveSecurity(old.handle.Get(), file.handle.Get()) && GiveStreams(path, file.path);
+    }
+    if (!Flush(file.handle.Get()))
+        throw EWriteError();
+    // From here the new file goes only as NewFile discards it: the text may go in place.
     if (!MarkForDeletion(file.handle.Get(), false))
         throw EFCreateError(fileName, LastErrorText());
     if (!old.handle) {
         if (!RenameTo(file.handle.Get(), path))
             throw EFCreateError(fileName, LastErrorText());
         file.keep = true;
-        return true;
-    }
-    GiveAttributes(file.handle.Get(), old.info);
-    file.handle.Close();
-    old.handle.Close();
-    if (::ReplaceFileW(path.c_str(), file.path.c_str(), nullptr, 0, nullptr, nullptr)) {
+    } else {
+        file.handle.Close();
+        old.handle.Close();
+        if (!identityGiven || !::MoveFileExW(file.path.c_str(), path.c_str(),
+                                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
         file.keep = true;
-        return true;
     }
-    // The old file is gone and the new one kept its name: it takes the old name as it can.
-    if (::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-        if (!::MoveFileExW(file.path.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
-            throw EFCreateError(fileName, LastErrorText());
-        file.keep = true;
-        return true;
-    }
-    return false;
+    // The rename is done and cannot be taken back: a folder not on disk is told.
+    if (!FlushFolder(FolderOf(path)))
+        throw EFolderFlushError(fileName, LastErrorText());
+    return true;
 }
 
 // The text written to the new file goes in place from there, once the old file is open

@@ -19,6 +19,23 @@ SystemString LastErrorText()
     return SysErrorMessage(static_cast<int>(::GetLastError()));
 }
 
+bool Flush(HANDLE file)
+{
+    return ::FlushFileBuffers(file) != 0;
+}
+
+bool FlushFolder(const std::wstring& folder)
+{
+    const Handle handle(::CreateFileW(folder.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle && Flush(handle.Get()))
+        return true;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION ||
+           error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED;
+}
+
 bool WriteAll(HANDLE file, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -58,7 +75,7 @@ bool Overwrite(HANDLE file, ByteSource& source)
         return false;
     end.QuadPart = static_cast<LONGLONG>(written);
     return ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file) &&
-           ::FlushFileBuffers(file);
+           Flush(file);
 }
 
 FileContent::FileContent(HANDLE file) : file_(file)

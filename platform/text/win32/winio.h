@@ -1,7 +1,7 @@
 #pragma once
 
-// What every file operation here shares: an owned handle, whole writes, a file's content
-// as pieces, and the names of new files.
+// What every file operation here shares: an owned handle, flushes, whole writes, a file's
+// content as pieces, and the names of new files.
 
 #include "fileio.h"
 
@@ -46,6 +46,15 @@ private:
 
 // The system's text for the last error of this thread.
 SystemString LastErrorText();
+
+// The open file's content and attributes on disk; false when they may not be (a failed
+// flush fails the write that relied on it).
+bool Flush(HANDLE file);
+
+// The folder's entries on disk (a name made or renamed in it), after a rename: false, with
+// the error in GetLastError, when they may not be. True also where the system offers no such
+// flush, whose renames go through to the disk by themselves (MOVEFILE_WRITE_THROUGH).
+bool FlushFolder(const std::wstring& folder);
 
 // False when not every byte could be written.
 bool WriteAll(HANDLE file, std::string_view bytes);
