@@ -123,8 +123,8 @@ done
 set_dpi() {
     wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
         >/dev/null 2>&1 || fail "could not set the screen's dpi"
-    WINEPREFIX=$PREFIX timeout 20 wineserver -k 2>/dev/null
-    WINEPREFIX=$PREFIX timeout 20 wineserver -w 2>/dev/null
+    timeout 20 "$RUN" "$PREFIX" wineserver -k 2>/dev/null
+    timeout 20 "$RUN" "$PREFIX" wineserver -w 2>/dev/null
 }
 set_dpi 96
 
