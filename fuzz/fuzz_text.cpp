@@ -1,6 +1,6 @@
 // Properties of the reading rules, the code page and the writer, over any input.
 #include "codepage.h"
-#include "fileio.h"
+#include "readwhole.h"
 #include "textfile.h"
 
 #include <cstdint>

@@ -64,7 +64,7 @@ skipped_parts() {
                     n = split(substr(reasons[test], 2), list, SUBSEP)
                     line = ""
                     for (j = 1; j <= n; j++) line = line (j > 1 ? "; " : "") list[j] " (" why[test, list[j]] ")"
-                    printf "%s: %d cases skipped: %s\n", test, cases[test], line
+                    printf "%s: %d case%s skipped: %s\n", test, cases[test], cases[test] == 1 ? "" : "s", line
                 }
                 n = split(substr(texts[test], 2), list, SUBSEP)
                 for (j = 1; j <= n; j++) if (list[j] != "") printf "%s: %s\n", test, list[j]

@@ -7,6 +7,7 @@
 #include "memoeditor.h"
 #include "privileges.h"
 #include "qtext.h"
+#include "readhook.h"
 #include "startfile.h"
 #include "testsupport.h"
 
@@ -328,6 +329,8 @@ private slots:
     void proposedFolderRemoved();
     void listedFilesNotRead();
     void vanishedFile();
+    void changedWhileRead_data();
+    void changedWhileRead();
     void notForTheEditor_data();
     void notForTheEditor();
     void awkwardNames_data();
@@ -391,7 +394,7 @@ void TestFaults::typedFolder()
     QCOMPARE(EditorText(), QByteArray("kept\r\n"));
     QVERIFY(form->Memo1->Modified);
     QCOMPARE(LastOpened(), opened);
-    QCOMPARE(LabelText(), saving ? CompletedText : PromptText);
+    QCOMPARE(LabelText(), saving ? CompletedText : PromptText());
     QCOMPARE(Listing(dir_->path()), before);
     QCOMPARE(Listing(folder), QStringList());
     QCOMPARE(FileBytes(opened), QByteArray("kept\r\n"));
@@ -520,7 +523,72 @@ void TestFaults::vanishedFile()
     COMPARE_ERROR_BOX(seen, "Cannot open file \"%1\". No such file or directory.", removed);
     QCOMPARE(EditorText(), QByteArray("kept"));
     QVERIFY(form->Memo1->Modified);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
+}
+
+void TestFaults::changedWhileRead_data()
+{
+    // Another program writes the file in place while the open reads it, right after the
+    // read's first piece (a MiB) is in. The editor gets one whole state of the file, read
+    // again from its start, never the old first piece with the new rest; a file that
+    // changes at every read is refused. The old text is "A" lines, the new "B" lines.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("everyRead");
+    QTest::addColumn<QString>("message"); // the error box; empty: the new text shown
+    QTest::newRow("cut short") << "cut" << false << "";
+    QTest::newRow("written anew, longer") << "longer" << false << "";
+    QTest::newRow("written anew, the same size") << "same size" << false << "";
+    QTest::newRow("appended to") << "append" << false << "";
+    QTest::newRow("changed at every read")
+        << "longer" << true << "Cannot open file \"%1\". The file changed while it was read.";
+}
+
+void TestFaults::changedWhileRead()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, everyRead);
+    QFETCH(QString, message);
+    const QString path = Path("a.daxo");
+    const QByteArray old = LinesOf('A', 3 << 20);
+    WriteBytes(path, old);
+    QByteArray now = change == "cut"         ? LinesOf('B', 1 << 20)
+                     : change == "longer"    ? LinesOf('B', 5 << 20)
+                     : change == "same size" ? LinesOf('B', old.size()).left(old.size())
+                                             : old + "tail\r\n";
+    QCOMPARE(now.size() == old.size(), change == "same size");
+    int changes = 0;
+    // The first read of each try ends at the offset of its first piece.
+    const AfterEachRead hook(path, [&](off_t offset) {
+        if (offset > (1 << 20) || (changes > 0 && !everyRead))
+            return;
+        ++changes;
+        if (change == "same size") // a tick of the clock, so that its time of change differs
+            QThread::msleep(20);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | (change == "append" ? O_APPEND : O_TRUNC));
+        QVERIFY(fd >= 0);
+        // At every read, a size of its own.
+        const QByteArray bytes =
+            change == "append" ? QByteArray("tail\r\n") : now + QByteArray(changes - 1, 'B');
+        QCOMPARE(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+        ::close(fd);
+    });
+
+    ShownForm form;
+    form->Memo1->Lines->Text = "kept";
+    const CommandOutcome outcome = Open(path);
+    QVERIFY(outcome.dialogShown);
+    QVERIFY(changes > 0);
+    if (message.isEmpty()) {
+        QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+        QCOMPARE(Digest(EditorText()), Digest(now));
+        QCOMPARE(changes, 1);
+    } else {
+        QVERIFY(outcome.boxShown);
+        COMPARE_ERROR_BOX(outcome.box, message, path);
+        QCOMPARE(EditorText(), QByteArray("kept"));
+        QCOMPARE(changes, 3);
+    }
 }
 
 void TestFaults::notForTheEditor_data()
@@ -567,7 +635,7 @@ void TestFaults::notForTheEditor()
     QCOMPARE(EditorText(), QByteArray("kept"));
     QVERIFY(form->Memo1->Modified);
     QCOMPARE(LastOpened(), path);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
     if (name.isEmpty()) { // nothing was written into it either
         QCOMPARE(qlonglong(Status(path).st_size), size);
         QCOMPARE(Status(path).st_blocks, blkcnt_t(0));
@@ -623,56 +691,96 @@ void TestFaults::awkwardNames()
 
 void TestFaults::namesAsTheKernelReadsThem_data()
 {
-    // A name given on the command line or typed into a dialog is read as the kernel reads
-    // it, never cleaned up as text first. After a link to a folder, ".." leads where the
-    // link leads: L/../f.daxo is real/f.daxo, as cat finds it, not the f.daxo beside L. A
-    // final '/' names a folder: no file is opened or written under it. %1: the name.
+    // A name given on the command line, typed into a dialog or dropped on the window is
+    // read as the kernel reads it, never cleaned up as text first, and the save proposes
+    // it byte for byte. After a link to a folder, ".." leads where the link leads:
+    // L/../f.daxo is real/f.daxo, as cat finds it, not the f.daxo beside L. A final '/' or
+    // "/." after a file names no file: nothing is written under it, least of all f.daxo.
+    // The program runs in the names' folder, as from a shell there. %1: the full name.
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("refused"); // the open's error box; empty: opened
-    const QString notAFolder = "Cannot open file \"%1\". Not a directory.";
-    QTest::newRow("'..' after a link, command line") << "command line"
-                                                     << "L/../f.daxo"
-                                                     << "";
-    QTest::newRow("'..' after a link, typed to open") << "open"
-                                                      << "L/../f.daxo"
-                                                      << "";
+    QTest::addColumn<QString>("opened"); // the open's error box; "REAL": real/f.daxo read
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("saved"); // the save's error box; "REAL": real/f.daxo written
+    const QString notAFolder = "Cannot create file \"%1\". Not a directory.";
+    const QString tooLong = "Cannot create file \"%1\". File name too long.";
+    const QString loop = "Cannot create file \"%1\". Too many levels of symbolic links.";
+    const QString longName = QString(252, 'n') + ".daxo";
+    for (const char* how : {"command line", "open", "drop"}) {
+        const auto row = [how](const char* what) -> QTestData& {
+            return QTest::addRow("%s, %s", what, how);
+        };
+        row("'..' after a link") << how << "L/../f.daxo"
+                                 << "REAL"
+                                 << "f.daxo"
+                                 << "REAL";
+        row("final slash") << how << "f.daxo/"
+                           << "Cannot open file \"%1\". Not a directory."
+                           << "f.daxo/" << notAFolder;
+        row("final '/.'") << how << "f.daxo/."
+                          << ""
+                          << "f.daxo/." << notAFolder;
+        row("link to itself") << how << "self.daxo"
+                              << ""
+                              << "self.daxo" << loop;
+        // Typed into the open dialog, Qt's dialog goes into a folder and takes no name
+        // longer than the file system's longest.
+        if (how == std::string_view("open"))
+            continue;
+        row("'..' last, a folder") << how << "L/.."
+                                   << ""
+                                   << "L/.."
+                                   << "";
+        row("256-byte step") << how << longName << "" << longName << tooLong;
+    }
     QTest::newRow("'..' after a link, typed to save") << "save"
                                                       << "L/../f.daxo"
-                                                      << "";
-    QTest::newRow("final slash, command line") << "command line"
-                                               << "f.daxo/" << notAFolder;
-    QTest::newRow("final slash, typed to open") << "open"
-                                                << "f.daxo/" << notAFolder;
+                                                      << ""
+                                                      << ""
+                                                      << "REAL";
     QTest::newRow("final slash, typed to save") << "save"
                                                 << "f.daxo/"
-                                                << "";
+                                                << ""
+                                                << "" << notAFolder;
+    QTest::newRow("final '/.', typed to save") << "save"
+                                               << "f.daxo/."
+                                               << ""
+                                               << "" << notAFolder;
 }
 
 void TestFaults::namesAsTheKernelReadsThem()
 {
     QFETCH(QString, how);
     QFETCH(QString, name);
-    QFETCH(QString, refused);
+    QFETCH(QString, opened);
+    QFETCH(QString, proposed);
+    QFETCH(QString, saved);
     QVERIFY(QDir(dir_->path()).mkpath("real/sub"));
     QVERIFY(QFile::link("real/sub", Path("L")));
+    QVERIFY(QFile::link("self.daxo", Path("self.daxo")));
     WriteBytes(Path("real/f.daxo"), "REAL\n");
     WriteBytes(Path("f.daxo"), "CWD\n");
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(workingFolder); });
     const QString path = Path(name);
-    const bool slash = name.endsWith('/');
     const QStringList before = Listing(dir_->path()) + Listing(Path("real"));
 
     ShownForm form;
     form->Memo1->Lines->Text = "editor text";
     CommandOutcome outcome;
-    if (how == "command line") {
+    if (how == "command line" || how == "drop") {
         MessageBoxSeen box;
         ModalScript script;
-        if (!refused.isEmpty())
+        if (!opened.isEmpty() && opened != "REAL")
             script.Then(PressOk(&box));
-        const SystemString started = StartFileName({"Ovrestal", path.toStdString()});
-        QCOMPARE(FromSystem(started), path);
-        Application->Dispatch([&] { OpenStartFile(*Form1, started); });
+        if (how == "drop") {
+            const auto drag = FileDrag({path});
+            QVERIFY(DropOn(EditorOf(form->Memo1)->viewport(), *drag));
+        } else {
+            const SystemString started = StartFileName({"Ovrestal", name.toStdString()});
+            Application->Dispatch([&] { OpenStartFile(*Form1, started); });
+        }
         QTRY_VERIFY(script.Done());
         outcome.boxShown = !box.text.isEmpty();
         outcome.box = box;
@@ -680,28 +788,32 @@ void TestFaults::namesAsTheKernelReadsThem()
         outcome = RunCommand(how == "open" ? form->Button1 : form->Button2, TypeName(path));
         QVERIFY(outcome.dialogShown);
     }
-    QCOMPARE(outcome.boxShown && how != "save", !refused.isEmpty());
-    if (!refused.isEmpty()) {
-        COMPARE_ERROR_BOX(outcome.box, refused, path);
-        QCOMPARE(EditorText(), QByteArray("editor text"));
-    } else if (how != "save") {
-        QCOMPARE(EditorText(), QByteArray("REAL\r\n"));
-    }
     if (how != "save") {
+        QCOMPARE(FromSystem(form->OpenDialog1->FileName), path);
+        if (opened == "REAL") {
+            QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+            QCOMPARE(EditorText(), QByteArray("REAL\r\n"));
+        } else {
+            QCOMPARE(outcome.boxShown, !opened.isEmpty());
+            if (!opened.isEmpty())
+                COMPARE_ERROR_BOX(outcome.box, opened, path);
+            QCOMPARE(EditorText(), QByteArray("editor text"));
+        }
         // The save proposes the name as it was given, and writes where it leads.
-        QString proposed;
-        outcome = RunCommand(form->Button2, TakeProposal(proposed));
+        QString shown;
+        outcome = RunCommand(form->Button2, TakeProposal(shown));
         QVERIFY(outcome.dialogShown);
-        QCOMPARE(proposed, slash ? QString("f.daxo/") : QString("f.daxo"));
+        QCOMPARE(shown, proposed);
     }
-    if (slash) {
-        QVERIFY(outcome.boxShown);
-        COMPARE_ERROR_BOX(outcome.box, "Cannot create file \"%1\". Not a directory.", path);
-        QCOMPARE(FileBytes(Path("real/f.daxo")), QByteArray("REAL\n"));
-    } else {
+    const QByteArray real = FileBytes(Path("real/f.daxo"));
+    if (saved == "REAL") {
         QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
-        QCOMPARE(FileBytes(Path("real/f.daxo")),
-                 how == "save" ? QByteArray("editor text") : QByteArray("REAL\r\n"));
+        QCOMPARE(real, how == "save" ? QByteArray("editor text") : QByteArray("REAL\r\n"));
+    } else {
+        QCOMPARE(outcome.boxShown, !saved.isEmpty());
+        if (!saved.isEmpty())
+            COMPARE_ERROR_BOX(outcome.box, saved, path);
+        QCOMPARE(real, QByteArray("REAL\n"));
     }
     QCOMPARE(FileBytes(Path("f.daxo")), QByteArray("CWD\n"));
     QCOMPARE(Listing(dir_->path()) + Listing(Path("real")), before);

@@ -3,10 +3,12 @@
 #include "exceptions.h"
 #include "fileio.h"
 #include "privileges.h"
+#include "readwhole.h"
 #include "testfiles.h"
 #include "textfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -198,6 +200,8 @@ private slots:
     void writeThroughProcLinks();
     void writeInPlaceDiskFull_data();
     void writeInPlaceDiskFull();
+    void cacheFoldersGoWithTheCopy_data();
+    void cacheFoldersGoWithTheCopy();
     void killedWhileWritingInPlace_data();
     void killedWhileWritingInPlace();
 
@@ -250,8 +254,9 @@ void TestFileIo::cleanup()
 {
     FolderTest::cleanup();
     QCOMPARE(OpenFdCount(), fdsAtStart_);
-    // A write in place that ended, well or not, takes its copy of the old text away.
-    QCOMPARE(Listing(cache_->filePath("ovrestal")), QStringList());
+    // A write in place that ended, well or not, takes its copy of the old text away, and
+    // the folder it made for it.
+    QCOMPARE(Listing(cache_->path()), QStringList());
     cache_.reset();
     aside_.reset();
 }
@@ -832,6 +837,10 @@ void TestFileIo::writeKeepsIdentity_data()
     // place, and the kernel clears the bit as on any write of theirs.
     QTest::newRow("owner outside the group, set-group-ID file")
         << 2001 << 0755 << 2001 << 3000 << 02755 << "" << owner << true << 02000;
+    // Only who may set capabilities (CAP_SETFCAP) may give one to a file: the owner saves in
+    // place, and the kernel drops the capability as on any write of theirs, with no word.
+    QTest::newRow("owner, file with a capability: dropped")
+        << 2001 << 0755 << 2001 << 2001 << 0755 << "capability, dropped" << owner << true << 0;
 }
 
 void TestFileIo::writeKeepsIdentity()
@@ -868,12 +877,15 @@ void TestFileIo::writeKeepsIdentity()
         if (saver.uid == 0)
             QCOMPARE(::setxattr(QFile::encodeName(file).constData(), "trusted.note", "t", 1, 0), 0);
     }
-    if (extras == "capability")
+    const bool capability = extras.startsWith("capability");
+    if (capability)
         QCOMPARE(QProcess::execute("setcap", {"cap_net_raw+ep", file}), 0);
     const struct stat before = Status(file);
-    const QMap<QByteArray, QByteArray> attributes = Attributes(file);
+    QMap<QByteArray, QByteArray> attributes = Attributes(file);
     QCOMPARE(attributes.contains("system.posix_acl_access"), acl);
-    QCOMPARE(attributes.contains("security.capability"), extras == "capability");
+    QCOMPARE(attributes.contains("security.capability"), capability);
+    if (extras.endsWith("dropped"))
+        attributes.remove("security.capability");
 
     QCOMPARE(WriteAs(saver, file, Aside("new")), QByteArray("saved"));
 
@@ -979,6 +991,67 @@ void TestFileIo::writeInPlaceDiskFull()
     QCOMPARE(ReadBytes(file), QByteArray("old text"));
     QCOMPARE(Status(file).st_ino, inode);
     QCOMPARE(Listing(Path("folder")), before);
+}
+
+void TestFileIo::cacheFoldersGoWithTheCopy_data()
+{
+    // A file in a folder that takes no new file is written in place behind a copy of its
+    // old text in the cache folder: whatever folder the save made for the copy goes with
+    // it, a save that fails too; one that was there stays.
+    QTest::addColumn<QString>("cache");     // the user's cache folder: XDG_CACHE_HOME, else HOME
+    QTest::addColumn<QStringList>("there"); // in HOME before the save
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("XDG_CACHE_HOME") << "xdg" << QStringList() << false;
+    QTest::newRow("a fresh HOME") << "home" << QStringList() << false;
+    QTest::newRow("a fresh HOME, the disk full half way") << "home" << QStringList() << true;
+    QTest::newRow("~/.cache there") << "home" << QStringList{".cache"} << false;
+    QTest::newRow("~/.cache/ovrestal there")
+        << "home" << QStringList{".cache", ".cache/ovrestal"} << false;
+}
+
+void TestFileIo::cacheFoldersGoWithTheCopy()
+{
+    QFETCH(QString, cache);
+    QFETCH(QStringList, there);
+    QFETCH(bool, diskFull);
+    const QString home = Aside("home");
+    QVERIFY(QDir().mkpath(home));
+    for (const QString& folder : there)
+        QVERIFY(QDir(home).mkdir(folder));
+    const QByteArray homeBefore = qgetenv("HOME");
+    const auto back = qScopeGuard([&] {
+        qputenv("HOME", homeBefore);
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_->path()));
+    });
+    qputenv("HOME", QFile::encodeName(home));
+    if (cache == "xdg")
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home));
+    else
+        qunsetenv("XDG_CACHE_HOME");
+    QVERIFY(QDir(dir_->path()).mkpath("folder"));
+    const QString file = Path("folder/file");
+    WriteBytes(file, "old text");
+    QCOMPARE(::chmod(QFile::encodeName(Path("folder")).constData(), 0555), 0);
+    {
+        const DacCapabilitiesDropped noOverride;
+        try {
+            std::optional<FileSizeLimit> full;
+            if (diskFull)
+                full.emplace(50000);
+            WriteFileContent(Std(file), Std(Pattern(100000)));
+            QVERIFY(!diskFull);
+        } catch (const EWriteError&) {
+            QVERIFY(diskFull);
+        }
+    }
+    QCOMPARE(ReadBytes(file), diskFull ? QByteArray("old text") : Pattern(100000));
+    QStringList left;
+    for (QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        left << QDir(home).relativeFilePath(it.next());
+    left.sort();
+    QCOMPARE(left, there);
 }
 
 void TestFileIo::killedWhileWritingInPlace_data()

@@ -1,8 +1,9 @@
 // The editor as a user and a screen reader meet it: keys, mouse, undo, the context
 // menu, the clipboard, input methods, wrapping, long lines and its colours.
-#include "keycommands.h"
 #include "memoeditor.h"
 #include "qtext.h"
+#include "qtkeys.h"
+#include "qtparagraph.h"
 #include "testsupport.h"
 #include "textlayout.h"
 #include "wordrules.h"
@@ -56,6 +57,12 @@ private slots:
 };
 
 namespace {
+
+// The Qt layout of a piece the memo laid out.
+const QTextLayout& QtLayout(const TextLayout::ChunkLayoutPtr& laid)
+{
+    return static_cast<const QtParagraph&>(*laid->rows).Layout;
+}
 
 // "line 0", "line 1", ... each with its CR LF.
 QByteArray NumberedLines(int count)
@@ -803,14 +810,13 @@ void TestMemo::layoutFollowsEdits()
     }
     TextStore store;
     store.Assign(text);
-    const auto setUp = [](TextLayout& layout) {
-        layout.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        layout.SetWidth(300);
-    };
-    TextLayout kept(store);
+    QtTypesetter typesetter;
+    typesetter.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const auto setUp = [](TextLayout& layout) { layout.SetWidth(300); };
+    TextLayout kept(store, typesetter);
     setUp(kept);
     const TextLayout::ChunkLayoutPtr held = kept.Layout(kept.ChunkAt(0));
-    const QString heldText = held->layout.text();
+    const QString heldText = QtLayout(held).text();
     const auto near = [&](std::size_t pos) {
         return FixPosition(store, pos < 4500 ? pick(pos + 4500) : pos - 4500 + pick(9000));
     };
@@ -835,7 +841,7 @@ void TestMemo::layoutFollowsEdits()
         store.Replace(pos, end - pos, store.Add(bytes));
         kept.Replaced(pos, end - pos, bytes.size(), breaks);
 
-        TextLayout fresh(store);
+        TextLayout fresh(store, typesetter);
         setUp(fresh);
         for (int probe = 0; probe < 30; ++probe) {
             const std::size_t at = probe < 20 ? near(pos) : FixPosition(store, pick(store.Size()));
@@ -843,10 +849,10 @@ void TestMemo::layoutFollowsEdits()
             const TextLayout::Chunk chunk = kept.ChunkAt(at);
             QCOMPARE(chunk.start, fresh.ChunkAt(at).start);
             QCOMPARE(chunk.end, fresh.ChunkAt(at).end);
-            QCOMPARE(kept.Layout(chunk)->layout.text(),
+            QCOMPARE(QtLayout(kept.Layout(chunk)).text(),
                      FromStore(store, chunk.start, chunk.end - chunk.start));
-            QCOMPARE(kept.Layout(chunk)->layout.lineCount(),
-                     fresh.Layout(chunk)->layout.lineCount());
+            QCOMPARE(QtLayout(kept.Layout(chunk)).lineCount(),
+                     QtLayout(fresh.Layout(chunk)).lineCount());
             const TextLayout::Row row = kept.RowAt(at);
             QVERIFY(row == fresh.RowAt(at));
             QCOMPARE(kept.RowStart(row), fresh.RowStart(row));
@@ -855,8 +861,8 @@ void TestMemo::layoutFollowsEdits()
     }
     // A piece held stays whole while the cache lets it go.
     kept.Reset();
-    QCOMPARE(held->layout.text(), heldText);
-    QVERIFY(held->layout.lineCount() > 0);
+    QCOMPARE(QtLayout(held).text(), heldText);
+    QVERIFY(QtLayout(held).lineCount() > 0);
 }
 
 void TestMemo::layoutAcrossWholeLineSize()
@@ -871,8 +877,9 @@ void TestMemo::layoutAcrossWholeLineSize()
             line.resize(length);
             TextStore store;
             store.Assign("first\r\n" + line + "\r\nnext");
-            TextLayout kept(store);
-            kept.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            QtTypesetter typesetter;
+            typesetter.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            TextLayout kept(store, typesetter);
             kept.SetWidth(300);
             for (std::size_t at = 7; at < 7 + length; at += 97)
                 kept.Layout(kept.ChunkAt(at));
@@ -880,13 +887,12 @@ void TestMemo::layoutAcrossWholeLineSize()
             store.Replace(pos, removed, store.Add(inserted));
             kept.Replaced(pos, removed, inserted.size(), false);
 
-            TextLayout fresh(store);
-            fresh.SetFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            TextLayout fresh(store, typesetter);
             fresh.SetWidth(300);
             for (std::size_t at = 7; at < store.Size(); at += 97) {
                 const TextLayout::Chunk chunk = kept.ChunkAt(at);
                 QCOMPARE(chunk.end, fresh.ChunkAt(at).end);
-                QCOMPARE(kept.Layout(chunk)->layout.text(),
+                QCOMPARE(QtLayout(kept.Layout(chunk)).text(),
                          FromStore(store, chunk.start, chunk.end - chunk.start));
             }
         }

@@ -11,8 +11,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QUrl>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -22,35 +20,6 @@ namespace {
 CommandOutcome Open(const QString& name, FileDialogSeen* seen = nullptr)
 {
     return RunCommand(Form1->Button1, AcceptFileDialog(name, seen));
-}
-
-// A drag from another program arriving over `target`, dropped at its centre, as Qt hands
-// one to the widget under the mouse; then the events the drop posted.
-bool DropOn(QWidget* target, const QMimeData& data)
-{
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &drop);
-    QCoreApplication::processEvents();
-    return drop.isAccepted();
-}
-
-// What a file manager's drag carries: the files' addresses, and their paths as text.
-std::unique_ptr<QMimeData> FileDrag(const QStringList& paths)
-{
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls << (path.startsWith("http") ? QUrl(path) : QUrl::fromLocalFile(path));
-    data->setUrls(urls);
-    data->setText(paths.join("\n"));
-    return data;
 }
 
 // The bytes from `first` to `last`, both included.
@@ -99,8 +68,8 @@ void TestOpen::cancelAndTheDialog()
     FileDialogSeen first;
     const CommandOutcome opened = Open(path, &first);
     QVERIFY(opened.dialogShown && !opened.boxShown);
-    QCOMPARE(first.nameFilters, DaxoFilter);
-    QCOMPARE(first.selectedNameFilter, DaxoFilter.front());
+    QCOMPARE(first.nameFilters, StoredNameFilters("OpenDialog1"));
+    QCOMPARE(first.selectedNameFilter, StoredNameFilters("OpenDialog1").front());
     QCOMPARE(first.fileMode, QFileDialog::AnyFile);
     QCOMPARE(first.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(first.typedName, QString());
@@ -112,7 +81,7 @@ void TestOpen::cancelAndTheDialog()
     FileDialogSeen second;
     const CommandOutcome cancelled = RunCommand(form->Button1, CancelFileDialog(&second));
     QVERIFY(cancelled.dialogShown && !cancelled.boxShown);
-    QCOMPARE(second.nameFilters, DaxoFilter);
+    QCOMPARE(second.nameFilters, StoredNameFilters("OpenDialog1"));
     QCOMPARE(second.fileMode, QFileDialog::AnyFile);
     QCOMPARE(second.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(second.typedName, QString("a.daxo"));
@@ -121,7 +90,7 @@ void TestOpen::cancelAndTheDialog()
     QCOMPARE(EditorText(), QByteArray("first"));
     QVERIFY(form->Memo1->Modified);
     QCOMPARE(LastOpened(), path);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
 }
 
 void TestOpen::noFileUnderTheName_data()
@@ -167,23 +136,41 @@ void TestOpen::loading_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("lines"); // blocks the editor shows
+    QTest::addColumn<int>("lines");      // blocks the editor shows
+    QTest::addColumn<QString>("untold"); // the error box once the text is shown; %1: the path
 
     const QByteArray z(1, '\0');
-    QTest::newRow("empty file") << QByteArray("") << QByteArray("") << 1;
-    QTest::newRow("no final break") << QByteArray("abc") << QByteArray("abc") << 1;
-    QTest::newRow("final CR LF") << QByteArray("abc\r\n") << QByteArray("abc\r\n") << 2;
-    QTest::newRow("LF only") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n") << 3;
-    QTest::newRow("CR only") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n") << 3;
-    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd") << 4;
-    QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb") << 3;
-    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArray("a\r\n\r\nb") << 3;
-    QTest::newRow("only breaks") << QByteArray("\n\r\r\n") << QByteArray("\r\n\r\n\r\n") << 4;
-    QTest::newRow("zero byte first") << z + "abc" << QByteArray("") << 1;
-    QTest::newRow("zero byte inside") << "ab" + z + "c\nd" << QByteArray("ab") << 1;
-    QTest::newRow("zero byte after a break") << "ab\n" + z + "c" << QByteArray("ab\r\n") << 2;
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("") << 1 << "";
+    QTest::newRow("no final break") << QByteArray("abc") << QByteArray("abc") << 1 << "";
+    QTest::newRow("final CR LF") << QByteArray("abc\r\n") << QByteArray("abc\r\n") << 2 << "";
+    QTest::newRow("LF only") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n") << 3 << "";
+    QTest::newRow("CR only") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n") << 3 << "";
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd") << 4
+                           << "";
+    QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb") << 3 << "";
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArray("a\r\n\r\nb") << 3 << "";
+    QTest::newRow("only breaks") << QByteArray("\n\r\r\n") << QByteArray("\r\n\r\n\r\n") << 4 << "";
     QTest::newRow("every non-zero byte")
-        << Run(1, 255) << Run(1, 9) + "\r\n" + Run(11, 12) + "\r\n" + Run(14, 255) << 3;
+        << Run(1, 255) << Run(1, 9) + "\r\n" + Run(11, 12) + "\r\n" + Run(14, 255) << 3 << "";
+    // The text ends at the first zero byte, and the user is told what of the file is not
+    // shown: a save under the name would leave it out.
+    const QString cut = "The text of \"%1\" ends at its first zero byte: %2 of its %3 bytes are "
+                        "not shown, and a save under this name leaves them out.";
+    QTest::newRow("zero byte first") << z + "abc" << QByteArray("") << 1 << cut.arg("%1", "4", "4");
+    QTest::newRow("zero byte inside")
+        << "ab" + z + "c\nd" << QByteArray("ab") << 1 << cut.arg("%1", "4", "6");
+    QTest::newRow("zero byte after a break")
+        << "ab\n" + z + "c" << QByteArray("ab\r\n") << 2 << cut.arg("%1", "2", "5");
+    QTest::newRow("zero byte before CR LF lines")
+        << "abc" + z + "def\r\nmore\r\n"
+        << QByteArray("abc") << 1 << cut.arg("%1", "12", "15");
+    QTest::newRow("UTF-16 with its byte-order mark")
+        << QByteArray("\xFF\xFEH\0i\0", 6) << QByteArray("\xFF\xFEH") << 1
+        << cut.arg("%1", "3", "6");
+    QTest::newRow("zero byte last")
+        << "abc" + z << QByteArray("abc") << 1
+        << "The text of \"%1\" ends at its first zero byte: 1 of its 4 bytes is not shown, and a "
+           "save under this name leaves it out.";
 }
 
 void TestOpen::loading()
@@ -191,6 +178,7 @@ void TestOpen::loading()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, text);
     QFETCH(int, lines);
+    QFETCH(QString, untold);
 
     ShownForm form;
     form->Memo1->Lines->Text = "what was there";
@@ -199,10 +187,13 @@ void TestOpen::loading()
 
     const CommandOutcome outcome = Open(path);
     QVERIFY(outcome.dialogShown);
-    QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
+    QCOMPARE(outcome.boxShown, !untold.isEmpty());
+    if (!untold.isEmpty())
+        COMPARE_ERROR_BOX(outcome.box, untold, path);
     QCOMPARE(EditorText(), text);
     QCOMPARE(ShownText().count(u'\n') + 1, lines);
     QCOMPARE(LastOpened(), path);
+    QCOMPARE(FileBytes(path), bytes);
 }
 
 void TestOpen::whatTheEditorShows()
@@ -257,7 +248,7 @@ void TestOpen::labelUntouched()
     ShownForm form;
     WriteBytes(Path("a.daxo"), "a");
     QVERIFY(!Open(Path("a.daxo")).boxShown);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
 
     QVERIFY(RunCommand(form->Button2, CancelFileDialog()).dialogShown);
     QCOMPARE(LabelText(), CompletedText);
@@ -355,7 +346,7 @@ void TestOpen::errors()
 
     QCOMPARE(EditorText(), QByteArray("kept\r\ntext"));
     QVERIFY(form->Memo1->Modified);
-    QCOMPARE(LabelText(), PromptText);
+    QCOMPARE(LabelText(), PromptText());
     QCOMPARE(LastOpened(), path);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
@@ -407,13 +398,13 @@ void TestOpen::startFileName_data()
     QTest::newRow("none") << QStringList{"Ovrestal"} << QString();
     QTest::newRow("full path") << QStringList{"Ovrestal", "/data/a.daxo"} << "/data/a.daxo";
     QTest::newRow("relative") << QStringList{"Ovrestal", "a.daxo"} << here + "/a.daxo";
-    // ".." is the kernel's to follow (after a link it leads elsewhere than up the text);
-    // "." steps and doubled slashes change nothing, and go.
+    // Every step is the kernel's to follow, as given: ".." after a link leads elsewhere than
+    // up the text, and "." after a file is refused.
     QTest::newRow("'..' kept") << QStringList{"Ovrestal", "sub/../a.daxo"}
                                << here + "/sub/../a.daxo";
-    QTest::newRow("'.' steps") << QStringList{"Ovrestal", "./sub/.//a.daxo"}
-                               << here + "/sub/a.daxo";
-    QTest::newRow("final slash kept") << QStringList{"Ovrestal", "a.daxo/."} << here + "/a.daxo/";
+    QTest::newRow("'.' steps kept")
+        << QStringList{"Ovrestal", "./sub/.//a.daxo"} << here + "/./sub/.//a.daxo";
+    QTest::newRow("final '/.' kept") << QStringList{"Ovrestal", "a.daxo/."} << here + "/a.daxo/.";
     QTest::newRow("first of two") << QStringList{"Ovrestal", "/a.daxo", "/b.daxo"} << "/a.daxo";
     QTest::newRow("empty one skipped") << QStringList{"Ovrestal", "", "/b.daxo"} << "/b.daxo";
     QTest::newRow("Cyrillic, spaces") << QStringList{"Ovrestal", "/д а/ф.daxo"} << "/д а/ф.daxo";
@@ -525,7 +516,7 @@ void TestOpen::dialogsPreparedAhead()
             QVERIFY(RunCommand(button, CancelFileDialog(&seen)).dialogShown);
             QCOMPARE(seen.acceptMode,
                      button == Form1->Button1 ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-            QCOMPARE(seen.nameFilters, DaxoFilter);
+            QCOMPARE(seen.nameFilters, StoredNameFilters("OpenDialog1"));
             QCOMPARE(seen.directory, folder);
             QCOMPARE(seen.typedName, name);
         }

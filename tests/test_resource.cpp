@@ -1,6 +1,8 @@
 // What is portable of the class library: the form resource as the JSON library reads it
 // (a broken one is refused with what is wrong and where), its texts through the code
-// page, and the error box's text and the application's title.
+// page, the entries of a dialog's filter, and the error box's text and the application's
+// title.
+#include "dialogs.h"
 #include "exceptions.h"
 #include "formclass.h"
 #include "forms.h"
@@ -44,6 +46,8 @@ private slots:
     void notJson_data();
     void notJson();
     void textsThroughTheCodePage();
+    void filterEntries_data();
+    void filterEntries();
 
     void errorBoxText_data();
     void errorBoxText();
@@ -94,6 +98,35 @@ void TestResource::textsThroughTheCodePage()
              QString());
     QCOMPARE(QBytes(form.Caption), QByteArray("\xA8\x88\xB9\x98 a???b"));
     QCOMPARE(QString::fromStdString(form.Name()), QString("Form1"));
+}
+
+void TestResource::filterEntries_data()
+{
+    // Each entry as "description=pattern,pattern", entries split by " / ".
+    QTest::addColumn<QByteArray>("filter");
+    QTest::addColumn<QByteArray>("entries");
+    QTest::newRow("one") << QByteArray("файлы DAXO|*.daxo") << QByteArray("файлы DAXO=*.daxo");
+    QTest::newRow("two, several patterns")
+        << QByteArray("a|*.a|b and c|*.b;*.c") << QByteArray("a=*.a / b and c=*.b,*.c");
+    QTest::newRow("empty patterns left out")
+        << QByteArray("a|;*.a;;*.b;") << QByteArray("a=*.a,*.b");
+    QTest::newRow("an entry with no pattern") << QByteArray("a|") << QByteArray("a=");
+    QTest::newRow("a description without its pattern left out")
+        << QByteArray("a|*.a|b") << QByteArray("a=*.a");
+    QTest::newRow("none") << QByteArray("") << QByteArray("");
+}
+
+void TestResource::filterEntries()
+{
+    QFETCH(QByteArray, filter);
+    QByteArrayList entries;
+    for (const FilterEntry& entry : FilterEntries(Bytes(filter))) {
+        QByteArrayList patterns;
+        for (const AnsiString& pattern : entry.patterns)
+            patterns += QBytes(pattern);
+        entries += QBytes(entry.description) + "=" + patterns.join(',');
+    }
+    QTEST(entries.join(" / "), "entries");
 }
 
 void TestResource::errorBoxText_data()

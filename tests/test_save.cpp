@@ -86,8 +86,8 @@ void TestSave::dialogBeforeAnyOpen()
     QCOMPARE(seen.acceptMode, QFileDialog::AcceptSave);
     QVERIFY(!seen.confirmOverwrite);
     QCOMPARE(seen.defaultSuffix, QString());
-    QCOMPARE(seen.nameFilters, DaxoFilter);
-    QCOMPARE(seen.selectedNameFilter, DaxoFilter.front());
+    QCOMPARE(seen.nameFilters, StoredNameFilters("SaveDialog1"));
+    QCOMPARE(seen.selectedNameFilter, StoredNameFilters("SaveDialog1").front());
 
     QCOMPARE(LabelText(), CompletedText);
     QCOMPARE(EditorText(), QByteArray("typed"));

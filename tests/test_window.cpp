@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -87,47 +88,65 @@ template <class Form> void StartUpStops(const QString& message)
     QCOMPARE(Application->ComponentCount(), forms);
 }
 
+// The font a control shows as its resource stores it: its own, or the form's.
+void CompareStoredFont(const QFont& font, const QString& component)
+{
+    QJsonObject stored = StoredProperties(component)["Font"].toObject();
+    if (stored.isEmpty())
+        stored = StoredProperties()["Font"].toObject();
+    QCOMPARE(font.pixelSize(), std::abs(stored["Height"].toInt()));
+    const QJsonArray style = stored["Style"].toArray();
+    QCOMPARE(font.bold(), style.contains("fsBold"));
+    QCOMPARE(font.italic(), style.contains("fsItalic"));
+    QCOMPARE(font.underline(), style.contains("fsUnderline"));
+}
+
 } // namespace
 
 void TestWindow::windowFrame()
 {
     ShownForm form;
-    QCOMPARE(form.Window()->windowTitle(), QString("Ovrestal"));
-    QCOMPARE(form.Window()->frameGeometry(), QRect(192, 114, 513, 403));
+    QCOMPARE(form.Window()->windowTitle(), StoredText({}, "Caption"));
+    QCOMPARE(form.Window()->frameGeometry(), StoredPlace());
     QVERIFY(form.Window()->isWindow());
     const Qt::WindowFlags flags = form.Window()->windowFlags();
     QVERIFY(!(flags & Qt::FramelessWindowHint));
     QCOMPARE(form.Window()->parentWidget(), nullptr);
-    QCOMPARE(form->PixelsPerInch(), 96);
-    QCOMPARE(form->TextHeight(), 13);
+    QCOMPARE(form->PixelsPerInch(), StoredProperties()["PixelsPerInch"].toInt());
+    QCOMPARE(form->TextHeight(), StoredProperties()["TextHeight"].toInt());
     QCOMPARE(ClientWidgetOf(Form1)->backgroundRole(), QPalette::Button);
 }
 
 void TestWindow::controls_data()
 {
+    // Every control of the resource but the label (sized to its text, see label()), by the
+    // Qt widget of its class.
+    const std::map<QString, QString> widgetClasses = {
+        {"TButton", "QPushButton"}, {"TBitBtn", "QPushButton"}, {"TMemo", "MemoEditor"}};
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("qtClass");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("pixelSize");
-
-    QTest::newRow("bbClose") << "bbClose"
-                             << "QPushButton" << QRect(408, 328, 75, 25) << "&Close" << 11;
-    QTest::newRow("Button1") << "Button1"
-                             << "QPushButton" << QRect(360, 120, 123, 25) << "Открыть Daxo" << 11;
-    QTest::newRow("Memo1") << "Memo1"
-                           << "MemoEditor" << QRect(8, 112, 321, 97) << "" << 11;
-    QTest::newRow("Button2") << "Button2"
-                             << "QPushButton" << QRect(64, 240, 129, 25) << "Изменить данные" << 11;
+    for (const auto& [name, className] : StoredComponents()) {
+        const auto widgetClass = widgetClasses.find(className);
+        if (widgetClass == widgetClasses.end())
+            continue;
+        const QJsonObject properties = StoredProperties(name);
+        QStringList lines;
+        for (const QJsonValue& line : properties["Lines"].toArray())
+            lines += line.toString();
+        // The close kind's own caption where none is stored.
+        const QString text = properties.contains("Caption")    ? properties["Caption"].toString()
+                             : properties["Kind"] == "bkClose" ? "&Close"
+                                                               : lines.join('\n');
+        QTest::newRow(qPrintable(name)) << name << widgetClass->second << text;
+    }
 }
 
 void TestWindow::controls()
 {
     QFETCH(QString, name);
     QFETCH(QString, qtClass);
-    QFETCH(QRect, geometry);
     QFETCH(QString, text);
-    QFETCH(int, pixelSize);
 
     ShownForm form;
     auto* control = dynamic_cast<TControl*>(form->FindComponent(name.toStdString()));
@@ -136,15 +155,14 @@ void TestWindow::controls()
     QVERIFY(widget->inherits(qtClass.toLatin1()));
     QCOMPARE(widget->objectName(), name);
     QCOMPARE(widget->parentWidget(), ClientWidgetOf(Form1));
-    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->geometry(), StoredPlace(name));
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
         QCOMPARE(button->text(), text);
-        QVERIFY(!button->isDefault());
+        QCOMPARE(button->isDefault(), StoredProperties(name)["Default"].toBool());
     } else {
         QCOMPARE(ShownText(), text);
     }
-    QCOMPARE(widget->font().pixelSize(), pixelSize);
-    QVERIFY(!widget->font().bold() && !widget->font().italic() && !widget->font().underline());
+    CompareStoredFont(widget->font(), name);
 }
 
 void TestWindow::label()
@@ -152,12 +170,11 @@ void TestWindow::label()
     ShownForm form;
     auto* label = qobject_cast<QLabel*>(WidgetOf(form->Label1));
     QVERIFY(label);
-    QCOMPARE(label->text(), QString("Введите новые данные о флексе:"));
+    QCOMPARE(label->text(), PromptText());
     QCOMPARE(FromAnsi(form->Label1->Caption), label->text());
-    QCOMPARE(label->pos(), QPoint(16, 56));
+    QCOMPARE(label->pos(), StoredPlace("Label1").topLeft());
     QCOMPARE(label->size(), label->sizeHint()); // sized to its text
-    QCOMPARE(label->font().pixelSize(), 19);
-    QVERIFY(label->font().bold() && label->font().italic() && label->font().underline());
+    CompareStoredFont(label->font(), "Label1");
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
 
     // A new caption shows at once, and the label fits it.
@@ -195,14 +212,24 @@ void TestWindow::memoSettings()
 void TestWindow::dialogSettings()
 {
     ShownForm form;
+    const std::map<QString, TOpenOption> options = {
+        {"ofOverwritePrompt", TOpenOption::ofOverwritePrompt},
+        {"ofHideReadOnly", TOpenOption::ofHideReadOnly},
+        {"ofFileMustExist", TOpenOption::ofFileMustExist},
+        {"ofEnableSizing", TOpenOption::ofEnableSizing}};
     for (TOpenDialog* dialog : {static_cast<TOpenDialog*>(form->OpenDialog1),
                                 static_cast<TOpenDialog*>(form->SaveDialog1)}) {
-        QCOMPARE(FromAnsi(dialog->Filter), QString("файлы DAXO|*.daxo"));
-        QCOMPARE(dialog->FilterIndex, 1);
-        QVERIFY((dialog->Options ==
-                 TOpenOptions{TOpenOption::ofHideReadOnly, TOpenOption::ofEnableSizing}));
-        QVERIFY(dialog->FileName.empty() && dialog->Title.empty() && dialog->InitialDir.empty() &&
-                dialog->DefaultExt.empty());
+        const QJsonObject stored = StoredProperties(QString::fromStdString(dialog->Name()));
+        QCOMPARE(FromAnsi(dialog->Filter), stored["Filter"].toString());
+        QCOMPARE(dialog->FilterIndex, stored["FilterIndex"].toInt());
+        TOpenOptions storedOptions;
+        for (const QJsonValue& option : stored["Options"].toArray())
+            storedOptions.insert(options.at(option.toString()));
+        QVERIFY(dialog->Options == storedOptions);
+        QCOMPARE(FromAnsi(dialog->Title), stored["Title"].toString());
+        QCOMPARE(QString::fromStdString(dialog->InitialDir), stored["InitialDir"].toString());
+        QCOMPARE(FromAnsi(dialog->DefaultExt), stored["DefaultExt"].toString());
+        QVERIFY(dialog->FileName.empty());
     }
     QVERIFY(dynamic_cast<TSaveDialog*>(form->SaveDialog1));
     QVERIFY(!dynamic_cast<TSaveDialog*>(form->OpenDialog1));
@@ -237,17 +264,21 @@ void TestWindow::icon()
 
 void TestWindow::focusAndTabCycle()
 {
+    // The first in the stored order has the focus at start; Tab goes round in that order,
+    // Shift+Tab back.
     ShownForm form;
-    QTRY_COMPARE(QApplication::focusWidget(), WidgetOf(form->bbClose));
-    const QList<QWidget*> cycle = {WidgetOf(form->Button1), WidgetOf(form->Memo1),
-                                   WidgetOf(form->Button2), WidgetOf(form->bbClose)};
-    for (QWidget* expected : cycle) {
+    QList<QWidget*> order;
+    for (const QString& name : StoredTabOrder())
+        order += WidgetOf(dynamic_cast<TControl*>(form->FindComponent(name.toStdString())));
+    QVERIFY(order.size() > 1);
+    QTRY_COMPARE(QApplication::focusWidget(), order.front());
+    for (qsizetype i = 1; i <= order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), expected);
+        QCOMPARE(QApplication::focusWidget(), order[i % order.size()]);
     }
-    for (QWidget* expected : {WidgetOf(form->Button2), WidgetOf(form->Memo1)}) {
+    for (qsizetype i = order.size() - 1; i >= 0; --i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), expected);
+        QCOMPARE(QApplication::focusWidget(), order[i]);
     }
 }
 

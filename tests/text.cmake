@@ -38,3 +38,8 @@ set_target_properties(test_engine PROPERTIES AUTOMOC ON)
 target_link_libraries(test_engine PRIVATE ovrestal_editorcore Qt6::Test)
 add_test(NAME test_engine COMMAND test_engine)
 set_tests_properties(test_engine PROPERTIES TIMEOUT 120)
+
+# The memo's controller driven alone, no widget made: one source for both systems.
+add_executable(test_controller ${CMAKE_CURRENT_LIST_DIR}/test_controller.cpp)
+target_link_libraries(test_controller PRIVATE ovrestal_editorcore GTest::gtest_main)
+add_test(NAME test_controller COMMAND test_controller)

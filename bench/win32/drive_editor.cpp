@@ -3,7 +3,8 @@
 //
 //   drive_editor ovrestal|notepad EXE FILE
 //
-// starts `EXE FILE` and times, from the spawn, until its edit control holds the file's
+// starts `EXE FILE` and times, from the spawn, until its editor (the program's memo, the
+// edit control of notepad or of an older build) holds the file's
 // whole text with its input open again (the text shown); then its peak working set; then
 // 20 keys (a letter, then Backspace) in the middle of the text, each timed from the key
 // until its edit control has painted it; then a save of the file under its own name
@@ -40,6 +41,13 @@ struct Windows
     HWND dialog = nullptr; // a visible dialog of the process (#32770)
 };
 
+// The program's memo, or the edit control of notepad and of the EDIT-based program.
+HWND EditorOf(HWND window)
+{
+    HWND memo = FindWindowExW(window, nullptr, L"TMemo", nullptr);
+    return memo ? memo : FindWindowExW(window, nullptr, L"Edit", nullptr);
+}
+
 BOOL CALLBACK EachTopLevel(HWND window, LPARAM data)
 {
     auto* found = reinterpret_cast<Windows*>(data);
@@ -51,7 +59,7 @@ BOOL CALLBACK EachTopLevel(HWND window, LPARAM data)
     GetClassNameW(window, name, 63);
     if (std::wstring(name) == L"#32770") {
         found->dialog = window;
-    } else if (HWND edit = FindWindowExW(window, nullptr, L"Edit", nullptr)) {
+    } else if (HWND edit = EditorOf(window)) {
         found->top = window;
         found->edit = edit;
     }

@@ -11,7 +11,7 @@ struct CaretPlace
 {
     std::size_t caret = 0;
     std::size_t anchor = 0;
-    qreal wantedX = -1; // where up and down aim (from the text's left edge), once set
+    double wantedX = -1; // where up and down aim (from the text's left edge), once set
 };
 
 // `select` keeps the anchor. The page keys move with the view, which is the memo's.

@@ -1,8 +1,7 @@
 #pragma once
 
-class QKeyEvent;
-
-// What a key asks of the editor: every key it knows maps to one of these. What each is
+// What a key asks of the editor: every key it knows maps to one of these, on every
+// system (each system's bindings are its half's: qtkeys, win32keys). What each is
 // (a move, a change of the text, ...) is said by its row in the table of commands, not by
 // its place here. The build stops while a command lacks its row or a case in any switch
 // that dispatches commands.
@@ -44,10 +43,6 @@ struct KeyCommand
     Command command = Command::None;
     bool select = false; // a move that selects
 };
-
-// The command of a key, in the platform's key bindings. Tab is one only when the
-// editor takes tabs.
-KeyCommand CommandOf(const QKeyEvent* event, bool wantTabs);
 
 // A caret move, which also selects with Shift.
 bool IsMove(Command command);

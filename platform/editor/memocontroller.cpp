@@ -1,7 +1,7 @@
 #include "memocontroller.h"
 
 #include "caretmotion.h"
-#include "qtext.h"
+#include "codepage.h"
 #include "textfile.h"
 #include "wordrules.h"
 
@@ -10,6 +10,7 @@
 void MemoController::Assign(AnsiString text)
 {
     store_.Assign(std::move(text));
+    layout_.Reset();
     history_.Clear();
     caret_ = anchor_ = 0;
     wantedX_ = -1;
@@ -18,6 +19,7 @@ void MemoController::Assign(AnsiString text)
 void MemoController::Assign(ReadBuffer text)
 {
     store_.Assign(std::move(text));
+    layout_.Reset();
     history_.Clear();
     caret_ = anchor_ = 0;
     wantedX_ = -1;
@@ -72,7 +74,7 @@ void MemoController::Move(Command move, bool select)
 
 // --- editing -----------------------------------------------------------------------
 
-bool MemoController::EditByKey(Command command, const QString& text)
+bool MemoController::EditByKey(Command command, std::u16string_view text)
 {
     const auto [from, to] = SelectionRange();
     switch (command) {
@@ -108,7 +110,7 @@ bool MemoController::EditByKey(Command command, const QString& text)
         Change(from, to, "\t", UndoHistory::Origin::Typing);
         return true;
     case Command::Type:
-        Change(from, to, ToAnsi(KeepToCodePage(text)), UndoHistory::Origin::Typing);
+        Change(from, to, Utf16ToAnsi(KeepToCodePage(text)), UndoHistory::Origin::Typing);
         return true;
     // The moves, the view's commands (the clipboard, undo) and none.
     case Command::None:
@@ -175,11 +177,12 @@ void MemoController::DeleteChar(std::size_t from, std::size_t to)
     Change(from, to, {}, to - from == 1 ? UndoHistory::Origin::Delete : UndoHistory::Origin::Other);
 }
 
-void MemoController::ReplaceText(std::size_t from, std::size_t to, const QString& text,
+void MemoController::ReplaceText(std::size_t from, std::size_t to, std::u16string_view text,
                                  UndoHistory::Origin origin)
 {
-    AnsiString bytes =
-        ToAnsi(KeepToCodePage(QString(text).replace(QChar::ParagraphSeparator, u'\n')));
+    std::u16string units(text);
+    std::replace(units.begin(), units.end(), u'\u2029', u'\n'); // a paragraph separator
+    AnsiString bytes = Utf16ToAnsi(KeepToCodePage(units));
     if (!FollowsReadingRules(bytes))
         bytes = ApplyReadingRules(bytes);
     from = FixPosition(store_, from);

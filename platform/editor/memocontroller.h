@@ -6,8 +6,8 @@
 #include "textstore.h"
 #include "undohistory.h"
 
-#include <QString>
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 // The memo's controller: the caret, the selection, and the commands that move them or
@@ -34,7 +34,9 @@ public:
         ~View() = default;
     };
 
-    explicit MemoController(View& view) : view_(view) {}
+    MemoController(View& view, const Typesetter& typesetter)
+        : view_(view), layout_(store_, typesetter)
+    {}
 
     TextStore& Store() { return store_; }
     const TextStore& Store() const { return store_; }
@@ -60,8 +62,8 @@ public:
     }
     AnsiString SelectedText() const;
     // Where up and down aim (from the text's left edge); negative when not yet set.
-    qreal WantedX() const { return wantedX_; }
-    void SetWantedX(qreal x) { wantedX_ = x; }
+    double WantedX() const { return wantedX_; }
+    void SetWantedX(double x) { wantedX_ = x; }
 
     // The caret to `pos`, the anchor with it unless `select`; shown.
     void MoveCaret(std::size_t pos, bool select, bool keepX = false);
@@ -76,13 +78,13 @@ public:
 
     // A key's edit (Delete, Backspace, the word deletes, Return, Tab, typing `text`);
     // false for a command that is not one.
-    bool EditByKey(Command command, const QString& text);
+    bool EditByKey(Command command, std::u16string_view text);
     // [from, to) becomes the bytes, as one undoable step; the caret after them.
     void Change(std::size_t from, std::size_t to, std::string_view bytes,
                 UndoHistory::Origin origin);
     // Text as typed or pasted: characters the code page lacks become "?", every kind of
     // line break CR LF; [from, to) in either order, off the middle of a CR LF.
-    void ReplaceText(std::size_t from, std::size_t to, const QString& text,
+    void ReplaceText(std::size_t from, std::size_t to, std::u16string_view text,
                      UndoHistory::Origin origin = UndoHistory::Origin::Other);
     void DeleteSelection();
     // The selection dragged to `pos` and dropped there.
@@ -98,8 +100,8 @@ private:
 
     View& view_;
     TextStore store_;
-    TextLayout layout_{store_};
+    TextLayout layout_;
     UndoHistory history_;
     std::size_t caret_ = 0, anchor_ = 0;
-    qreal wantedX_ = -1;
+    double wantedX_ = -1;
 };

@@ -1,9 +1,9 @@
 #include "memoeditor.h"
 
 #include "caretmotion.h"
-#include "keycommands.h"
 #include "memoaccessible.h"
 #include "qtext.h"
+#include "qtkeys.h"
 #include "textfile.h"
 #include "wordrules.h"
 
@@ -34,7 +34,7 @@ MemoEditor::MemoEditor(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    Layout().SetFont(font());
+    typesetter_.SetFont(font());
 }
 
 MemoEditor::~MemoEditor() = default;
@@ -57,7 +57,8 @@ void MemoEditor::TextReplaced()
 {
     top_ = 0;
     selectingWords_ = selectingLines_ = false;
-    Layout().SetPreedit(0, {}, 0, {});
+    typesetter_.SetPreedit({}, {});
+    Layout().SetPreedit(0, 0, 0);
     Relayout();
     TellTextReplaced(this);
 }
@@ -174,7 +175,7 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     case Command::Return:
         if (!WantReturns)
             return false;
-        controller_.EditByKey(command, text);
+        controller_.EditByKey(command, Utf16View(text));
         break;
     case Command::Delete:
     case Command::Backspace:
@@ -182,7 +183,7 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     case Command::DeleteWordLeft:
     case Command::Tab:
     case Command::Type:
-        controller_.EditByKey(command, text);
+        controller_.EditByKey(command, Utf16View(text));
         // Qt's editors delete a word by selecting it: where the page keys keep the caret
         // is forgotten as the caret comes back from the word's end, but not when the word
         // is before it.

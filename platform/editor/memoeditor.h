@@ -4,6 +4,8 @@
 #include "keycommands.h"
 #include "memoaccessible.h"
 #include "memocontroller.h"
+#include "qtext.h"
+#include "qtparagraph.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -64,7 +66,7 @@ public:
     void ReplaceText(std::size_t from, std::size_t to, const QString& text,
                      UndoHistory::Origin origin = UndoHistory::Origin::Other)
     {
-        controller_.ReplaceText(from, to, text, origin);
+        controller_.ReplaceText(from, to, Utf16View(text), origin);
     }
 
     bool CanUndo() const { return controller_.CanUndo(); }
@@ -86,7 +88,7 @@ public:
     // Scrolls the least that shows the row holding `pos`.
     void ShowPosition(std::size_t pos);
     // What an input method composes at the caret, shown but not yet text.
-    const QString& Preedit() const { return Layout().Preedit(); }
+    const QString& Preedit() const { return typesetter_.Preedit(); }
     // The word (or run of marks) a double-click at `pos` takes; empty on spaces with
     // no word before them.
     std::pair<std::size_t, std::size_t> WordAt(std::size_t pos) const;
@@ -176,6 +178,9 @@ private:
     // Whether a click at `point` falls on the input method's composition.
     bool OnPreedit(QPoint point) const;
     void CommitPreedit();
+    // The text an input method composes, at the caret, with its cursor and formats.
+    void SetPreedit(const QString& text, int cursor,
+                    const QList<QTextLayout::FormatRange>& formats);
 
     // After the store took a whole new text.
     void TextReplaced();
@@ -194,7 +199,8 @@ private:
     void InsertFromMimeData(const QMimeData* source);
     bool TakesDrop(const QMimeData* data) const;
 
-    MemoController controller_{*this};
+    QtTypesetter typesetter_;
+    MemoController controller_{*this, typesetter_};
     // Of the change under way: what a screen reader is told of it, the top's number.
     TextChangeNote changeNote_;
     std::optional<TopRows> changeTop_;

@@ -15,7 +15,7 @@ bool MemoEditor::OnPreedit(QPoint point) const
 {
     // As Qt's editors count it: characters from the caret, the composition's own in
     // the caret's line.
-    const QString& preedit = Layout().Preedit();
+    const QString& preedit = Preedit();
     const std::size_t pos = PositionAt(point);
     if (preedit.isEmpty() || pos < Caret())
         return false;
@@ -27,14 +27,21 @@ bool MemoEditor::OnPreedit(QPoint point) const
     return chars <= static_cast<std::size_t>(preedit.size());
 }
 
+void MemoEditor::SetPreedit(const QString& text, int cursor,
+                            const QList<QTextLayout::FormatRange>& formats)
+{
+    typesetter_.SetPreedit(text, formats);
+    Layout().SetPreedit(Caret(), static_cast<int>(text.size()), cursor);
+}
+
 void MemoEditor::CommitPreedit()
 {
-    if (Layout().Preedit().isEmpty())
+    if (Preedit().isEmpty())
         return;
     // The input method commits what it has; what it leaves is dropped.
     QGuiApplication::inputMethod()->commit();
-    if (!Layout().Preedit().isEmpty()) {
-        Layout().SetPreedit(Caret(), {}, 0, {});
+    if (!Preedit().isEmpty()) {
+        SetPreedit({}, 0, {});
         AlignTop(); // the rows it took are gone, the scroll range with them
     }
 }
@@ -57,7 +64,7 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
     const QScopedValueRollback compoundChange(compoundChange_, true);
     // Input, committed or composed, takes the place of the selection.
     const bool input = !event->commitString().isEmpty() || event->replacementLength() != 0 ||
-                       event->preeditString() != Layout().Preedit();
+                       event->preeditString() != Preedit();
     if (input && HasSelection() &&
         (event->commitString().isEmpty() || event->replacementLength() != 0))
         DeleteSelection();
@@ -69,7 +76,7 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
                 FixPosition(Store(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, start)));
             to = FixPosition(Store(), from + static_cast<std::size_t>(event->replacementLength()));
         }
-        Layout().SetPreedit(Caret(), {}, 0, {});
+        SetPreedit({}, 0, {});
         ReplaceText(from, to, event->commitString());
     }
     // Formats are given in the preedit's own positions.
@@ -97,7 +104,7 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
         range.format.setFontUnderline(true);
         formats.append(range);
     }
-    Layout().SetPreedit(Caret(), preedit, cursor, formats);
+    SetPreedit(preedit, cursor, formats);
     compoundChange_ = false;
     if (topRows)
         RestoreTop(*topRows);

@@ -1,5 +1,6 @@
 // The memo's view: where rows are on screen, what scrolls, and the painting.
 #include "memoeditor.h"
+#include "qtparagraph.h"
 
 #include "wordrules.h"
 
@@ -383,6 +384,7 @@ void MemoEditor::paintEvent(QPaintEvent*)
     while (y < clip.height()) {
         const TextLayout::Chunk chunk = Layout().ChunkAt(row.chunk);
         const TextLayout::ChunkLayoutPtr laid = Layout().Layout(chunk);
+        const QTextLayout& layout = static_cast<const QtParagraph&>(*laid->rows).Layout;
         const QPointF origin(Margin, y);
         QList<QTextLayout::FormatRange> selections;
         if (selFrom < chunk.end && selTo > chunk.start) {
@@ -394,17 +396,17 @@ void MemoEditor::paintEvent(QPaintEvent*)
             range.format.setForeground(colours.brush(QPalette::HighlightedText));
             selections.append(range);
         }
-        laid->layout.draw(&painter, origin, selections, clip);
+        layout.draw(&painter, origin, selections, clip);
         if (dropAt_ && Layout().ChunkAt(*dropAt_).start == chunk.start)
-            laid->layout.drawCursor(&painter, origin, Layout().ToLayout(chunk, *dropAt_), 1);
+            layout.drawCursor(&painter, origin, Layout().ToLayout(chunk, *dropAt_), 1);
         if (showCaret && chunk.start == caretChunk) {
             int index = Layout().ToLayout(chunk, Caret());
             if (laid->preedit)
                 index += Layout().PreeditCursor();
-            laid->layout.drawCursor(&painter, origin, index, 1);
+            layout.drawCursor(&painter, origin, index, 1);
         }
-        y += laid->layout.boundingRect().height();
-        Row next{chunk.start, laid->layout.lineCount() - 1};
+        y += layout.boundingRect().height();
+        Row next{chunk.start, layout.lineCount() - 1};
         if (!Layout().NextRow(next))
             break;
         row = next;
@@ -422,7 +424,7 @@ void MemoEditor::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        Layout().SetFont(font());
+        typesetter_.SetFont(font());
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         Relayout();
 }

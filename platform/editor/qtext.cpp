@@ -4,16 +4,7 @@
 
 #include <QFile>
 
-namespace {
-
-std::u16string_view View(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-} // namespace
-
-QString FromAnsi(const AnsiString& text)
+QString FromAnsi(std::string_view text)
 {
     QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     AnsiToUtf16(text, reinterpret_cast<char16_t*>(result.data()));
@@ -22,7 +13,7 @@ QString FromAnsi(const AnsiString& text)
 
 AnsiString ToAnsi(const QString& text)
 {
-    return Utf16ToAnsi(View(text));
+    return Utf16ToAnsi(Utf16View(text));
 }
 
 QString FromStore(const TextStore& store, std::size_t pos, std::size_t count)
@@ -45,7 +36,7 @@ SystemString ToSystem(const QString& text)
 
 QString KeepToCodePage(const QString& text)
 {
-    const std::u16string kept = KeepToCodePage(View(text));
+    const std::u16string kept = KeepToCodePage(Utf16View(text));
     return QString(reinterpret_cast<const QChar*>(kept.data()),
                    static_cast<qsizetype>(kept.size()));
 }

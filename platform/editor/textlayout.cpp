@@ -1,9 +1,7 @@
 #include "textlayout.h"
 
-#include "qtext.h"
 #include "wordrules.h"
 
-#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -24,15 +22,9 @@ constexpr std::size_t CacheBytes = std::size_t{256} << 10;
 
 } // namespace
 
-void TextLayout::SetFont(const QFont& font)
-{
-    font_ = font;
-    Reset();
-}
-
 void TextLayout::SetWidth(int width)
 {
-    const qreal wanted = std::max(1, width);
+    const double wanted = std::max(1, width);
     if (wanted == width_)
         return;
     width_ = wanted;
@@ -45,8 +37,7 @@ void TextLayout::SetWrap(bool wrap)
     Reset();
 }
 
-void TextLayout::SetPreedit(std::size_t at, const QString& text, int cursor,
-                            const QList<QTextLayout::FormatRange>& formats)
+void TextLayout::SetPreedit(std::size_t at, int length, int cursor)
 {
     // The pieces that held the preedit or will hold it are laid out again.
     for (auto it = cache_.begin(); it != cache_.end();) {
@@ -58,10 +49,9 @@ void TextLayout::SetPreedit(std::size_t at, const QString& text, int cursor,
             ++it;
         }
     }
-    preedit_ = text;
     preeditAt_ = at;
+    preeditLength_ = length;
     preeditCursor_ = cursor;
-    preeditFormats_ = formats;
 }
 
 void TextLayout::Reset()
@@ -181,32 +171,11 @@ TextLayout::ChunkLayoutPtr TextLayout::Layout(const Chunk& chunk) const
     const auto line = LineSpan(chunk.start);
 
     auto laid = std::make_shared<ChunkLayout>();
-    QTextLayout& layout = laid->layout;
-    layout.setText(FromStore(store_, chunk.start, bytes));
-    layout.setFont(font_);
-    if (!preedit_.isEmpty() && chunk.start <= preeditAt_ && preeditAt_ <= chunk.end &&
-        ChunkAt(preeditAt_).start == chunk.start) {
-        laid->preedit = true;
-        const int at = static_cast<int>(preeditAt_ - chunk.start);
-        layout.setPreeditArea(at, preedit_);
-        QList<QTextLayout::FormatRange> formats = preeditFormats_;
-        for (QTextLayout::FormatRange& range : formats)
-            range.start += at;
-        layout.setFormats(formats);
-    }
-    QTextOption option;
-    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setTabStopDistance(80);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    qreal y = 0;
-    layout.beginLayout();
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(wrap_ ? width_ : qreal(1 << 24));
-        row.setPosition(QPointF(0, y));
-        y += row.height();
-    }
-    layout.endLayout();
+    laid->preedit = HasPreedit() && chunk.start <= preeditAt_ && preeditAt_ <= chunk.end &&
+                    ChunkAt(preeditAt_).start == chunk.start;
+    laid->rows = typesetter_.Lay(store_.Text(chunk.start, bytes),
+                                 laid->preedit ? static_cast<int>(preeditAt_ - chunk.start) : -1,
+                                 width_, wrap_);
     cachedBytes_ += bytes;
     cache_[chunk.start] = {chunk, line, laid};
     return laid;
@@ -216,7 +185,7 @@ int TextLayout::ToLayout(const Chunk& chunk, std::size_t pos) const
 {
     int index = static_cast<int>(pos - chunk.start);
     if (Layout(chunk)->preedit && pos > preeditAt_)
-        index += static_cast<int>(preedit_.size());
+        index += preeditLength_;
     return index;
 }
 
@@ -225,7 +194,7 @@ std::size_t TextLayout::FromLayout(const Chunk& chunk, int index) const
     if (Layout(chunk)->preedit) {
         const int at = static_cast<int>(preeditAt_ - chunk.start);
         if (index > at)
-            index = std::max(at, index - static_cast<int>(preedit_.size()));
+            index = std::max(at, index - preeditLength_);
     }
     return std::min(chunk.start + static_cast<std::size_t>(std::max(index, 0)), chunk.end);
 }
@@ -233,31 +202,21 @@ std::size_t TextLayout::FromLayout(const Chunk& chunk, int index) const
 TextLayout::Row TextLayout::RowAt(std::size_t pos) const
 {
     const Chunk chunk = ChunkAt(pos);
-    const ChunkLayoutPtr laid = Layout(chunk);
-    const QTextLayout& layout = laid->layout;
-    QTextLine line = layout.lineForTextPosition(ToLayout(chunk, pos));
-    if (!line.isValid())
-        line = layout.lineAt(layout.lineCount() - 1);
-    return {chunk.start, line.lineNumber()};
-}
-
-std::pair<TextLayout::ChunkLayoutPtr, QTextLine> TextLayout::LineOf(const Row& row) const
-{
-    ChunkLayoutPtr laid = Layout(ChunkAt(row.chunk));
-    const QTextLine line = laid->layout.lineAt(row.line);
-    return {std::move(laid), line};
+    const Paragraph& rows = *Layout(chunk)->rows;
+    const int row = rows.RowOf(ToLayout(chunk, pos));
+    return {chunk.start, row < 0 ? rows.RowCount() - 1 : row};
 }
 
 std::size_t TextLayout::RowStart(const Row& row) const
 {
-    const auto [laid, line] = LineOf(row);
-    return FromLayout(ChunkAt(row.chunk), line.textStart());
+    const Chunk chunk = ChunkAt(row.chunk);
+    return FromLayout(chunk, Layout(chunk)->rows->RowStart(row.line));
 }
 
 std::size_t TextLayout::RowEnd(const Row& row) const
 {
-    const auto [laid, line] = LineOf(row);
-    return FromLayout(ChunkAt(row.chunk), line.textStart() + line.textLength());
+    const Chunk chunk = ChunkAt(row.chunk);
+    return FromLayout(chunk, Layout(chunk)->rows->RowEnd(row.line));
 }
 
 bool TextLayout::Wraps(const Row& row) const
@@ -268,18 +227,18 @@ bool TextLayout::Wraps(const Row& row) const
 
 int TextLayout::RowHeight(const Row& row) const
 {
-    return static_cast<int>(std::ceil(LineOf(row).second.height()));
+    return static_cast<int>(std::ceil(Layout(ChunkAt(row.chunk))->rows->RowHeight(row.line)));
 }
 
-qreal TextLayout::RowY(const Row& row) const
+double TextLayout::RowY(const Row& row) const
 {
-    return LineOf(row).second.y();
+    return Layout(ChunkAt(row.chunk))->rows->RowY(row.line);
 }
 
 bool TextLayout::NextRow(Row& row) const
 {
     const Chunk chunk = ChunkAt(row.chunk);
-    if (row.line + 1 < Layout(chunk)->layout.lineCount()) {
+    if (row.line + 1 < Layout(chunk)->rows->RowCount()) {
         ++row.line;
         return true;
     }
@@ -304,15 +263,14 @@ bool TextLayout::PreviousRow(Row& row) const
         return false;
     const bool lineStart = store_.At(row.chunk - 1) == '\n';
     const Chunk previous = ChunkAt(row.chunk - (lineStart ? 2 : 1));
-    row = {previous.start, Layout(previous)->layout.lineCount() - 1};
+    row = {previous.start, Layout(previous)->rows->RowCount() - 1};
     return true;
 }
 
-std::size_t TextLayout::PositionInRow(const Row& row, qreal x) const
+std::size_t TextLayout::PositionInRow(const Row& row, double x) const
 {
     const Chunk chunk = ChunkAt(row.chunk);
-    const auto [laid, line] = LineOf(row);
-    std::size_t pos = FromLayout(chunk, line.xToCursor(x));
+    std::size_t pos = FromLayout(chunk, Layout(chunk)->rows->IndexAt(row.line, x));
     // The end of a row that wraps is the start of the next one: stay before it, on
     // this row.
     if (pos == RowEnd(row) && Wraps(row) && pos > RowStart(row))
@@ -320,15 +278,14 @@ std::size_t TextLayout::PositionInRow(const Row& row, qreal x) const
     return pos;
 }
 
-qreal TextLayout::XOf(std::size_t pos) const
+double TextLayout::XOf(std::size_t pos) const
 {
     const Chunk chunk = ChunkAt(pos);
     const ChunkLayoutPtr laid = Layout(chunk);
-    const QTextLayout& layout = laid->layout;
+    const Paragraph& rows = *laid->rows;
     int index = ToLayout(chunk, pos);
     if (laid->preedit && pos == preeditAt_)
         index += preeditCursor_;
-    const QTextLine line = layout.lineForTextPosition(index);
-    const QTextLine shown = line.isValid() ? line : layout.lineAt(layout.lineCount() - 1);
-    return shown.cursorToX(index);
+    const int row = rows.RowOf(index);
+    return rows.XOf(row < 0 ? rows.RowCount() - 1 : row, index);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "paragraph.h"
 #include "textstore.h"
 
-#include <QFont>
-#include <QTextLayout>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -11,8 +10,10 @@
 
 // The text in rows: each line is laid out as a paragraph, a long line in pieces of a few
 // kilobytes, and only the pieces asked for, so neither a large file nor a long line costs
-// more than the rows shown. Laid-out pieces are kept until an edit changes them or the
-// cache is full; whoever holds one keeps it alive, cache or not.
+// more than the rows shown. ChunkLayout-out pieces are kept until an edit changes them or the
+// cache is full; whoever holds one keeps it alive, cache or not. The system's half lays
+// out each piece (`Typesetter`); the rows, the pieces and their cache are the same on
+// every system.
 class TextLayout
 {
 public:
@@ -31,24 +32,24 @@ public:
     };
     struct ChunkLayout
     {
-        QTextLayout layout;
+        std::unique_ptr<const Paragraph> rows;
         bool preedit = false; // holds the preedit text
     };
     using ChunkLayoutPtr = std::shared_ptr<const ChunkLayout>;
 
-    explicit TextLayout(const TextStore& store) : store_(store) {}
+    TextLayout(const TextStore& store, const Typesetter& typesetter)
+        : store_(store), typesetter_(typesetter)
+    {}
 
     // Each of these lays out everything again (the width only when it changes).
-    void SetFont(const QFont& font);
     void SetWidth(int width); // of the text, in pixels
     void SetWrap(bool wrap);
-    // The text an input method composes, shown at `at` with its cursor and formats (in
-    // the preedit's own positions); empty for none.
-    void SetPreedit(std::size_t at, const QString& text, int cursor,
-                    const QList<QTextLayout::FormatRange>& formats);
-    const QString& Preedit() const { return preedit_; }
+    // The text an input method composes (its typesetter holds it), `length` units shown at
+    // `at`, its cursor `cursor` units in; a length of 0 for none.
+    void SetPreedit(std::size_t at, int length, int cursor);
+    bool HasPreedit() const { return preeditLength_ > 0; }
     int PreeditCursor() const { return preeditCursor_; }
-    // The whole text is new.
+    // The whole text is new, or the font.
     void Reset();
     // The store's [pos, pos + removed) became `inserted` bytes; `lineBreaks` when a line
     // break went or came. Only the pieces the change reaches are laid out again.
@@ -71,11 +72,11 @@ public:
     bool PreviousRow(Row& row) const;
     int RowHeight(const Row& row) const;
     // The row's top within its chunk's layout.
-    qreal RowY(const Row& row) const;
+    double RowY(const Row& row) const;
     // The position nearest x (from the text's left edge) in the row.
-    std::size_t PositionInRow(const Row& row, qreal x) const;
+    std::size_t PositionInRow(const Row& row, double x) const;
     // The x of a position's cursor, from the text's left edge.
-    qreal XOf(std::size_t pos) const;
+    double XOf(std::size_t pos) const;
 
 private:
     struct Cached
@@ -86,16 +87,14 @@ private:
     };
     std::pair<std::size_t, std::size_t> ScanLine(std::size_t pos) const;
     std::size_t Boundary(std::size_t lineStart, std::size_t lineEnd, std::size_t k) const;
-    std::pair<ChunkLayoutPtr, QTextLine> LineOf(const Row& row) const;
 
     const TextStore& store_;
-    QFont font_;
-    qreal width_ = 1;
+    const Typesetter& typesetter_;
+    double width_ = 1;
     bool wrap_ = true;
-    QString preedit_;
     std::size_t preeditAt_ = 0;
+    int preeditLength_ = 0;
     int preeditCursor_ = 0;
-    QList<QTextLayout::FormatRange> preeditFormats_;
 
     mutable std::map<std::size_t, Cached> cache_; // by chunk start
     mutable std::size_t cachedBytes_ = 0;

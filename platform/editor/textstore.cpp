@@ -244,6 +244,22 @@ std::size_t TextStore::Find(std::size_t pos, char ch, std::size_t limit) const
     return found;
 }
 
+namespace {
+
+// The C library's search where it has one (vectorised), else the standard one.
+std::size_t LastOf(std::string_view bytes, char ch)
+{
+#if defined(__GLIBC__)
+    const void* hit = ::memrchr(bytes.data(), ch, bytes.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data())
+               : std::string_view::npos;
+#else
+    return bytes.rfind(ch);
+#endif
+}
+
+} // namespace
+
 std::size_t TextStore::FindBack(std::size_t pos, char ch) const
 {
     if (pos == 0 || pieces_.empty())
@@ -253,8 +269,8 @@ std::size_t TextStore::FindBack(std::size_t pos, char ch) const
     std::size_t upto = pos - start; // bytes of this piece to look at
     for (;;) {
         const std::string_view bytes = View(pieces_[index]).substr(0, upto);
-        if (const void* hit = ::memrchr(bytes.data(), ch, bytes.size()))
-            return start + static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+        if (const std::size_t hit = LastOf(bytes, ch); hit != std::string_view::npos)
+            return start + hit;
         if (index == 0)
             return npos;
         --index;

@@ -1,5 +1,7 @@
 #include "exceptions.h"
 
+#include <string>
+
 namespace {
 
 SystemString CannotFile(const char* what, const SystemString& fileName, const SystemString& reason)
@@ -33,6 +35,22 @@ EFCreateError::EFCreateError(const SystemString& fileName, int errorCode)
 {}
 
 EWriteError::EWriteError(int errorCode) : Exception("Stream write error", errorCode) {}
+
+namespace {
+
+SystemString Bytes(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+} // namespace
+
+ETextCut::ETextCut(const SystemString& fileName, std::size_t notShown, std::size_t size)
+    : Exception("The text of \"" + fileName + "\" ends at its first zero byte: " +
+                std::to_string(notShown) + " of its " + Bytes(size) +
+                (notShown == 1 ? " is not shown, and a save under this name leaves it out"
+                               : " are not shown, and a save under this name leaves them out"))
+{}
 
 EFolderFlushError::EFolderFlushError(const SystemString& fileName, const SystemString& reason,
                                      int errorCode)

@@ -2,6 +2,7 @@
 
 #include "ansistring.h"
 
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -41,6 +42,15 @@ class EWriteError : public Exception
 {
 public:
     explicit EWriteError(int errorCode = 0);
+};
+
+// A file's text cut at its first zero byte, said once the text before it is shown: "The
+// text of "<name>" ends at its first zero byte: <n> of its <size> bytes are not shown, and
+// a save under this name leaves them out"
+class ETextCut : public Exception
+{
+public:
+    ETextCut(const SystemString& fileName, std::size_t notShown, std::size_t size);
 };
 
 // "The new text is in "<name>", but it may not survive a power cut: its folder could not

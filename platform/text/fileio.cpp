@@ -1,5 +1,7 @@
 #include "fileio.h"
 
+#include "exceptions.h"
+
 #include <utility>
 
 // A text already whole in memory is written as one piece, by either system's save.
@@ -17,4 +19,14 @@ void WriteFileContent(const SystemString& fileName, std::string_view bytes)
         std::size_t size_;
     } source(bytes);
     WriteFileContent(fileName, source);
+}
+
+ReadBuffer fileio::ReadUnchanged(const SystemString& fileName,
+                                 const std::function<std::optional<ReadBuffer>()>& readOnce)
+{
+    constexpr int Attempts = 3;
+    for (int attempt = 0; attempt < Attempts; ++attempt)
+        if (std::optional<ReadBuffer> content = readOnce())
+            return std::move(*content);
+    throw EFOpenError(fileName, ChangedReason);
 }

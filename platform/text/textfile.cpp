@@ -127,7 +127,7 @@ bool FollowsReadingRules(std::string_view text)
 
 void ReadingRulesScan::Add(std::string_view piece)
 {
-    if (ended_)
+    if (zeroAt_)
         return;
     // Each byte of the text counts one, a CR one more (its LF, or the LF it gets), an LF
     // after a CR none (counted with it) and a lone LF one more (the CR it gets). The
@@ -136,9 +136,10 @@ void ReadingRulesScan::Add(std::string_view piece)
     if (const void* zero = std::memchr(piece.data(), 0, piece.size())) {
         piece = piece.substr(
             0, static_cast<std::size_t>(static_cast<const char*>(zero) - piece.data()));
-        ended_ = true;
+        zeroAt_ = added_ + piece.size();
         follows_ = false;
     }
+    added_ += piece.size();
     const char* p = piece.data();
     const std::size_t n = piece.size();
     std::size_t size = n;

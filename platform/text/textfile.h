@@ -2,6 +2,8 @@
 
 #include "ansistring.h"
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 // The reading rules of a DAXO text file: the text ends at the first zero byte; a CR
@@ -24,10 +26,14 @@ public:
     // As ApplyReadingRules(every piece added).size(): a CR counts as its pair whatever
     // comes next, since a lone one becomes CR LF too.
     std::size_t TextSize() const { return size_; }
+    // Where the first zero byte is among the bytes added, counted from the first: the text
+    // ends there; nothing when there is none.
+    std::optional<std::size_t> ZeroAt() const { return zeroAt_; }
 
 private:
     std::size_t size_ = 0;
+    std::size_t added_ = 0; // bytes added before the zero byte, or in all
+    std::optional<std::size_t> zeroAt_;
     bool follows_ = true;
     bool afterCr_ = false; // the last byte added is a CR
-    bool ended_ = false;   // a zero byte was added: the text ends there
 };

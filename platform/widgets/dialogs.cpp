@@ -4,6 +4,33 @@
 
 #include <algorithm>
 
+namespace {
+
+std::vector<AnsiString> Split(const AnsiString& text, char separator)
+{
+    std::vector<AnsiString> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(separator, from)) != AnsiString::npos; from = at + 1)
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+} // namespace
+
+std::vector<FilterEntry> FilterEntries(const AnsiString& filter)
+{
+    const std::vector<AnsiString> parts = Split(filter, '|');
+    std::vector<FilterEntry> entries;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        FilterEntry& entry = entries.emplace_back(FilterEntry{parts[i], {}});
+        for (AnsiString& pattern : Split(parts[i + 1], ';'))
+            if (!pattern.empty())
+                entry.patterns.push_back(std::move(pattern));
+    }
+    return entries;
+}
+
 bool TOpenDialog::Execute()
 {
     return Run(Purpose::Open);

@@ -4,17 +4,27 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
-// What the dialog does besides choosing a name. The system's chooser has no read-only
-// check box, so ofHideReadOnly is how it always is; the form stores it all the same.
+// What the dialog does besides choosing a name.
 enum class TOpenOption
 {
     ofOverwritePrompt, // ask before an existing file is replaced
-    ofHideReadOnly,
-    ofFileMustExist, // accept only names of files that exist
-    ofEnableSizing   // a size grip
+    ofHideReadOnly,    // no "open as read-only" check box (Qt's chooser never has one)
+    ofFileMustExist,   // accept only names of files that exist
+    ofEnableSizing     // a size grip
 };
 using TOpenOptions = std::set<TOpenOption>;
+
+// One entry of a dialog's Filter: what the dialog lists and the patterns of its names.
+struct FilterEntry
+{
+    AnsiString description;
+    std::vector<AnsiString> patterns;
+};
+// The entries of "description|pattern|description|pattern...", a pattern being one or
+// more split by ';'; a description without its pattern is left out.
+std::vector<FilterEntry> FilterEntries(const AnsiString& filter);
 
 // The system's file chooser. FileName is what the dialog opens with and, once the
 // user confirms, the full path chosen (in the file system's encoding); Cancel leaves

@@ -4,6 +4,8 @@
 #include "formresource.h"
 #include "textfile.h"
 
+#include <optional>
+
 void TStrings::SetText(const AnsiString& text)
 {
     Replace(text);
@@ -16,6 +18,12 @@ void TStrings::Replace(AnsiString text)
     if (text.size() > memo_.Capacity())
         throw EOutOfResources::MemoCapacity();
     PutInEditor(std::move(text));
+}
+
+void TStrings::TellCut(const SystemString& fileName, const ReadingRulesScan& scan, std::size_t size)
+{
+    if (const std::optional<std::size_t> zero = scan.ZeroAt())
+        throw ETextCut(fileName, size - *zero, size);
 }
 
 bool TMemo::ReadProperty(std::string_view name, const JsonValue& value, TReader& reader)

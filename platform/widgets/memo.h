@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 
+class ReadingRulesScan;
 class TMemo;
 
 // The most editor text, in bytes, a memo takes from a file or from its Lines. The
@@ -38,6 +39,10 @@ private:
     void Replace(AnsiString text);
     // Each half's: the text into the system's editor, unless it holds that text already.
     void PutInEditor(AnsiString text);
+    // Once the text is shown: raises ETextCut when the file's bytes held a zero byte, where
+    // the text ended, so that the user knows what of the file the editor lacks.
+    static void TellCut(const SystemString& fileName, const ReadingRulesScan& scan,
+                        std::size_t size);
 
     TMemo& memo_;
 };

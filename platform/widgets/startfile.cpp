@@ -5,9 +5,7 @@
 #include "forms.h"
 #include "memo.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <string_view>
 
 namespace {
 
@@ -29,28 +27,6 @@ TOpenDialog* OpenDialogOf(const TForm& form)
     return nullptr;
 }
 
-// The name without its "." steps and doubled slashes, which change nothing of what it
-// names. Its ".." steps stay: after a symbolic link, ".." leads where the link leads,
-// not back up the name's text.
-std::string WithoutDotSteps(const std::string& name)
-{
-    std::string result = name.starts_with('/') ? "/" : "";
-    for (std::size_t at = 0; at <= name.size();) {
-        const std::size_t end = std::min(name.find('/', at), name.size());
-        const std::string_view step(name.data() + at, end - at);
-        if (!step.empty() && step != ".") {
-            if (!result.empty() && !result.ends_with('/'))
-                result += '/';
-            result += step;
-        }
-        at = end + 1;
-    }
-    // A name ending in "/" (or "/.") names a folder, and says so still.
-    if ((name.ends_with('/') || name.ends_with("/.")) && !result.ends_with('/'))
-        result += '/';
-    return result;
-}
-
 // A name ending in a folder separator, which no file has: it is opened all the same, so
 // that the system's refusal shows.
 bool NamesAFolder(const SystemString& name)
@@ -60,6 +36,29 @@ bool NamesAFolder(const SystemString& name)
         return true;
 #endif
     return name.ends_with('/');
+}
+
+// The name made full by putting the current folder before it, its own text kept byte for
+// byte: "x/." or "L/.." is the system's to read, never cleaned up here.
+SystemString FullName(const SystemString& name)
+{
+    namespace fs = std::filesystem;
+#ifdef _WIN32
+    // UTF-8 both ways, whatever the system's code page.
+    const fs::path given(std::u8string(name.begin(), name.end()));
+#else
+    const fs::path given(name);
+#endif
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    if (given.is_absolute() || error)
+        return name;
+#ifdef _WIN32
+    const std::u8string full = (here / given).u8string();
+    return {full.begin(), full.end()};
+#else
+    return (here / given).string();
+#endif
 }
 
 } // namespace
@@ -73,14 +72,8 @@ SystemString StartFileName(const std::vector<std::string>& arguments)
             optionsEnded = true;
             continue;
         }
-        if (!argument.empty()) {
-            // Made full by putting the current folder before it, as the kernel reads it.
-            std::error_code error;
-            const std::filesystem::path here = std::filesystem::current_path(error);
-            if (std::filesystem::path(argument).is_absolute() || error)
-                return WithoutDotSteps(argument);
-            return WithoutDotSteps(here.string() + '/' + argument);
-        }
+        if (!argument.empty())
+            return FullName(argument);
     }
     return {};
 }

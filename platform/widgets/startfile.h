@@ -7,10 +7,11 @@
 
 class TForm;
 
-// The file named on the command line: the first argument Qt did not take as one of its
-// own options, made a full path by putting the current folder before it (its ".." steps
-// kept, as the kernel follows them); empty when there is none.
-// A first "--" ends the options: the argument after it is the file, whatever it looks like.
+// The file named on the command line (UTF-8, the program's own name first): the first
+// argument the toolkit did not take as one of its own options, made a full path by putting
+// the current folder before it and otherwise kept byte for byte, as the system is to read
+// it; empty when there is none. A first "--" ends the options: the argument after it is
+// the file, whatever it looks like.
 SystemString StartFileName(const std::vector<std::string>& arguments);
 
 // Opens that file (or one dropped on the window) into the form as its open command does

@@ -105,6 +105,33 @@ click_control() {
 # The text of the focused control of the form.
 focused_text() { probe | awk -F'\t' '$1 == "control" && $5 ~ /focused/ { print $2 "|" $3; exit }'; }
 
+# What the program's form stores of its controls (see wineprobe stored), read once the
+# prefix is up: one field of the control of that name.
+stored_field() {
+    awk -F'\t' -v name="$1" -v n="$2" '$1 == "control" && $2 == name { print $n; exit }' "$TMP/stored"
+}
+# The window class the program makes a control class of.
+window_class() {
+    case $1 in
+    TLabel) echo Static ;;
+    TMemo) echo TMemo ;; # the memo is a window of the program's own class
+    TButton | TBitBtn) echo Button ;;
+    *) fail "no window class known for the control class $1" ;;
+    esac
+}
+# The controls as "window class|text", in their stored tab order.
+stored_tab_order() {
+    local class text
+    awk -F'\t' '$1 == "control" && $6 != "-" { print $6 "\t" $3 "\t" $4 }' "$TMP/stored" |
+        sort -n | while IFS=$'\t' read -r _ class text; do echo "$(window_class "$class")|$text"; done
+}
+# A place "left top width height" at a dpi other than 96, as the system scales it.
+scaled() {
+    local dpi=$1 value out=()
+    for value in $2; do out+=($(((value * dpi + 48) / 96))); done
+    echo "${out[*]}"
+}
+
 dialog_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 dialog_gone() { ! dialog_shown "$1"; }
 
@@ -150,6 +177,13 @@ SHOWN=$'Заказ № 7\\r\\nцена \u0098 руб.\\r\\nконец'
 
 # --- start-up ---------------------------------------------------------------------
 
+step "the form Ovrestal.exe is built from"
+wine_run "$PROBE" stored "$PROGRAM" 2>/dev/null | tr -d '\r' >"$TMP/stored"
+IFS=$'\t' read -r _ TITLE WINDOW_PLACE < <(grep '^form' "$TMP/stored")
+OPEN=$(stored_field Button1 4) CHANGE=$(stored_field Button2 4) PROMPT=$(stored_field Label1 4)
+[[ $TITLE == Ovrestal && -n $OPEN && -n $CHANGE && -n $PROMPT ]] ||
+    fail "the probe read no form from the program: $(cat "$TMP/stored")"
+
 step "starting Ovrestal.exe"
 wine_run "$PROGRAM" >"$TMP/app.log" 2>&1 &
 APP_PID=$!
@@ -158,26 +192,32 @@ poll 120 form_up || fail "no window titled Ovrestal within 120 s"
 screenshot started
 
 step "the window: title, outer place and size as stored"
-[[ $(field window OvrestalForm Ovrestal 4) == "192 114 513 403" ]] ||
+[[ $(field window OvrestalForm Ovrestal 4) == "$WINDOW_PLACE" ]] ||
     fail "window at $(field window OvrestalForm Ovrestal 4)"
 
-step "the controls: classes, texts and places as stored, the focus on the close button"
+step "the controls: classes, texts and places as stored, the focus on the first in the tab order"
 expect_control() {
     local got
     got=$(field control "$1" "$2" 4)
     [[ $got == "$3" ]] || fail "$1 \"$2\" at \"$got\", not \"$3\""
 }
-expect_control Button "&Close" "408 328 75 25"
-expect_control Button "Открыть Daxo" "360 120 123 25"
-expect_control Edit "" "8 112 321 97"
-expect_control Button "Изменить данные" "64 240 129 25"
-label=$(field control Static "Введите новые данные о флексе:" 4)
-[[ $label == "16 56 "* ]] || fail "the label at \"$label\""
-read -r _ _ first_width _ <<<"$label"
-poll 10 eval '[[ $(focused_text) == "Button|&Close" ]]' || fail "focus on $(focused_text)"
+# (Split at a separator that is not white space, which read would run together: the
+# memo's text is empty.)
+grep '^control' "$TMP/stored" | tr '\t' '\037' | while IFS=$'\037' read -r _ name class text place _; do
+    class=$(window_class "$class")
+    if [[ $class == Static ]]; then # sized to its text
+        got=$(field control Static "$text" 4)
+        [[ $got == "${place% * *}"* ]] || fail "$name at \"$got\", not at \"${place% * *}\""
+    else
+        expect_control "$class" "$text" "$place"
+    fi
+done || exit 1
+read -r _ _ first_width _ <<<"$(field control Static "$PROMPT" 4)"
+mapfile -t TAB_ORDER < <(stored_tab_order)
+poll 10 eval '[[ $(focused_text) == "${TAB_ORDER[0]}" ]]' || fail "focus on $(focused_text)"
 
 step "Tab goes through the controls in the stored order and back"
-for expected in "Button|Открыть Daxo" "Edit|" "Button|Изменить данные" "Button|&Close"; do
+for expected in "${TAB_ORDER[@]:1}" "${TAB_ORDER[0]}"; do
     xdotool key Tab
     poll 10 eval '[[ $(focused_text) == "$expected" ]]' ||
         fail "after Tab the focus is on $(focused_text), not $expected"
@@ -186,7 +226,7 @@ done
 # --- open ---------------------------------------------------------------------------
 
 step "open through the system's dialog: $ORDER"
-click_control Button "Открыть Daxo"
+click_control Button "$OPEN"
 dialog_ready Open ""
 screenshot open-dialog
 xdotool type --delay 30 -- "$ORDER"
@@ -194,11 +234,11 @@ poll 20 eval '[[ $(name_box Open) == "$ORDER" ]]' ||
     fail "the name box holds \"$(name_box Open)\""
 xdotool key Return
 poll 30 dialog_gone Open || fail "the open dialog stayed"
-poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN" ]]' ||
-    fail "the editor shows \"$(field control Edit "*" 3)\""
+poll 20 eval '[[ $(field control TMemo "*" 3) == "$SHOWN" ]]' ||
+    fail "the editor shows \"$(field control TMemo "*" 3)\""
 
 step "type Cyrillic at the end of the text"
-click_control Edit "*"
+click_control TMemo "*"
 xdotool key ctrl+End
 # One character at a time, each seen in the editor before the next: a character xdotool
 # types by remapping a key reaches wine only once wine has read the new key map, and on a
@@ -213,9 +253,9 @@ for ((i = 0; i < ${#TYPED} + 1; i++)); do
     typed+=${kept:i:1}
     for attempt in 1 2 3; do
         xdotool type --delay 150 -- "$ch"
-        poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]]' && break
-        [[ $attempt -lt 3 && $(field control Edit "*" 3) == "$before" ]] ||
-            fail "after typing \"$ch\" the editor shows \"$(field control Edit "*" 3)\""
+        poll 20 eval '[[ $(field control TMemo "*" 3) == "$SHOWN$typed" ]]' && break
+        [[ $attempt -lt 3 && $(field control TMemo "*" 3) == "$before" ]] ||
+            fail "after typing \"$ch\" the editor shows \"$(field control TMemo "*" 3)\""
         log "  \"$ch\" came as no key: typed again"
     done
 done
@@ -224,12 +264,27 @@ step "Escape in the editor changes nothing and closes nothing"
 xdotool key Escape
 sleep 0.5 # a close would come at once; the checks below poll as well
 [[ -n $(field window OvrestalForm Ovrestal 4) ]] || fail "Escape closed the window"
-[[ $(field control Edit "*" 3) == "$SHOWN$typed" ]] || fail "Escape changed the text"
+[[ $(field control TMemo "*" 3) == "$SHOWN$typed" ]] || fail "Escape changed the text"
+
+step "Shift+Left selects, Ctrl+Z undoes the typing as one step, Ctrl+Y redoes it"
+# What another program asks of the memo as of an edit control: one answer a line.
+asked() { wine_run "$PROBE" edit Ovrestal "$@" 2>/dev/null | tr -d '\r'; }
+answer() { asked | awk -F'\t' -v what="$1" '$1 == what { print $2; exit }'; }
+end=$(answer sel | cut -d" " -f2) # the caret, at the end
+xdotool key shift+Left shift+Left shift+Left
+poll 20 eval '[[ $(answer sel) == "$((end - 3)) $end" ]]' || fail "selected $(answer sel), not the last 3"
+xdotool key ctrl+z
+poll 20 eval '[[ $(answer text) == "$SHOWN" ]]' || fail "after Ctrl+Z the editor shows \"$(answer text)\""
+[[ $(answer modify) == 0 ]] || fail "the text undone to the opened one still reads as modified"
+xdotool key ctrl+y
+poll 20 eval '[[ $(answer text) == "$SHOWN$typed" ]]' || fail "after Ctrl+Y the editor shows \"$(answer text)\""
+[[ $(answer sel) == "$end $end" && $(answer modify) == 1 && $(answer canundo) == 1 ]] ||
+    fail "after Ctrl+Y: $(asked | grep -E '^(sel|modify|canundo)' | tr '\n\t' '  ')"
 
 # --- save ---------------------------------------------------------------------------
 
 step "save: the save dialog proposes the opened name; the bytes written are the text"
-click_control Button "Изменить данные"
+click_control Button "$CHANGE"
 dialog_ready "Save As" order.daxo
 poll 20 eval '[[ -n $(field control Static "Преобразования завершены!" 4) ]]' ||
     fail "the label does not show the completion message"
@@ -250,7 +305,7 @@ touch "$TMP/holding"
 wine_run "$PROBE" hold "$ORDER" "$WIN_TMP\\holding" >"$TMP/hold.log" 2>&1 &
 HOLD_PID=$!
 poll 60 grep -q held "$TMP/hold.log" || fail "the file could not be held open"
-click_control Button "Открыть Daxo"
+click_control Button "$OPEN"
 dialog_ready Open order.daxo # the last opened name, proposed
 xdotool key Return
 error_text() { probe | awk -F'\t' '$1 == "control" && $3 ~ /^Cannot open file/ { print $3; exit }'; }
@@ -263,11 +318,34 @@ log "  the box says: $message"
 probe | grep -q $'^window\t#32770\tOvrestal\t' || fail "the error box's caption is not Ovrestal"
 xdotool key Return
 poll 30 eval '[[ -z $(error_text) ]]' || fail "the error box stayed"
-[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]] || fail "the editor lost its text"
+[[ $(field control TMemo "*" 3) == "$SHOWN $KEPT" ]] || fail "the editor lost its text"
 rm -f -- "$TMP/holding"
 poll 30 grep -q released "$TMP/hold.log" || fail "the file was not let go"
 wait "$HOLD_PID"
 HOLD_PID=
+
+# --- what another program asks of the memo ------------------------------------------
+
+step "an edit control's messages from a second program: rows, selection, replace, undo"
+# The rows as shown (the lines here are short: one row each), each with its start, length
+# and text; past the last row, -1.
+rows=$(asked | awk -F'\t' '$1 == "line" { print $2 "|" $3 "|" $4 "|" $5 "|" $6 }')
+[[ $rows == $'0|0|9|0|Заказ № 7\n1|11|11|1|цена \u0098 руб.\n2|24|15|2|конец Щука ёж ?' ]] ||
+    fail "the rows: $rows"
+[[ $(answer lines) == 3 && $(answer past) == -1 ]] || fail "$(asked | grep -E '^(lines|past)')"
+[[ $(answer modify) == 0 ]] || fail "a saved text reads as modified"
+asked setsel 0 5 replacesel "Счёт" >/dev/null
+[[ $(answer text) == "Счёт № 7"* && $(answer sel) == "4 4" && $(answer modify) == 1 ]] ||
+    fail "after EM_SETSEL and EM_REPLACESEL: $(asked | head -4 | tr '\n\t' '  ')"
+[[ $(asked undo | awk -F'\t' '$1 == "undo" { print $2 }') == 1 ]] || fail "EM_UNDO failed"
+[[ $(answer text) == "$SHOWN $KEPT" ]] || fail "EM_UNDO left \"$(answer text)\""
+[[ $(asked setreadonly 1 | awk -F'\t' '$1 == "readonly" { print $2 }') == 1 ]] ||
+    fail "EM_SETREADONLY did not make it read-only"
+click_control TMemo "*"
+xdotool type --delay 100 -- "x"
+sleep 0.5
+[[ $(answer text) == "$SHOWN $KEPT" ]] || fail "a read-only memo took a key"
+asked setreadonly 0 setmodify 0 >/dev/null
 
 # --- smaller than its controls ----------------------------------------------------
 
@@ -285,14 +363,14 @@ for attempt in 1 2 3; do
     poll 10 shrunk && break
 done
 shrunk || fail "no scroll bars: $(probe | grep '^client')"
-expect_control Button "Открыть Daxo" "360 120 123 25"
-expect_control Edit "*" "8 112 321 97"
+expect_control Button "$OPEN" "$(stored_field Button1 5)"
+expect_control TMemo "*" "$(stored_field Memo1 5)"
 screenshot smaller
 step "a click on the vertical bar's arrow scrolls the controls up"
 read -r cx cy cw ch <<<"$(probe | awk -F'\t' '$1 == "client" { print $2; exit }')"
 xdotool mousemove --sync $((cx + cw + 8)) $((cy + ch - 8)) click 1
-scrolled() { [[ $(field control Edit "*" 4) == "8 "[0-9]*" 321 97" && $(field control Edit "*" 4) != "8 112 321 97" ]]; }
-poll 20 scrolled || fail "the editor at $(field control Edit "*" 4) after the scroll"
+scrolled() { [[ $(field control TMemo "*" 4) == "8 "[0-9]*" 321 97" && $(field control TMemo "*" 4) != "8 112 321 97" ]]; }
+poll 20 scrolled || fail "the editor at $(field control TMemo "*" 4) after the scroll"
 
 # --- close --------------------------------------------------------------------------
 
@@ -309,28 +387,28 @@ set_dpi 144
 wine_run "$PROGRAM" "$ORDER" >"$TMP/app.log" 2>&1 &
 APP_PID=$!
 poll 120 form_up || fail "no window titled Ovrestal within 120 s"
-poll 20 eval '[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]]' ||
-    fail "the editor shows \"$(field control Edit "*" 3)\""
-[[ $(field window OvrestalForm Ovrestal 4) == "288 171 770 605" ]] ||
+poll 20 eval '[[ $(field control TMemo "*" 3) == "$SHOWN $KEPT" ]]' ||
+    fail "the editor shows \"$(field control TMemo "*" 3)\""
+[[ $(field window OvrestalForm Ovrestal 4) == "$(scaled 144 "$WINDOW_PLACE")" ]] ||
     fail "window at $(field window OvrestalForm Ovrestal 4)"
-expect_control Button "&Close" "612 492 113 38"
-expect_control Edit "*" "12 168 482 146"
-label=$(field control Static "Введите новые данные о флексе:" 4)
+expect_control Button "$(stored_field bbClose 4)" "$(scaled 144 "$(stored_field bbClose 5)")"
+expect_control TMemo "*" "$(scaled 144 "$(stored_field Memo1 5)")"
+label=$(field control Static "$PROMPT" 4)
 read -r _ _ lw lh <<<"$label"
 ((lh >= 30)) || fail "the label's font is not scaled: $label"
 screenshot dpi144
 
 step "Space presses the focused button; Cancel in its dialog changes nothing"
-poll 10 eval '[[ $(focused_text) == "Button|&Close" ]]' || fail "focus on $(focused_text)"
+poll 10 eval '[[ $(focused_text) == "${TAB_ORDER[0]}" ]]' || fail "focus on $(focused_text)"
 xdotool key Tab
-poll 10 eval '[[ $(focused_text) == "Button|Открыть Daxo" ]]' || fail "focus on $(focused_text)"
+poll 10 eval '[[ $(focused_text) == "${TAB_ORDER[1]}" ]]' || fail "focus on $(focused_text)"
 xdotool key space
 dialog_ready Open order.daxo # the name given on the command line, proposed
 xdotool key Escape
 poll 30 dialog_gone Open || fail "the open dialog stayed"
-[[ $(field control Edit "*" 3) == "$SHOWN $KEPT" ]] || fail "Cancel changed the text"
+[[ $(field control TMemo "*" 3) == "$SHOWN $KEPT" ]] || fail "Cancel changed the text"
 step "C on a focused button presses the close button"
-poll 10 eval '[[ $(focused_text) == "Button|Открыть Daxo" ]]' || fail "focus on $(focused_text)"
+poll 10 eval '[[ $(focused_text) == "${TAB_ORDER[1]}" ]]' || fail "focus on $(focused_text)"
 xdotool key c
 poll 30 ended || fail "the program did not end"
 APP_PID=
@@ -340,7 +418,7 @@ step "Return right after start presses the focused close button"
 wine_run "$PROGRAM" >"$TMP/app.log" 2>&1 &
 APP_PID=$!
 poll 120 form_up || fail "no window titled Ovrestal within 120 s"
-poll 10 eval '[[ $(focused_text) == "Button|&Close" ]]' || fail "focus on $(focused_text)"
+poll 10 eval '[[ $(focused_text) == "${TAB_ORDER[0]}" ]]' || fail "focus on $(focused_text)"
 xdotool key Return
 poll 30 ended || fail "the program did not end"
 APP_PID=

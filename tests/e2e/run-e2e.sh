@@ -24,8 +24,10 @@ fi
 PROGRAM=${1:?usage: run-e2e.sh <path to Ovrestal>}
 PROGRAM=$(realpath -- "$PROGRAM") || exit 1
 [[ -x $PROGRAM ]] || { echo "e2e: no program at $PROGRAM" >&2; exit 1; }
-ENTRY=${2:?usage: run-e2e.sh <path to Ovrestal> <desktop entry>}
+ENTRY=${2:?usage: run-e2e.sh <path to Ovrestal> <desktop entry> <storedform> <form resource>}
 ENTRY=$(realpath -- "$ENTRY") || exit 1
+# What the window's resource stores (see storedform.h).
+STORED=$("${3:?}" "${4:?}") || exit 1
 
 for tool in Xvfb xdotool xwininfo xprop gio import timeout realpath cmp; do
     if ! command -v "$tool" >/dev/null; then
@@ -179,7 +181,7 @@ file_has() {
     [[ -f $1 ]] && cmp -s -- "$1" "$2"
 }
 
-# "Изменить данные", then Return on the name the save dialog proposes; FILE must then hold
+# Button2 (the save), then Return on the name the save dialog proposes; FILE must then hold
 # the bytes of EXPECTED.
 save_as_proposed() {
     click_main "$CHANGE_X" "$CHANGE_Y"
@@ -190,12 +192,19 @@ save_as_proposed() {
     poll 10 file_has "$1" "$2" || fail "$3:" "$(od -c "$1" | head -n 8)"
 }
 
-# Button centres and editor, in client coordinates (the window's resource).
-OPEN_X=421 OPEN_Y=132       # Button1 "Открыть Daxo"   360,120 123x25
-CHANGE_X=128 CHANGE_Y=252   # Button2 "Изменить данные"  64,240 129x25
-MEMO_X=168 MEMO_Y=160       # Memo1                       8,112 321x97
-CLOSE_X=445 CLOSE_Y=340     # bbClose "Close"           408,328  75x25
-EMPTY_X=250 EMPTY_Y=300     # nothing there
+# The middle of a control, in client coordinates, as the resource places it: "X Y".
+stored_middle() {
+    local left top width height
+    read -r left top width height < <(awk -F'\t' -v name="$1" \
+        '$1 == "control" && $2 == name { print $5; exit }' <<<"$STORED")
+    echo "$((left + width / 2)) $((top + height / 2))"
+}
+read -r OPEN_X OPEN_Y < <(stored_middle Button1)
+read -r CHANGE_X CHANGE_Y < <(stored_middle Button2)
+read -r MEMO_X MEMO_Y < <(stored_middle Memo1)
+read -r CLOSE_X CLOSE_Y < <(stored_middle bbClose)
+read -r WINDOW_X WINDOW_Y WINDOW_WIDTH WINDOW_HEIGHT < <(awk -F'\t' '$1 == "form" { print $3 }' <<<"$STORED")
+EMPTY_X=250 EMPTY_Y=300 # nothing there
 
 # --- 1: window, place and size; Return closes ------------------------------------
 
@@ -203,13 +212,25 @@ step "1: start, window place and size"
 start_app
 WIDTH=none HEIGHT=none X=none Y=none
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-[[ "${WIDTH}x${HEIGHT}+$X+$Y" == "513x403+192+114" ]] ||
-    fail "window is ${WIDTH}x${HEIGHT} at $X,$Y; expected 513x403 at 192,114"
+[[ "${WIDTH}x${HEIGHT}+$X+$Y" == "${WINDOW_WIDTH}x${WINDOW_HEIGHT}+$WINDOW_X+$WINDOW_Y" ]] ||
+    fail "window is ${WIDTH}x${HEIGHT} at $X,$Y;" \
+        "expected ${WINDOW_WIDTH}x${WINDOW_HEIGHT} at $WINDOW_X,$WINDOW_Y"
 screenshot main-window
 
 step "1: Return right after start ends the program"
 xdotool key Return
 expect_exit_0
+
+step "1: with no XDG_RUNTIME_DIR, the run leaves nothing in the temporary folder"
+mkdir "$TMP/tmp1"
+APP_ENV_KEPT=("${APP_ENV[@]}")
+APP_ENV=("${APP_ENV[@]/#XDG_RUNTIME_DIR=*/TMPDIR=$TMP/tmp1}")
+start_app
+xdotool key Return
+expect_exit_0
+APP_ENV=("${APP_ENV_KEPT[@]}")
+[[ -z $(find "$TMP/tmp1" -mindepth 1) ]] ||
+    fail "the run left in its temporary folder: $(find "$TMP/tmp1" -mindepth 1)"
 
 # --- 2: open through the dialog, save under the name it suggests ----------------
 
@@ -303,6 +324,28 @@ DIALOG=$NEW
 xdotool key Return
 wait_window_gone "$DIALOG" "save dialog"
 poll 10 file_has "$TMP/missing.daxo" /dev/null || fail "the empty text was not saved under the missing name"
+click_main "$CLOSE_X" "$CLOSE_Y"
+expect_exit_0
+
+step "4: a name the system refuses, with a final '/', is proposed as given and its save refused"
+ARGS=(given.daxo/)
+FOCUS=0
+start_app
+wait_new_window "error box"
+BOX=$NEW
+xdotool key Return
+wait_window_gone "$BOX" "error box"
+focus_main
+click_main "$CHANGE_X" "$CHANGE_Y"
+wait_new_window "save dialog"
+DIALOG=$NEW
+xdotool key Return
+wait_window_gone "$DIALOG" "save dialog"
+wait_new_window "error box of the save"
+BOX=$NEW
+xdotool key Return
+wait_window_gone "$BOX" "error box of the save"
+cmp -s -- "$TMP/given.daxo" "$TMP/expected4" || fail "the save under given.daxo/ wrote given.daxo"
 click_main "$CLOSE_X" "$CLOSE_Y"
 expect_exit_0
 

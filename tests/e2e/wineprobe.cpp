@@ -6,9 +6,19 @@
 //                             controls and theirs, one line each (tab-separated, UTF-8)
 //   wineprobe hold FILE MARK  holds FILE open for writing (others may read and write)
 //                             for as long as the file MARK exists
+//   wineprobe edit TITLE [STEP...]
+//                             asks the edit control (the memo) of the window TITLE what a
+//                             screen reader asks of one, after the steps sent to it (setsel
+//                             A B, replacesel TEXT, settext TEXT, undo, setmodify 0|1,
+//                             setreadonly 0|1); one answer a line
+//   wineprobe stored PROGRAM  the form the program is built from (its resource TFORM1),
+//                             as storedform.h prints it
 #include <windows.h>
 
+#include "storedform.h"
+
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -100,6 +110,89 @@ BOOL CALLBACK EachTopLevel(HWND window, LPARAM data)
     return TRUE;
 }
 
+// The window's control of the memo's class (an edit control's messages are asked of it).
+HWND MemoOf(const std::wstring& title)
+{
+    HWND form = FindWindowW(nullptr, title.c_str());
+    return form ? FindWindowExW(form, nullptr, L"TMemo", nullptr) : nullptr;
+}
+
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+    return static_cast<LRESULT>(result);
+}
+
+bool Step(HWND memo, wchar_t** args, int& at, int argc)
+{
+    const std::wstring step = args[at++];
+    const auto number = [&] { return at < argc ? std::wcstol(args[at++], nullptr, 10) : 0; };
+    if (step == L"setsel") {
+        const long from = number(), to = number();
+        Ask(memo, EM_SETSEL, static_cast<WPARAM>(from), to);
+    } else if (step == L"replacesel" && at < argc) {
+        Ask(memo, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(args[at++]));
+    } else if (step == L"settext" && at < argc) {
+        Ask(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[at++]));
+    } else if (step == L"undo") {
+        std::printf("undo\t%ld\n", static_cast<long>(Ask(memo, EM_UNDO, 0, 0)));
+    } else if (step == L"setmodify") {
+        Ask(memo, EM_SETMODIFY, static_cast<WPARAM>(number()), 0);
+    } else if (step == L"setreadonly") {
+        std::printf("setreadonly\t%ld\n",
+                    static_cast<long>(Ask(memo, EM_SETREADONLY, static_cast<WPARAM>(number()), 0)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What an edit control tells: its text, selection, marks and rows as shown.
+void Describe(HWND memo)
+{
+    std::printf("text\t%s\n", Text(memo).c_str());
+    DWORD from = 0, to = 0;
+    const LRESULT both =
+        Ask(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    std::printf("sel\t%lu %lu\t%ld %ld\n", from, to, static_cast<long>(LOWORD(both)),
+                static_cast<long>(HIWORD(both)));
+    std::printf("modify\t%ld\ncanundo\t%ld\n", static_cast<long>(Ask(memo, EM_GETMODIFY, 0, 0)),
+                static_cast<long>(Ask(memo, EM_CANUNDO, 0, 0)));
+    std::printf("readonly\t%d\n", (GetWindowLongW(memo, GWL_STYLE) & ES_READONLY) != 0);
+    const auto lines = static_cast<int>(Ask(memo, EM_GETLINECOUNT, 0, 0));
+    std::printf("lines\t%d\tcaret line %ld\n", lines,
+                static_cast<long>(Ask(memo, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0)));
+    for (int line = 0; line < lines; ++line) {
+        const LRESULT index = Ask(memo, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+        const LRESULT length = Ask(memo, EM_LINELENGTH, static_cast<WPARAM>(index), 0);
+        wchar_t buffer[512] = {};
+        buffer[0] = 511;
+        const LRESULT copied =
+            Ask(memo, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer));
+        std::printf("line\t%d\t%ld\t%ld\t%ld\t%s\n", line, static_cast<long>(index),
+                    static_cast<long>(length),
+                    static_cast<long>(Ask(memo, EM_LINEFROMCHAR, static_cast<WPARAM>(index), 0)),
+                    Utf8(std::wstring(buffer, static_cast<std::size_t>(copied))).c_str());
+    }
+    std::printf("past\t%ld\n", static_cast<long>(Ask(memo, EM_LINEINDEX, lines, 0)));
+}
+
+// The form the program is built from, its resource TFORM1.
+int PrintStored(const wchar_t* program)
+{
+    HMODULE module =
+        LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HRSRC found = module ? FindResourceW(module, L"TFORM1", MAKEINTRESOURCEW(10)) // RT_RCDATA
+                         : nullptr;
+    if (found == nullptr)
+        return 2;
+    const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    PrintStoredForm(std::string_view(data, SizeofResource(module, found)));
+    FreeLibrary(module);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -125,6 +218,19 @@ int wmain(int argc, wchar_t** argv)
         std::printf("released\n");
         return 0;
     }
-    std::fprintf(stderr, "usage: wineprobe list TITLE | hold FILE WHILE-THIS-EXISTS\n");
+    if (argc >= 3 && std::wstring(argv[1]) == L"edit") {
+        HWND memo = MemoOf(argv[2]);
+        if (!memo)
+            return 2;
+        for (int at = 3; at < argc;)
+            if (!Step(memo, argv, at, argc))
+                return 2;
+        Describe(memo);
+        return 0;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"stored")
+        return PrintStored(argv[2]);
+    std::fprintf(stderr, "usage: wineprobe list TITLE | hold FILE WHILE-THIS-EXISTS | edit TITLE "
+                         "[STEP...] | stored PROGRAM\n");
     return 2;
 }

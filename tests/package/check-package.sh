@@ -104,10 +104,24 @@ else
     exchange=$work/exchange
     mkdir "$exchange"
     cp "$out"/ovrestal_* "$exchange/"
+    # A signal ends the throwaway root first: what it writes is root's until it ends.
+    root_side=
+    stop_root_side() {
+        trap '' INT TERM HUP
+        : >"$exchange/.end"
+        wait "$root_side" || true
+        exit 1
+    }
     autopkgtest_run() {
         "${as_root[@]}" bash "$source/tests/package/throwaway-root.sh" "$exchange" sh -c '
             exec autopkgtest -B -o /exchange/autopkgtest /exchange/"$1" /exchange/"$2" -- null \
-                >/exchange/autopkgtest.log 2>&1' sh "$(basename "$deb")" "$(basename "$out"/ovrestal_*.dsc)"
+                >/exchange/autopkgtest.log 2>&1' sh "$(basename "$deb")" "$(basename "$out"/ovrestal_*.dsc)" &
+        root_side=$!
+        trap stop_root_side INT TERM HUP
+        local status=0
+        wait "$root_side" || status=$?
+        trap - INT TERM HUP
+        return "$status"
     }
     status=0
     progress "autopkgtest in a throwaway root" autopkgtest_run || status=$?

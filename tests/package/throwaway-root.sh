@@ -5,7 +5,9 @@
 # the X servers it starts are its own; when the command ends, every process in it is killed
 # and all it wrote is gone. EXCHANGE, a folder of the caller's, is the one shared place: it
 # is /exchange inside, and what is in it is given to the folder's owner when the command
-# ends, however it ends (a signal to this script ends the command first).
+# ends, however it ends. A signal to this script ends the command first, and so does the end
+# of its caller (the one that called sudo, through sudo) or a file EXCHANGE/.end: sudo passes
+# on no signal from its caller's process group.
 # With --root, the root is DIR itself (one made to be thrown away, another release's, say),
 # which keeps what is written to it, and the machine's devices are seen there, for tests
 # that mount a file system on a loop device or through FUSE.
@@ -21,11 +23,22 @@ if [ "${1:-}" != --inside ]; then
     exchange=$(cd "$1" && pwd)
     shift
     owner=$(stat -c %u:%g "$exchange")
+    caller=$PPID
+    while [ "$(ps -o comm= -p "$caller")" = sudo ]; do
+        caller=$(ps -o ppid= -p "$caller" | tr -d ' ')
+    done
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/ovrestal-root.XXXXXX")
     inside=
+    (
+        while kill -0 "$caller" 2>/dev/null && [ ! -e "$exchange/.end" ]; do sleep 1; done
+        kill -TERM $$ 2>/dev/null
+    ) >/dev/null 2>&1 </dev/null &
+    watcher=$!
     end() {
-        # unshare takes every process of the namespace with it.
-        [ -z "$inside" ] || kill "$inside" 2>/dev/null || true
+        kill "$watcher" 2>/dev/null || true
+        # unshare, which lets its child take TERM, takes every process of the namespace with
+        # it when killed.
+        [ -z "$inside" ] || kill -KILL "$inside" 2>/dev/null || true
         [ -z "$inside" ] || wait "$inside" 2>/dev/null || true
         chown -R "$owner" "$exchange"
         rmdir "$scratch"

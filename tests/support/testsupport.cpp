@@ -6,8 +6,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QUrl>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -215,6 +218,74 @@ QString ShownText()
     return text->text(0, text->characterCount());
 }
 
+namespace {
+
+const QJsonObject& StoredForm()
+{
+    static const QJsonObject form = [] {
+        QFile file(":/forms/TFORM1");
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("the program has no form resource TFORM1");
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }();
+    return form;
+}
+
+} // namespace
+
+QJsonObject StoredProperties(const QString& component)
+{
+    if (component.isEmpty())
+        return StoredForm()["properties"].toObject();
+    for (const QJsonValue& stored : StoredForm()["components"].toArray())
+        if (stored["name"].toString() == component)
+            return stored["properties"].toObject();
+    qFatal("no component %s in the form's resource", qPrintable(component));
+}
+
+QRect StoredPlace(const QString& component)
+{
+    const QJsonObject properties = StoredProperties(component);
+    return QRect(properties["Left"].toInt(), properties["Top"].toInt(), properties["Width"].toInt(),
+                 properties["Height"].toInt());
+}
+
+QString StoredText(const QString& component, const QString& property)
+{
+    return StoredProperties(component)[property].toString();
+}
+
+QList<std::pair<QString, QString>> StoredComponents()
+{
+    QList<std::pair<QString, QString>> components;
+    for (const QJsonValue& stored : StoredForm()["components"].toArray())
+        components.append({stored["name"].toString(), stored["class"].toString()});
+    return components;
+}
+
+QStringList StoredTabOrder()
+{
+    QMap<int, QString> byOrder;
+    for (const auto& [name, className] : StoredComponents())
+        if (const QJsonObject properties = StoredProperties(name); properties.contains("TabOrder"))
+            byOrder.insert(properties.value("TabOrder").toInt(), name);
+    return byOrder.values();
+}
+
+QString PromptText()
+{
+    return StoredText("Label1", "Caption");
+}
+
+QStringList StoredNameFilters(const QString& dialog)
+{
+    const QStringList parts = StoredText(dialog, "Filter").split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters += parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return filters;
+}
+
 std::size_t FirstRowShown(const MemoEditor& editor)
 {
     return editor.RowAround(editor.PositionAt(QPoint(0, 0))).first;
@@ -247,3 +318,29 @@ ProgressLines::ProgressLines()
           }
       })
 {}
+
+bool DropOn(QWidget* target, const QMimeData& data)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+}
+
+std::unique_ptr<QMimeData> FileDrag(const QStringList& paths)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << (path.startsWith("http") ? QUrl(path) : QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+    data->setText(paths.join("\n"));
+    return data;
+}

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonObject>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +144,12 @@ ModalScript::Step AcceptFileDialog(const QString& path, FileDialogSeen* seen = n
 ModalScript::Step CancelFileDialog(FileDialogSeen* seen = nullptr);
 ModalScript::Step PressOk(MessageBoxSeen* seen);
 
+// A drag from another program arriving over `target`, dropped at its centre, as Qt hands
+// one to the widget under the mouse; then the events the drop posted.
+bool DropOn(QWidget* target, const QMimeData& data);
+// What a file manager's drag carries: the files' addresses, and their paths as text.
+std::unique_ptr<QMimeData> FileDrag(const QStringList& paths);
+
 // Clicks a button with the mouse, as a user does.
 void Click(TControl* control);
 
@@ -157,9 +165,22 @@ struct CommandOutcome
 // recorded and closed (an error box with its OK).
 CommandOutcome RunCommand(TControl* button, const ModalScript::Step& answer);
 
-inline const QString PromptText = "Введите новые данные о флексе:";
 inline const QString CompletedText = "Преобразования завершены!";
-inline const QStringList DaxoFilter{"файлы DAXO (*.daxo)"};
+
+// What the window's resource stores (the program's own copy of TFORM1), which the tests
+// expect the user to see: the properties of a component, or of the form for an empty
+// name; a place (Left, Top, Width, Height); a text property.
+QJsonObject StoredProperties(const QString& component = {});
+QRect StoredPlace(const QString& component = {});
+QString StoredText(const QString& component, const QString& property);
+// Each component's name and class, in the resource's order.
+QList<std::pair<QString, QString>> StoredComponents();
+// The controls that take the focus, in their stored tab order.
+QStringList StoredTabOrder();
+// The label's stored text, which the window shows at start.
+QString PromptText();
+// A dialog's stored filter as Qt's dialog lists it: "description (pattern pattern)".
+QStringList StoredNameFilters(const QString& dialog);
 
 // Waits until the window's file dialogs have done ahead what their first execution
 // would do once.

@@ -2,10 +2,12 @@
 // second process, attributes, hard links, long and Cyrillic names, a full disk.
 #include "exceptions.h"
 #include "fileio.h"
+#include "readwhole.h"
 #include "textfile.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -540,7 +542,12 @@ int main(int argc, char** argv)
     if (wideCount == 5 && std::wstring(wide[1]) == L"--save") {
         const std::string text(std::stoul(wide[3]), 'n');
         ::SetEvent(::OpenEventW(EVENT_MODIFY_STATE, FALSE, wide[4]));
-        WriteFileContent(Utf8(wide[2]), text);
+        try {
+            WriteFileContent(Utf8(wide[2]), text);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
         return 0;
     }
     ::LocalFree(wide);

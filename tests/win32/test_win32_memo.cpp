@@ -1,6 +1,7 @@
-// The program's window under wine while a large file loads into its memo: it answers the
-// system all along, takes no command until the text is in, and shows its progress on the
-// taskbar; the text and the modified mark at the end are those of the file.
+// The program's window under wine with a large file: it answers the system all along as the
+// file loads into its memo and as it is saved, takes no command while the save runs, and
+// shows the save's progress on the taskbar; the text and the modified mark are those of the
+// file, and the file saved is the text.
 #include "Unit1.h"
 #include "application.h"
 #include "exceptions.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,9 +24,9 @@
 
 namespace {
 
-// 4 MiB of lines of 20 to 100 bytes, Russian words in Windows-1251 among Latin words and
+// `size` bytes of lines of 20 to 100 bytes, Russian words in Windows-1251 among Latin words and
 // numbers, LF breaks (the memo makes them CR LF) with a CR LF and a lone CR here and there.
-std::string LargeText()
+std::string LargeText(std::size_t size = 4u << 20)
 {
     const char* words[] = {"\xE7\xE0\xEA\xE0\xE7",
                            "\xF4\xEB\xE5\xEA\xF1",
@@ -34,12 +36,12 @@ std::string LargeText()
                            "\xB9",
                            "12.5,"};
     std::string text;
-    for (int line = 0; text.size() < (4u << 20); ++line) {
+    for (int line = 0; text.size() < size; ++line) {
         for (int word = 0; word < 3 + line % 14; ++word)
             text += std::string(words[(line + word) % 7]) + ' ';
         text += line % 97 == 0 ? "\r\n" : line % 101 == 0 ? "\r" : "\n";
     }
-    text.resize(4u << 20);
+    text.resize(size);
     return text;
 }
 
@@ -144,16 +146,18 @@ private:
     std::thread asker_;
 };
 
-// What another thread sees of the window while the load runs on the window's own: every
-// 200 ms a message it must answer within a second, as the system asks (a miss while the
-// reference window was slow to answer too is the machine's, and counted apart); a save
-// asked of the button "Изменить данные"; any dialog that opens (closed again at once).
+// What another thread sees of the window while a load or save runs on the window's own:
+// every 200 ms a message it must answer within a second, as the system asks (a miss while
+// the reference window was slow to answer too is the machine's, and counted apart); a save
+// asked of the button "Изменить данные" once it has answered twice; any dialog that opens
+// (closed again at once).
 class Watcher
 {
 public:
-    explicit Watcher(HWND form)
+    Watcher(HWND form, bool askSave)
         : form_(form), save_(WindowOfControl(form, L"Button", L"Изменить данные")),
-          memo_(WindowOfControl(form, L"Edit", nullptr)), thread_([this] { Watch(); })
+          memo_(WindowOfControl(form, L"TMemo", nullptr)), askSave_(askSave),
+          thread_([this] { Watch(); })
     {}
     ~Watcher() { Stop(); }
 
@@ -176,7 +180,7 @@ public:
     int answered = 0;
     int missed = 0;
     int missedInStalls = 0;
-    bool memoTookInput = false;
+    bool memoHeldBack = false;
     std::atomic<bool> dialogSeen = false;
 
 private:
@@ -192,10 +196,10 @@ private:
                 ++missedInStalls;
             else
                 ++missed;
-            if (answered == 2 && !saveAsked) {
+            if (askSave_ && answered == 2 && !saveAsked) {
                 // The click the button would give, and the command it would send.
                 saveAsked = true;
-                memoTookInput = IsWindowEnabled(memo_);
+                memoHeldBack = !IsWindowEnabled(memo_);
                 SendMessageTimeoutW(save_, BM_CLICK, 0, 0, SMTO_NORMAL, 1000, &result);
                 SendMessageTimeoutW(form_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(save_), BN_CLICKED),
                                     reinterpret_cast<LPARAM>(save_), SMTO_NORMAL, 1000, &result);
@@ -209,6 +213,7 @@ private:
     HWND form_;
     HWND save_;
     HWND memo_;
+    bool askSave_;
     Reference reference_;
     std::atomic<bool> done_ = false;
     std::atomic<bool> finished_ = false;
@@ -352,7 +357,7 @@ public:
     }
 };
 
-class Load : public testing::Test
+class Large : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -374,40 +379,49 @@ HWND FormWindow()
     return FindWindowW(L"OvrestalForm", nullptr);
 }
 
-TEST_F(Load, TheWindowAnswersThroughoutAndTakesNoCommandUntilTheTextIsIn)
+double Seconds(Clock::duration time)
 {
-    const std::string bytes = LargeText();
+    return std::chrono::duration<double>(time).count();
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(Large, AFileLoadsWithTheWindowAnswering)
+{
+    // The engine keeps the bytes as read and lays out only what is shown: a load is the
+    // read, over before the system could find the window slow.
+    const std::string bytes = LargeText(64u << 20);
     const std::string path = TempFile("answers", bytes);
     HWND form = FormWindow();
     ASSERT_NE(form, nullptr);
-    const AnsiString prompt = Form1->Label1->Caption;
 
-    Watcher watcher(form);
-    const auto start = std::chrono::steady_clock::now();
+    Watcher watcher(form, false);
+    const auto start = Clock::now();
     Form1->Memo1->Lines->LoadFromFile(path);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = Clock::now() - start;
     watcher.Stop();
-    std::printf("4 MiB loaded in %.1f s: %d answers, %d missed, %d missed while the machine "
+    std::printf("64 MiB loaded in %.2f s: %d answers, %d missed, %d missed while the machine "
                 "stalled\n",
-                std::chrono::duration<double>(took).count(), watcher.answered, watcher.missed,
-                watcher.missedInStalls);
+                Seconds(took), watcher.answered, watcher.missed, watcher.missedInStalls);
 
     EXPECT_EQ(watcher.missed, 0);
-    EXPECT_GE(watcher.answered, 2) << "the load was too short to tell anything";
-    EXPECT_FALSE(watcher.memoTookInput);
-    EXPECT_FALSE(watcher.dialogSeen) << "a save began on half a text";
-    EXPECT_EQ(AnsiString(Form1->Label1->Caption), prompt);
     EXPECT_TRUE(Form1->Memo1->Lines->GetText() == ApplyReadingRules(bytes));
     EXPECT_FALSE(Form1->Memo1->Modified) << "a text set whole clears the mark";
-    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Edit", nullptr)));
-    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Button", L"Изменить данные")));
     DeleteFileA(path.c_str());
 }
 
-TEST_F(Load, ShowsItsProgressOnTheTaskbarButton)
+TEST_F(Large, ASaveAnswersTakesNoCommandAndShowsItsProgress)
 {
-    const std::string bytes = LargeText();
-    const std::string path = TempFile("progress", bytes);
+    const std::string bytes = ApplyReadingRules(LargeText(64u << 20));
+    Form1->Memo1->Lines->Text = bytes;
+    const std::string path = TempFile("saved", "");
+    HWND form = FormWindow();
+    ASSERT_NE(form, nullptr);
+    const AnsiString prompt = Form1->Label1->Caption;
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     RecordingFactory factory;
     DWORD cookie = 0;
@@ -415,16 +429,39 @@ TEST_F(Load, ShowsItsProgressOnTheTaskbarButton)
                                     REGCLS_MULTIPLEUSE, &cookie),
               S_OK);
     RecordingTaskbar::calls.clear();
-    Form1->Memo1->Lines->LoadFromFile(path);
+
+    Watcher watcher(form, true);
+    const auto start = Clock::now();
+    Form1->Memo1->Lines->SaveToFile(path);
+    const auto took = Clock::now() - start;
+    watcher.Stop();
     CoRevokeClassObject(cookie);
     CoUninitialize();
+    std::printf("64 MiB saved in %.2f s: %d answers, %d missed, %d missed while the machine "
+                "stalled\n",
+                Seconds(took), watcher.answered, watcher.missed, watcher.missedInStalls);
+
+    EXPECT_EQ(watcher.missed, 0);
+    EXPECT_FALSE(watcher.dialogSeen) << "a save began during the save";
+    EXPECT_EQ(AnsiString(Form1->Label1->Caption), prompt);
+    EXPECT_TRUE(FileBytes(path) == bytes);
+    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"TMemo", nullptr)));
+    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Button", L"Изменить данные")));
     DeleteFileA(path.c_str());
 
+    // The progress once the save has taken half a second (on a fast disk 64 MiB takes
+    // less, and shows none): each call in order and succeeding, the memo closed to input.
     const std::vector<std::string>& calls = RecordingTaskbar::calls;
+    if (calls.empty()) {
+        EXPECT_LT(Seconds(took), 2.0) << "a long save showed no progress";
+        return;
+    }
+    if (watcher.answered >= 3) {
+        EXPECT_TRUE(watcher.memoHeldBack) << "the memo took input during the save";
+    }
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[0], "HrInit ok");
     EXPECT_EQ(calls[1], "SetProgressState 2 ok"); // TBPF_NORMAL
-    const std::size_t total = ApplyReadingRules(bytes).size();
     unsigned long long last = 0;
     for (std::size_t i = 2; i + 1 < calls.size(); ++i) {
         unsigned long long done = 0, of = 0;
@@ -432,25 +469,42 @@ TEST_F(Load, ShowsItsProgressOnTheTaskbarButton)
         ASSERT_EQ(
             std::sscanf(calls[i].c_str(), "SetProgressValue %llu %llu %7s", &done, &of, result), 3)
             << calls[i];
-        EXPECT_EQ(of, total);
+        EXPECT_EQ(of, bytes.size());
         EXPECT_GT(done, last);
-        EXPECT_LT(done, total);
+        EXPECT_LT(done, bytes.size());
         EXPECT_STREQ(result, "ok");
         last = done;
     }
     EXPECT_EQ(calls.back(), "SetProgressState 0 ok"); // TBPF_NOPROGRESS
 }
 
-TEST_F(Load, RefusesAFileOver8MiBBeforeReadingIt)
+TEST_F(Large, SaysWhatOfTheFileAZeroByteLeavesOut)
 {
     Form1->Memo1->Lines->Text = "kept";
-    // A file one byte over 8 MiB (of zeros: all of it would be read before the memo's text
-    // is cut at the first).
+    const std::string path = TempFile("zero", std::string("abc\0def\r\nmore\r\n", 15));
+    try {
+        Form1->Memo1->Lines->LoadFromFile(path);
+        ADD_FAILURE() << "the text was cut without a word";
+    } catch (const ETextCut& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The text of \"" + path +
+                      "\" ends at its first zero byte: 12 of its 15 bytes are not shown, and a "
+                      "save under this name leaves them out");
+    }
+    EXPECT_EQ(Form1->Memo1->Lines->GetText(), "abc") << "the text before it is shown";
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(Large, RefusesAFileOverTheCapacityBeforeReadingIt)
+{
+    Form1->Memo1->Lines->Text = "kept";
+    // A file one byte over 1 GiB, sparse (of zeros: all of it would be read before the
+    // memo's text is cut at the first).
     const std::string path = TempFile("capacity", "");
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     LARGE_INTEGER size{};
-    size.QuadPart = (8 << 20) + 1;
+    size.QuadPart = (1ll << 30) + 1;
     SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
     SetEndOfFile(file);
     CloseHandle(file);

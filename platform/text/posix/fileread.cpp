@@ -64,6 +64,57 @@ private:
     std::jthread thread_; // joined before the buffer may go
 };
 
+// The file from where it stands to its end, `status` its state before.
+ReadBuffer ReadToEnd(int fd, const SystemString& fileName, const struct stat& status,
+                     std::size_t limit, ReadingRulesScan* scan)
+{
+    if (static_cast<std::uintmax_t>(status.st_size) > limit)
+        throw EOutOfResources::MemoCapacity();
+
+    // One byte more than the size: a read that fills it shows the file has grown.
+    const std::size_t ceiling = limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
+    ReadBuffer content(std::min(static_cast<std::size_t>(status.st_size) + 1, ceiling));
+    std::optional<UpperHalfPrefault> prefault(std::in_place, content.Data(), content.Capacity());
+    std::size_t total = 0;
+    for (;;) {
+        if (total == content.Capacity()) {
+            if (total > limit)
+                throw EOutOfResources::MemoCapacity();
+            prefault.reset();
+            content.SetSize(total);
+            content.Grow(std::min(total + std::max<std::size_t>(total / 2, 65536), ceiling));
+        }
+        const ssize_t n =
+            ::read(fd, content.Data() + total, std::min(content.Capacity() - total, ReadPiece));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EFOpenError(fileName, errno);
+        }
+        if (n == 0)
+            break;
+        if (scan) {
+            scan->Add({content.Data() + total, static_cast<std::size_t>(n)});
+            if (scan->TextSize() > limit)
+                throw EOutOfResources::MemoCapacity();
+        }
+        total += static_cast<std::size_t>(n);
+        if (total > limit)
+            throw EOutOfResources::MemoCapacity();
+    }
+    content.SetSize(total);
+    return content;
+}
+
+// What shows that a file changed: its size, and the times its content and its inode last
+// changed (a write of the same size changes both).
+bool SameState(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 } // namespace
 
 bool FileExists(const SystemString& fileName)
@@ -88,45 +139,21 @@ ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit, Readi
     // Where the file system has no locks the file is read all the same.
     if (!fileio::LockFile(fd.Get(), false))
         throw EFOpenError(fileName, LockedReason, EWOULDBLOCK);
-    if (static_cast<std::uintmax_t>(status.st_size) > limit)
-        throw EOutOfResources::MemoCapacity();
-
-    // One byte more than the size: a read that fills it shows the file has grown.
-    const std::size_t ceiling = limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
-    ReadBuffer content(std::min(static_cast<std::size_t>(status.st_size) + 1, ceiling));
-    std::optional<UpperHalfPrefault> prefault(std::in_place, content.Data(), content.Capacity());
-    std::size_t total = 0;
-    for (;;) {
-        if (total == content.Capacity()) {
-            if (total > limit)
-                throw EOutOfResources::MemoCapacity();
-            prefault.reset();
-            content.SetSize(total);
-            content.Grow(std::min(total + std::max<std::size_t>(total / 2, 65536), ceiling));
-        }
-        const ssize_t n = ::read(fd.Get(), content.Data() + total,
-                                 std::min(content.Capacity() - total, ReadPiece));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+    return fileio::ReadUnchanged(fileName, [&]() -> std::optional<ReadBuffer> {
+        struct stat before
+        {};
+        if (::fstat(fd.Get(), &before) != 0 || ::lseek(fd.Get(), 0, SEEK_SET) != 0)
             throw EFOpenError(fileName, errno);
-        }
-        if (n == 0)
-            break;
-        if (scan) {
-            scan->Add({content.Data() + total, static_cast<std::size_t>(n)});
-            if (scan->TextSize() > limit)
-                throw EOutOfResources::MemoCapacity();
-        }
-        total += static_cast<std::size_t>(n);
-        if (total > limit)
-            throw EOutOfResources::MemoCapacity();
-    }
-    content.SetSize(total);
-    return content;
-}
-
-AnsiString ReadFileContent(const SystemString& fileName, std::size_t limit)
-{
-    return AnsiString(ReadFileBuffer(fileName, limit).View());
+        if (scan)
+            *scan = ReadingRulesScan();
+        ReadBuffer content = ReadToEnd(fd.Get(), fileName, before, limit, scan);
+        struct stat after
+        {};
+        if (::fstat(fd.Get(), &after) != 0)
+            throw EFOpenError(fileName, errno);
+        if (content.Size() < static_cast<std::uintmax_t>(before.st_size) ||
+            !SameState(before, after))
+            return std::nullopt;
+        return content;
+    });
 }

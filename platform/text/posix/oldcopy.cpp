@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/xattr.h>
+#include <vector>
 
 namespace fileio {
 
@@ -16,19 +17,21 @@ namespace {
 constexpr const char* CopyEnding = ".ovrestal-old-";
 
 // The folder made where it is missing, its name flushed: a copy in a folder whose name a
-// power cut takes would be lost with it. 0, or the error number.
-int MakeFolder(const std::string& path)
+// power cut takes would be lost with it. 0, or the error number; `made` gets it, made.
+int MakeFolder(const std::string& path, std::vector<std::string>& made)
 {
     if (::mkdir(path.c_str(), 0700) != 0)
         return errno == EEXIST ? 0 : errno;
+    made.push_back(path);
     const FileDescriptor parent(
         ::open(FolderName(SplitPath(path).folder), O_PATH | O_DIRECTORY | O_CLOEXEC));
     return parent ? FlushFolder(parent.Get()) : errno;
 }
 
 // The user's cache folder for this program (with its trailing slash), made private
-// where it is missing; `error` says why it cannot be made.
-std::string CacheFolder(int& error)
+// where it is missing; `error` says why it cannot be made, `made` gets the folders made,
+// the deepest last.
+std::string CacheFolder(int& error, std::vector<std::string>& made)
 {
     error = 0;
     std::string cache;
@@ -46,11 +49,19 @@ std::string CacheFolder(int& error)
         }
         cache = std::string(home) + "/.cache";
     }
-    error = MakeFolder(cache);
+    error = MakeFolder(cache, made);
     cache += "/ovrestal";
     if (error == 0)
-        error = MakeFolder(cache);
+        error = MakeFolder(cache, made);
     return cache + '/';
+}
+
+// The folders made for a copy, once it is gone: those that hold nothing else.
+void RemoveFolders(std::vector<std::string>& made)
+{
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+        ::rmdir(folder->c_str());
+    made.clear();
 }
 
 // The copy in one folder, made unnamed (or hidden) and written whole before it gets
@@ -123,16 +134,18 @@ OldCopy OldCopy::Keep(const std::string& origin, int dir, const std::string& bas
     if (!attempt.copy) {
         // The error names the last place tried, the cache folder, as the user can mend it.
         int error = 0;
-        const std::string cache = CacheFolder(error);
+        const std::string cache = CacheFolder(error, kept.madeFolders_);
         if (error == 0) {
             const FileDescriptor cacheDir(::open(cache.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             attempt = cacheDir ? CopyInto(cacheDir.Get(), base, origin, fd, status)
                                : Attempt{{}, {}, {}, errno};
             error = attempt.error;
         }
-        if (!attempt.copy)
+        if (!attempt.copy) {
+            RemoveFolders(kept.madeFolders_);
             throw EFCreateError(cache + base.substr(0, 200) + CopyEnding + "XXXXXX",
                                 error ? error : EIO);
+        }
     }
     kept.dir_ = std::move(attempt.dir);
     kept.copy_ = std::move(attempt.copy);
@@ -167,6 +180,7 @@ void OldCopy::Remove()
     if (::unlinkat(dir_.Get(), name_.c_str(), 0) == 0)
         static_cast<void>(FlushFolder(dir_.Get()));
     name_.clear();
+    RemoveFolders(madeFolders_);
 }
 
 } // namespace fileio

@@ -6,7 +6,8 @@
 // ($XDG_CACHE_HOME/ovrestal or ~/.cache/ovrestal). It belongs to who saves, and only
 // they may read it (mode 0600): nobody who could not read the file can read the copy.
 // Its extended attribute user.ovrestal.origin holds the full name of the file it
-// came from, where the file system keeps such attributes.
+// came from, where the file system keeps such attributes. Cache folders made for it go
+// with it.
 
 #include "ansistring.h"
 #include "posixio.h"
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fileio {
 
@@ -39,7 +41,8 @@ public:
 private:
     FileDescriptor dir_;
     FileDescriptor copy_;
-    std::string name_; // empty when there was nothing to keep
+    std::string name_;                     // empty when there was nothing to keep
+    std::vector<std::string> madeFolders_; // for the copy, to go with it
 };
 
 } // namespace fileio

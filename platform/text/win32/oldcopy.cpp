@@ -91,9 +91,14 @@ OldCopy OldCopy::Keep(const std::wstring& path, HANDLE file)
                                 SysErrorMessage(static_cast<int>(error)));
         }
     }
+    // Shown once whole, and on disk with its name before the file is touched.
     FileContent old(file);
-    if (!Overwrite(kept.copy_.handle.Get(), old) || !Show(kept.copy_.handle.Get()))
+    std::size_t written = 0;
+    if (!WriteAll(kept.copy_.handle.Get(), old, written) || !Show(kept.copy_.handle.Get()) ||
+        !Flush(kept.copy_.handle.Get()))
         throw EWriteError();
+    if (!FlushFolder(FolderOf(kept.copy_.path)))
+        throw EFCreateError(Narrow(kept.copy_.path), LastErrorText());
     return kept;
 }
 
@@ -115,8 +120,13 @@ bool OldCopy::PutBack(HANDLE file)
 
 void OldCopy::Remove()
 {
+    const bool made = bool(copy_.handle);
     copy_.keep = false;
     copy_.Discard();
+    // Flushed, so that a copy gone stays gone; one back after a power cut would still hold
+    // the whole old content, as any copy left does.
+    if (made)
+        static_cast<void>(FlushFolder(FolderOf(copy_.path)));
 }
 
 } // namespace fileio

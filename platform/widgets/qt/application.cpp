@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "qtext.h"
 #include "qtpeer.h"
+#include "runtimefolder.h"
 #include "sessionbus.h"
 #include "startfile.h"
 #include "startmessages.h"
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,7 @@ TApplication* const Application = &applicationObject;
 
 struct TApplication::SystemSide
 {
+    std::optional<QtRuntimeFolder> runtimeFolder; // outlives Qt
     std::unique_ptr<QApplication> qt;
     std::unique_ptr<QTranslator> qtTranslator;
     // The command line, which Qt keeps using: it takes its own options out of argv.
@@ -131,6 +134,7 @@ void TApplication::Initialize()
         system_->argv.push_back(nullptr);
         system_->argc = static_cast<int>(system_->arguments.size());
         StartNoSessionBus();
+        system_->runtimeFolder.emplace();
         {
             const StartMessages messages(title_);
             system_->qt = std::make_unique<GuardedApplication>(system_->argc, system_->argv.data());
@@ -182,6 +186,7 @@ void TApplication::Finalize()
     mainForm_ = nullptr;
     system_->qtTranslator.reset();
     system_->qt.reset();
+    system_->runtimeFolder.reset();
 }
 
 void TApplication::ShowException(const std::exception& error)

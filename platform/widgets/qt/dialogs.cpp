@@ -30,23 +30,25 @@
 
 namespace {
 
-// "description|pattern|..." becomes Qt's "description (pattern)", one per entry.
+// Each entry becomes Qt's "description (pattern pattern...)".
 QStringList NameFilters(const AnsiString& filter)
 {
-    const QStringList parts = FromAnsi(filter).split('|');
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters += parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    for (const FilterEntry& entry : FilterEntries(filter)) {
+        QStringList patterns;
+        for (const AnsiString& pattern : entry.patterns)
+            patterns += FromAnsi(pattern);
+        filters += FromAnsi(entry.description) + " (" + patterns.join(' ') + ")";
+    }
     return filters;
 }
 
 // True for a name whose text Qt would clean up otherwise than the kernel reads it: a ".."
-// step (after a symbolic link it leads where the link leads, not back up the text) or a
-// final '/' (no file has such a name: the kernel answers "Not a directory").
+// step (after a symbolic link it leads where the link leads, not back up the text), a "."
+// step or a final '/' (after a file, the kernel answers "Not a directory"), a doubled '/'.
 bool KernelReadsOtherwise(const QString& name)
 {
-    return name.endsWith('/') || name == ".." || name.startsWith("../") || name.endsWith("/..") ||
-           name.contains("/../");
+    return QDir::cleanPath(name) != name;
 }
 
 bool IsFolder(const QString& name)
@@ -56,9 +58,9 @@ bool IsFolder(const QString& name)
 }
 
 // The name the dialog takes as it stands, where Qt's own reading of it would lead to some
-// other file: a proposal with '"' (Qt reads a list of quoted names in it), confirmed
-// unchanged, and a name the kernel reads otherwise than Qt's clean-up, that is not a
-// folder to go into. A relative one is in the folder the dialog shows.
+// other file: the proposal confirmed unchanged (a '"' in it, say, which Qt reads as a list
+// of quoted names), and a name the kernel reads otherwise than Qt's clean-up; either, that
+// is not a folder to go into. A relative one is in the folder the dialog shows.
 class FileDialog : public QFileDialog
 {
 public:
@@ -76,15 +78,13 @@ protected:
         const QString typed = edit ? edit->text() : QString();
         const QString full =
             QFileInfo(typed).isAbsolute() ? typed : directory().absolutePath() + '/' + typed;
-        if (edit && proposed_.contains('"') && typed == proposed_) {
-            taken_ = directory().absoluteFilePath(proposed_);
-        } else if (edit && KernelReadsOtherwise(typed) && !IsFolder(full)) {
+        if (edit && !typed.isEmpty() && (typed == proposed_ || KernelReadsOtherwise(typed)) &&
+            !IsFolder(full)) {
             taken_ = full;
-        } else {
-            QFileDialog::accept();
+            QDialog::accept();
             return;
         }
-        QDialog::accept();
+        QFileDialog::accept();
     }
 
 private:
@@ -185,19 +185,8 @@ private:
     mutable std::map<QString, const Type*> bySuffix_; // into byMime_, whose nodes stay put
 };
 
-// The nearest folder of the path that exists, so that a name in a folder that has gone
-// is still proposed whole (the rest of the path in the name box) and never taken for
-// a name in some other folder.
-QString NearestFolder(const QFileInfo& file)
-{
-    QString folder = file.absolutePath();
-    while (!QFileInfo(folder).isDir() && folder != QDir::rootPath())
-        folder = QFileInfo(folder).absolutePath();
-    return folder;
-}
-
-// What the dialog opens with, from the component's FileName: the name in the name box
-// and the folder shown (empty: Qt's own choice).
+// What the dialog opens with, from the component's FileName: the folder shown (empty:
+// Qt's own choice) and the rest of the name, in the name box.
 struct Proposal
 {
     QFileInfo current;
@@ -205,30 +194,42 @@ struct Proposal
     QString proposed;
 };
 
+// The name box holds the rest of the name after the folder, as its own text, so that
+// what is confirmed unchanged is the name itself: never Qt's clean-up of it (x/. read as
+// x), nor a step of it the kernel cannot go into. The folder is the nearest one the name
+// leads through that exists, so that a name in a folder that has gone is still proposed
+// whole; where Qt would read its text otherwise, it is shown as the kernel finds it.
 Proposal ProposalOf(const TOpenDialog& component)
 {
     Proposal proposal;
     const QString name = FromSystem(component.FileName);
     proposal.current = QFileInfo(name);
-    // The last step of the name as it stands, with a final '/' kept.
-    const QString last = name.section('/', name.endsWith('/') ? -2 : -1);
-    const QString folderPart = name.left(name.size() - last.size());
-    if (proposal.current.isAbsolute() && KernelReadsOtherwise(folderPart)) {
-        // Qt would clean up the folder's name: the folder the kernel finds is shown.
-        if (char* found = ::realpath(ToSystem(folderPart).c_str(), nullptr)) {
-            proposal.folder = FromSystem(found);
+    proposal.proposed = name;
+    if (!proposal.current.isAbsolute())
+        return proposal;
+    // The last step that names something: what follows it stays with it.
+    qsizetype end = name.size();
+    QString step;
+    do {
+        const qsizetype slash = name.lastIndexOf('/', end - 1);
+        step = name.mid(slash + 1, end - slash - 1);
+        end = slash;
+    } while (end > 0 && (step.isEmpty() || step == "." || step == ".."));
+    for (qsizetype slash = end; slash >= 0; slash = slash ? name.lastIndexOf('/', slash - 1) : -1) {
+        const QString folder = slash ? name.left(slash) : QString("/");
+        if (!IsFolder(folder))
+            continue;
+        proposal.proposed = name.mid(slash + 1);
+        proposal.folder = folder;
+        if (KernelReadsOtherwise(folder)) {
+            char* found = ::realpath(ToSystem(folder).c_str(), nullptr);
+            proposal.folder = found ? FromSystem(found) : QString();
             std::free(found);
-            proposal.proposed = last;
-            return proposal;
         }
+        break;
     }
-    if (proposal.current.isAbsolute())
-        proposal.folder = NearestFolder(proposal.current);
-    proposal.proposed = proposal.folder.isEmpty()
-                            ? proposal.current.fileName()
-                            : QDir(proposal.folder).relativeFilePath(proposal.current.filePath());
-    if (name.endsWith('/') && !proposal.proposed.endsWith('/'))
-        proposal.proposed += '/';
+    if (proposal.folder.isEmpty())
+        proposal.proposed = name;
     return proposal;
 }
 
@@ -278,20 +279,23 @@ std::unique_ptr<MadeDialog> MakeDialog(const TOpenDialog& component, bool save,
     if (!component.FileName.empty()) {
         if (!proposal.folder.isEmpty())
             dialog.setDirectory(proposal.folder);
-        dialog.selectFile(proposal.proposed);
+        // Into the name box as it stands: Qt's selectFile() would look the name up in its
+        // list, relative to the program's working folder, and put the entry found there.
+        if (auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit"))
+            edit->setText(proposal.proposed);
+        else
+            dialog.selectFile(proposal.proposed);
     }
     return made;
 }
 
-// A file name of each pattern of "description|pattern;pattern|...": the types the
-// dialog lists.
+// A file name of each pattern of the filter: the types the dialog lists.
 QStringList NamesOfPatterns(const AnsiString& filter)
 {
-    const QStringList parts = FromAnsi(filter).split('|');
     QStringList names;
-    for (qsizetype i = 1; i < parts.size(); i += 2)
-        for (const QString& pattern : parts[i].split(';', Qt::SkipEmptyParts))
-            names += QString(pattern).replace('*', 'x').replace('?', 'x');
+    for (const FilterEntry& entry : FilterEntries(filter))
+        for (const AnsiString& pattern : entry.patterns)
+            names += FromAnsi(pattern).replace('*', 'x').replace('?', 'x');
     return names;
 }
 

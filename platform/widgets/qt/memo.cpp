@@ -3,13 +3,13 @@
 #include "fileio.h"
 #include "memoeditor.h"
 #include "qtpeer.h"
+#include "storebytes.h"
 #include "textfile.h"
 
 #include <QApplication>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -46,42 +46,6 @@ std::uintmax_t FileSizeGuess(const SystemString& fileName)
     return error ? 0 : size;
 }
 
-// The memo's bytes as they lie in its store, one piece after another: nothing is
-// copied or converted on the way to the file.
-class StoreBytes : public ByteSource
-{
-public:
-    explicit StoreBytes(const TextStore& store) : size_(store.Size())
-    {
-        store.ForEach(0, size_, [this](std::string_view bytes) { pieces_.push_back(bytes); });
-    }
-
-    std::string_view Next() override
-    {
-        return next_ < pieces_.size() ? pieces_[next_++] : std::string_view();
-    }
-
-    std::size_t Size() override { return size_; }
-
-private:
-    std::vector<std::string_view> pieces_;
-    std::size_t next_ = 0;
-    std::size_t size_;
-};
-
-bool SameText(const TextStore& store, std::string_view text)
-{
-    if (store.Size() != text.size())
-        return false;
-    bool same = true;
-    std::size_t at = 0;
-    store.ForEach(0, store.Size(), [&](std::string_view bytes) {
-        same = same && text.substr(at, bytes.size()) == bytes;
-        at += bytes.size();
-    });
-    return same;
-}
-
 } // namespace
 
 MemoEditor* EditorOf(const TMemo* memo)
@@ -110,6 +74,7 @@ void TStrings::LoadFromFile(const SystemString& fileName)
     // As read, when it follows the rules already: no copy of a large file.
     if (!scan.Follows()) {
         Replace(ApplyReadingRules(bytes.View()));
+        TellCut(fileName, scan, bytes.Size());
         return;
     }
     MemoEditor& editor = *EditorOf(&memo_);

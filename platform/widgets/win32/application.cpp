@@ -9,30 +9,25 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
 TApplication applicationObject;
 
-// The first argument of the command line, made a full path; empty when there is none.
-SystemString StartFileFromCommandLine()
+// The command line's arguments, in UTF-8.
+std::vector<std::string> CommandLineArguments()
 {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!arguments)
         return {};
-    SystemString name;
-    for (int i = 1; i < count && name.empty(); ++i) {
-        if (!*arguments[i])
-            continue;
-        std::wstring full(32768, L'\0');
-        const DWORD length =
-            GetFullPathNameW(arguments[i], static_cast<DWORD>(full.size()), full.data(), nullptr);
-        full.resize(length > 0 && length < full.size() ? length : 0);
-        name = Utf8FromWide(full.empty() ? std::wstring(arguments[i]) : full);
-    }
+    std::vector<std::string> result;
+    for (int i = 0; i < count; ++i)
+        result.push_back(Utf8FromWide(arguments[i]));
     LocalFree(arguments);
-    return name;
+    return result;
 }
 
 // The program file's name, without its folder.
@@ -68,7 +63,7 @@ void TApplication::Initialize()
     system_->initialized = true;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    startFile_ = StartFileFromCommandLine();
+    startFile_ = StartFileName(CommandLineArguments());
 }
 
 int TApplication::Run()

@@ -10,16 +10,19 @@
 
 namespace {
 
-// "description|pattern|..." becomes the system's "description\0pattern\0...\0".
+// Each entry becomes the system's "description\0pattern;pattern\0", the whole ending in
+// one more \0; empty for no entry.
 std::wstring SystemFilter(const AnsiString& filter)
 {
-    std::wstring result = WideFromAnsi(filter);
-    if (result.empty())
-        return result;
-    for (wchar_t& ch : result)
-        if (ch == L'|')
-            ch = L'\0';
-    result += L'\0';
+    std::wstring result;
+    for (const FilterEntry& entry : FilterEntries(filter)) {
+        AnsiString patterns;
+        for (const AnsiString& pattern : entry.patterns)
+            patterns += (patterns.empty() ? "" : ";") + pattern;
+        result += WideFromAnsi(entry.description) + L'\0' + WideFromAnsi(patterns) + L'\0';
+    }
+    if (!result.empty())
+        result += L'\0';
     return result;
 }
 
@@ -59,8 +62,10 @@ bool TOpenDialog::Run(Purpose purpose)
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-    // The read-only box always hidden; the working folder left as it was.
-    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    // The working folder left as it was.
+    dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
+    if (Options.contains(TOpenOption::ofHideReadOnly))
+        dialog.Flags |= OFN_HIDEREADONLY;
     if (Options.contains(TOpenOption::ofEnableSizing))
         dialog.Flags |= OFN_ENABLESIZING;
     if (Options.contains(TOpenOption::ofFileMustExist))

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,14 @@ private:
     HFONT font_ = nullptr;
 };
 
+// What a window of the program's own class keeps beside its control (the memo's editor),
+// owned by the control's peer and freed after the window.
+class WindowState
+{
+public:
+    virtual ~WindowState() = default;
+};
+
 // A control's window on Win32, destroyed with the control. Its coordinates are kept
 // at 96 dpi by the control; the window gets them scaled to the monitor's.
 class ControlPeer
@@ -81,6 +90,7 @@ public:
     HICON Glyph = nullptr;
     // A form's: the control that had the focus when the window was last deactivated.
     HWND LastFocus = nullptr;
+    std::unique_ptr<WindowState> State;
 
 private:
     HWND window_;

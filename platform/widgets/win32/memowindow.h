@@ -1,0 +1,108 @@
+#pragma once
+
+#include "memocontroller.h"
+#include "widthparagraph.h"
+#include "win32peer.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+// The memo's window on Windows: a window of the program's own class, drawn with GDI from
+// the rows of the same engine as on Linux, with the system caret, the keys of the shared
+// table, the mouse, the wheel and the clipboard; it answers the messages other programs
+// send an edit control. It shows no scroll bars; the view follows the caret.
+class MemoWindow : public WindowState, private MemoController::View
+{
+public:
+    // Makes the window, a child of the control's owner (see CreateChildWindow).
+    explicit MemoWindow(TControl& control);
+
+    HWND Window() const { return window_; }
+    MemoController& Controller() { return controller_; }
+    const MemoController& Controller() const { return controller_; }
+
+    // The whole text, new: the view at its start, nothing to undo.
+    void SetText(AnsiString text);
+    void SetText(ReadBuffer text);
+
+    bool WantReturns = true;
+    bool WantTabs = false;
+    void SetReadOnly(bool readOnly);
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    enum class Unit
+    {
+        Chars,
+        Words,
+        Lines
+    };
+    using Row = TextLayout::Row;
+
+    // MemoController::View
+    void TextChanging(std::size_t pos, std::size_t removed) override;
+    void TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted,
+                     bool keepStart) override;
+    void CaretSet(bool moved, bool show) override;
+
+    // The view.
+    void SetFont(HFONT font);
+    void Resized();
+    int RowHeight() const;
+    int VisibleRows() const;
+    RECT TextRect() const;
+    Row TopRow() const { return controller_.Layout().RowAt(top_); }
+    void SetTop(std::size_t rowStart);
+    void ScrollRows(int rows);
+    void ShowCaretRow();
+    void PlaceCaret();
+    void Paint(HDC dc, const RECT& area) const;
+    void Refreshed(); // painted again, the caret where it now is
+
+    // Input.
+    bool Key(WPARAM key);
+    void Typed(wchar_t ch);
+    bool Execute(const KeyCommand& key);
+    void Page(bool down, bool select);
+    std::size_t PositionAt(POINT point) const;
+    std::pair<std::size_t, std::size_t> UnitAt(std::size_t pos, Unit unit) const;
+    void Press(POINT point, bool shift);
+    void DragTo(POINT point);
+    void Wheel(int delta, bool page);
+
+    // The clipboard.
+    void Copy();
+    void Paste();
+
+    // What other programs ask of an edit control, by rows as shown.
+    int RowCount() const;
+    int RowIndexOf(std::size_t pos) const;
+    bool RowByIndex(int index, Row& row) const;
+    LRESULT GetLine(int index, wchar_t* buffer) const;
+    LRESULT GetText(std::size_t size, wchar_t* buffer) const;
+
+    HWND window_;
+    WidthTypesetter typesetter_;
+    MemoController controller_{*this, typesetter_};
+    HFONT font_ = nullptr;
+    bool readOnly_ = false;
+    std::size_t top_ = 0; // the start of the row at the top
+    std::size_t changeEnd_ = 0;
+    // A press of the left button: how many clicks in a row, where, when; what it took.
+    int clicks_ = 0;
+    POINT clickAt_{};
+    DWORD clickTime_ = 0;
+    Unit unit_ = Unit::Chars;
+    std::pair<std::size_t, std::size_t> taken_{};
+    POINT dragAt_{};
+    bool dragging_ = false;
+    int wheel_ = 0;
+    wchar_t highSurrogate_ = 0;
+};
+
+// The memo's window of a memo control.
+MemoWindow& MemoWindowOf(const TControl* memo);
