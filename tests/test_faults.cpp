@@ -733,6 +733,11 @@ void TestFaults::namesAsTheKernelReadsThem_data()
                                    << "";
         row("256-byte step") << how << longName << "" << longName << tooLong;
     }
+    QTest::newRow("picked in the open dialog's list") << "picked"
+                                                      << "real/f.daxo"
+                                                      << "REAL"
+                                                      << "f.daxo"
+                                                      << "REAL";
     QTest::newRow("'..' after a link, typed to save") << "save"
                                                       << "L/../f.daxo"
                                                       << ""
@@ -785,7 +790,8 @@ void TestFaults::namesAsTheKernelReadsThem()
         outcome.boxShown = !box.text.isEmpty();
         outcome.box = box;
     } else {
-        outcome = RunCommand(how == "open" ? form->Button1 : form->Button2, TypeName(path));
+        outcome = RunCommand(how == "save" ? form->Button2 : form->Button1,
+                             how == "picked" ? PickInList(path) : TypeName(path));
         QVERIFY(outcome.dialogShown);
     }
     if (how != "save") {

@@ -6,6 +6,7 @@
 #include "support/parsereason.h"
 #include "testsupport.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
@@ -120,17 +121,17 @@ void TestWindow::windowFrame()
 void TestWindow::controls_data()
 {
     // Every control of the resource but the label (sized to its text, see label()), by the
-    // Qt widget of its class.
+    // Qt widget of its class; a class missing here fails its row.
     const std::map<QString, QString> widgetClasses = {
         {"TButton", "QPushButton"}, {"TBitBtn", "QPushButton"}, {"TMemo", "MemoEditor"}};
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("qtClass");
     QTest::addColumn<QString>("text");
     for (const auto& [name, className] : StoredComponents()) {
-        const auto widgetClass = widgetClasses.find(className);
-        if (widgetClass == widgetClasses.end())
-            continue;
         const QJsonObject properties = StoredProperties(name);
+        if (!properties.contains("Left") || className == "TLabel")
+            continue; // no control (a dialog), or the label
+        const auto widgetClass = widgetClasses.find(className);
         QStringList lines;
         for (const QJsonValue& line : properties["Lines"].toArray())
             lines += line.toString();
@@ -138,7 +139,11 @@ void TestWindow::controls_data()
         const QString text = properties.contains("Caption")    ? properties["Caption"].toString()
                              : properties["Kind"] == "bkClose" ? "&Close"
                                                                : lines.join('\n');
-        QTest::newRow(qPrintable(name)) << name << widgetClass->second << text;
+        QTest::newRow(qPrintable(name)) << name
+                                        << (widgetClass != widgetClasses.end()
+                                                ? widgetClass->second
+                                                : "(none: " + className + " is not in the table)")
+                                        << text;
     }
 }
 
@@ -152,16 +157,16 @@ void TestWindow::controls()
     auto* control = dynamic_cast<TControl*>(form->FindComponent(name.toStdString()));
     QVERIFY(control);
     QWidget* widget = WidgetOf(control);
-    QVERIFY(widget->inherits(qtClass.toLatin1()));
+    QVERIFY2(widget->inherits(qtClass.toLatin1()), qPrintable(qtClass));
     QCOMPARE(widget->objectName(), name);
     QCOMPARE(widget->parentWidget(), ClientWidgetOf(Form1));
     QCOMPARE(widget->geometry(), StoredPlace(name));
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
         QCOMPARE(button->text(), text);
-        QCOMPARE(button->isDefault(), StoredProperties(name)["Default"].toBool());
-    } else {
+    else
         QCOMPARE(ShownText(), text);
-    }
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        QCOMPARE(button->isDefault(), StoredProperties(name)["Default"].toBool());
     CompareStoredFont(widget->font(), name);
 }
 

@@ -72,11 +72,6 @@ constexpr const CommandRow& RowOf(Command command)
 
 } // namespace
 
-bool IsMove(Command command)
-{
-    return RowOf(command).effect == Effect::MovesCaret;
-}
-
 bool ChangesText(Command command)
 {
     return RowOf(command).effect == Effect::ChangesText;

@@ -44,8 +44,6 @@ struct KeyCommand
     bool select = false; // a move that selects
 };
 
-// A caret move, which also selects with Shift.
-bool IsMove(Command command);
 // Whether the command changes the text (and so has no effect when it is read-only).
 bool ChangesText(Command command);
 // The editor's own keys win over the window's shortcuts.

@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "exceptions.h"
+#include "startfile.h"
 #include "textfile.h"
 
 #include <atomic>
@@ -493,6 +494,37 @@ TEST_F(Large, SaysWhatOfTheFileAZeroByteLeavesOut)
     }
     EXPECT_EQ(Form1->Memo1->Lines->GetText(), "abc") << "the text before it is shown";
     DeleteFileA(path.c_str());
+}
+
+// The file named on the command line, as the Qt half takes it too: made full by putting the
+// current folder before it, its text otherwise as given, for the system to read.
+TEST(StartFile, IsTheNameAsGivenMadeFull)
+{
+    std::wstring here(MAX_PATH, L'\0');
+    here.resize(GetCurrentDirectoryW(MAX_PATH, here.data()));
+    ASSERT_FALSE(here.empty());
+    std::string folder(here.size() * 3, '\0');
+    folder.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, here.data(), static_cast<int>(here.size()), folder.data(),
+                            static_cast<int>(folder.size()), nullptr, nullptr)));
+    if (!folder.ends_with('\\'))
+        folder += '\\';
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string name;
+    } cases[] = {
+        {{"Ovrestal.exe"}, ""},
+        {{"Ovrestal.exe", "a.daxo"}, folder + "a.daxo"},
+        {{"Ovrestal.exe", "sub\\..\\a.daxo"}, folder + "sub\\..\\a.daxo"},
+        {{"Ovrestal.exe", "a.daxo\\."}, folder + "a.daxo\\."},
+        {{"Ovrestal.exe", "a.daxo\\"}, folder + "a.daxo\\"},
+        {{"Ovrestal.exe", "C:\\data\\a.daxo"}, "C:\\data\\a.daxo"},
+        {{"Ovrestal.exe", "", "\xD0\xB4.daxo"}, folder + "\xD0\xB4.daxo"},
+        {{"Ovrestal.exe", "--", "--help"}, folder + "--help"},
+    };
+    for (const auto& [arguments, name] : cases)
+        EXPECT_EQ(StartFileName(arguments), name) << arguments.back();
 }
 
 TEST_F(Large, RefusesAFileOverTheCapacityBeforeReadingIt)
