@@ -339,6 +339,7 @@ private slots:
     void undecodableNames();
     void namesAsTheKernelReadsThem_data();
     void namesAsTheKernelReadsThem();
+    void proposalMustExist();
     void longestPath();
     void unwritableFolder_data();
     void unwritableFolder();
@@ -823,6 +824,37 @@ void TestFaults::namesAsTheKernelReadsThem()
     }
     QCOMPARE(FileBytes(Path("f.daxo")), QByteArray("CWD\n"));
     QCOMPARE(Listing(dir_->path()) + Listing(Path("real")), before);
+}
+
+void TestFaults::proposalMustExist()
+{
+    // A dialog that takes only names of files that exist holds to it for its proposal too,
+    // confirmed unchanged: Qt's dialog says that no such file is there, and stays.
+    ShownForm form;
+    form->OpenDialog1->Options.insert(TOpenOption::ofFileMustExist);
+    form->OpenDialog1->FileName = ToSystem(Path("missing.daxo"));
+    QPointer<QFileDialog> dialog;
+    QString shown;
+    MessageBoxSeen box;
+    ModalScript script;
+    script
+        .Then([&](QWidget* modal) {
+            dialog = qobject_cast<QFileDialog*>(modal);
+            shown = NameBox(modal)->text();
+            // Confirmed once this step is over: the dialog's answer is a window of its own.
+            QTimer::singleShot(0, modal, [modal] { qobject_cast<QDialog*>(modal)->accept(); });
+        })
+        .Then([&](QWidget* modal) {
+            PressOk (&box)(modal);
+            QTimer::singleShot(0, dialog, [&] { dialog->reject(); });
+        });
+    Click(form->Button1);
+    QTRY_VERIFY(script.Done());
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(shown, QString("missing.daxo"));
+    QVERIFY2(box.text.contains("missing.daxo"), qPrintable(box.text));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(EditorText(), QByteArray());
 }
 
 void TestFaults::undecodableNames_data()

@@ -9,9 +9,9 @@
 // 20 keys (a letter, then Backspace) in the middle of the text, each timed from the key
 // until its edit control has painted it; then a save of the file under its own name
 // (notepad: File > Save, timed until it returns; the program: "Изменить данные", the save
-// dialog confirmed as it proposes the name, timed from the moment its memo takes no input,
-// the save begun, until it takes input again with the file replaced: a file over 64 KiB
-// is saved with the window answering and its controls closed to input). Prints "open <ms> memory
+// dialog confirmed as it proposes the name, timed from the confirmation until its memo takes
+// input again with the file replaced: a file over 64 KiB is saved with the window answering
+// and its controls closed to input). Prints "open <ms> memory
 // <KiB> key <median ms> save <ms>".
 #include <windows.h>
 
@@ -200,16 +200,12 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         }
         Sleep(300); // the dialog lists its folder
-        // The save proper: from the moment the memo takes no input (the save begun, the
-        // dialog's own work done) until it takes input again with the file replaced.
-        PostMessageW(dialog.dialog, WM_COMMAND, IDOK, 0);
-        const auto limit = Clock::now() + std::chrono::seconds(60);
-        while (IsWindowEnabled(found.edit) && Clock::now() < limit)
-            ;
+        // The save proper: from the dialog's confirmation until the file is replaced and
+        // the memo takes input again (a save of over 64 KiB closes it meanwhile).
         const auto saving = Clock::now();
+        PostMessageW(dialog.dialog, WM_COMMAND, IDOK, 0);
         if (!WaitFor([&] { return FileIdentity(path) != before && Shown(found, characters); },
-                     120) ||
-            saving >= limit) {
+                     120)) {
             std::fprintf(stderr, "drive_editor: the save did not end\n");
             TerminateProcess(child.hProcess, 1);
             return 1;

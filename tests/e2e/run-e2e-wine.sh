@@ -335,8 +335,20 @@ asked setsel 0 5 replacesel "Счёт" >/dev/null
     fail "after EM_SETSEL and EM_REPLACESEL: $(asked | head -4 | tr '\n\t' '  ')"
 [[ $(asked undo | awk -F'\t' '$1 == "undo" { print $2 }') == 1 ]] || fail "EM_UNDO failed"
 [[ $(answer text) == "$SHOWN $KEPT" ]] || fail "EM_UNDO left \"$(answer text)\""
+# What a screen reader gets through MSAA: editable text (ROLE_SYSTEM_TEXT, 42) named by
+# its label, the text its value, focusable (0x100000) and, with the focus, focused (0x4).
+click_control TMemo "*"
+[[ $(answer "accessible role") == 42 ]] || fail "the accessible role is $(answer "accessible role")"
+[[ $(answer "accessible name") == "Преобразования завершены!" ]] ||
+    fail "the accessible name is \"$(answer "accessible name")\""
+[[ $(answer "accessible value") == "$SHOWN $KEPT" ]] ||
+    fail "the accessible value is \"$(answer "accessible value")\""
+[[ $(answer "accessible state") == 0x100004 ]] ||
+    fail "the accessible states are $(answer "accessible state")"
 [[ $(asked setreadonly 1 | awk -F'\t' '$1 == "readonly" { print $2 }') == 1 ]] ||
     fail "EM_SETREADONLY did not make it read-only"
+[[ $(answer "accessible state") == 0x100044 ]] ||
+    fail "read-only, the accessible states are $(answer "accessible state")"
 click_control TMemo "*"
 xdotool type --delay 100 -- "x"
 sleep 0.5

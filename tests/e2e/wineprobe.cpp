@@ -15,6 +15,8 @@
 //                             as storedform.h prints it
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include "storedform.h"
 
 #include <cstdio>
@@ -33,6 +35,17 @@ std::string Utf8(const std::wstring& text)
     return out;
 }
 
+// A text on one line: line breaks shown as \r and \n.
+std::string Escaped(const std::wstring& text)
+{
+    std::string out;
+    for (char ch : Utf8(text))
+        out += ch == '\r'   ? std::string("\\r")
+               : ch == '\n' ? std::string("\\n")
+                            : std::string(1, ch);
+    return out;
+}
+
 // The window's text, asked across processes; line breaks shown as \r and \n.
 std::string Text(HWND window)
 {
@@ -43,12 +56,7 @@ std::string Text(HWND window)
     SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
                         SMTO_ABORTIFHUNG, 5000, &copied);
     text.resize(copied);
-    std::string out;
-    for (char ch : Utf8(text))
-        out += ch == '\r'   ? std::string("\\r")
-               : ch == '\n' ? std::string("\\n")
-                            : std::string(1, ch);
-    return out;
+    return Escaped(text);
 }
 
 std::string ClassOf(HWND window)
@@ -148,6 +156,41 @@ bool Step(HWND memo, wchar_t** args, int& at, int argc)
     return true;
 }
 
+// What a screen reader gets through MSAA: role, name, value and states of the memo's object.
+void DescribeAccessible(HWND memo)
+{
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    IAccessible* object = nullptr;
+    if (SUCCEEDED(AccessibleObjectFromWindow(memo, static_cast<DWORD>(OBJID_CLIENT),
+                                             __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&object)))) {
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT role{}, state{};
+        BSTR name = nullptr, value = nullptr;
+        object->get_accRole(self, &role);
+        object->get_accState(self, &state);
+        object->get_accName(self, &name);
+        object->get_accValue(self, &value);
+        const auto text = [](BSTR s) {
+            return Escaped(s ? std::wstring(s, SysStringLen(s)) : L"");
+        };
+        std::printf("accessible role\t%ld\naccessible state\t0x%lx\naccessible name\t%s\n"
+                    "accessible value\t%s\n",
+                    role.vt == VT_I4 ? role.lVal : -1L,
+                    state.vt == VT_I4 ? static_cast<unsigned long>(state.lVal) : 0ul,
+                    text(name).c_str(), text(value).c_str());
+        SysFreeString(name);
+        SysFreeString(value);
+        object->Release();
+    } else {
+        std::printf("accessible role\tnone\n");
+    }
+    if (com)
+        CoUninitialize();
+}
+
 // What an edit control tells: its text, selection, marks and rows as shown.
 void Describe(HWND memo)
 {
@@ -176,6 +219,7 @@ void Describe(HWND memo)
                     Utf8(std::wstring(buffer, static_cast<std::size_t>(copied))).c_str());
     }
     std::printf("past\t%ld\n", static_cast<long>(Ask(memo, EM_LINEINDEX, lines, 0)));
+    DescribeAccessible(memo);
 }
 
 // The form the program is built from, its resource TFORM1.

@@ -78,8 +78,10 @@ protected:
         const QString typed = edit ? edit->text() : QString();
         const QString full =
             QFileInfo(typed).isAbsolute() ? typed : directory().absolutePath() + '/' + typed;
+        // Where only names of files that exist are taken, Qt's own check has the others.
+        const bool mayTake = fileMode() != ExistingFile || QFileInfo(full).isFile();
         if (edit && !typed.isEmpty() && (typed == proposed_ || KernelReadsOtherwise(typed)) &&
-            !IsFolder(full)) {
+            !IsFolder(full) && mayTake) {
             taken_ = full;
             QDialog::accept();
             return;

@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "exceptions.h"
+#include "memoaccessible.h"
 #include "textfile.h"
 #include "win32keys.h"
 #include "wordrules.h"
@@ -141,6 +142,18 @@ void MemoWindow::SetReadOnly(bool readOnly)
     SetWindowLongPtrW(window_, GWL_STYLE,
                       readOnly ? style | ES_READONLY : style & ~static_cast<LONG_PTR>(ES_READONLY));
     InvalidateRect(window_, nullptr, FALSE);
+}
+
+std::wstring MemoWindow::Label() const
+{
+    const TControl* control = ControlOfWindow(window_);
+    HWND label = control && control->Peer() ? control->Peer()->Label : nullptr;
+    if (!label || !IsWindow(label))
+        return {};
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+    return text;
 }
 
 // --- what the controller tells ------------------------------------------------------
@@ -725,6 +738,12 @@ LRESULT MemoWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         Wheel(GET_WHEEL_DELTA_WPARAM(wParam), (wParam & (MK_CONTROL | MK_SHIFT)) != 0);
         return 0;
 
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT))
+            if (const LRESULT object = MemoAccessibleObject(window_, wParam))
+                return object;
+        break;
+
     // What an edit control answers.
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(size);
@@ -765,6 +784,10 @@ LRESULT MemoWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             controller_.ReplaceText(controller_.Anchor(), controller_.Caret(),
                                     reinterpret_cast<const char16_t*>(lParam));
         return 0;
+    case EM_SCROLLCARET:
+        ShowCaretRow();
+        Refreshed();
+        return TRUE;
     case EM_GETLINECOUNT:
         return RowCount();
     case EM_LINEINDEX: {

@@ -30,7 +30,10 @@ public:
 
     bool WantReturns = true;
     bool WantTabs = false;
+    bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
+    // The text of the label that names it (its FocusControl), for a screen reader.
+    std::wstring Label() const;
 
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 

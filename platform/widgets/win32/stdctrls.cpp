@@ -37,9 +37,10 @@ void TLabel::FitToText()
               (extent.bottom * 96 + dpi - 1) / dpi);
 }
 
-void TLabel::SetFocusControl(TWinControl*)
+void TLabel::SetFocusControl(TWinControl* control)
 {
-    // Windows pairs a label with the control after it in z-order; nothing to keep here.
+    // The control's accessible name (the memo's) is the label's text.
+    control->Peer()->Label = WindowOf(this);
 }
 
 TButton::TButton(TComponent* Owner) : TWinControl(Owner)

@@ -91,6 +91,8 @@ public:
     // A form's: the control that had the focus when the window was last deactivated.
     HWND LastFocus = nullptr;
     std::unique_ptr<WindowState> State;
+    // A control's: the label that names it (the label's FocusControl), for screen readers.
+    HWND Label = nullptr;
 
 private:
     HWND window_;
