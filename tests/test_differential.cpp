@@ -66,7 +66,8 @@ struct Step
     QKeyCombination key;
     QString text;
     QPoint at, to;
-    bool shift = false;
+    bool shift = false; // a click or a wheel turn with Shift
+    bool ctrl = false;  // a wheel turn with Ctrl
     int notches = 0;
 };
 
@@ -206,7 +207,10 @@ QString StepText(const Step& step)
     case Act::Drag:
         return "drag " + PointText(step.at) + " " + PointText(step.to);
     case Act::Wheel:
-        return "wheel " + QString::number(step.notches);
+        return (step.shift  ? "shift-wheel "
+                : step.ctrl ? "ctrl-wheel "
+                            : "wheel ") +
+               QString::number(step.notches);
     case Act::Preedit:
         return "preedit " + step.text;
     case Act::Commit:
@@ -251,8 +255,10 @@ std::vector<Step> ParseSteps(const QString& text)
             step.act = Act::Drag;
             step.at = ParsePoint(rest.section(' ', 0, 0));
             step.to = ParsePoint(rest.section(' ', 1, 1));
-        } else if (verb == "wheel") {
+        } else if (verb == "wheel" || verb == "shift-wheel" || verb == "ctrl-wheel") {
             step.act = Act::Wheel;
+            step.shift = verb == "shift-wheel";
+            step.ctrl = verb == "ctrl-wheel";
             step.notches = rest.toInt();
         } else {
             qFatal("unknown step \"%s\"", qPrintable(item));
@@ -540,7 +546,10 @@ private:
         case Act::Wheel: {
             const QPoint at(Width / 2, Height / 2);
             QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(),
-                              QPoint(0, 120 * step.notches), Qt::NoButton, Qt::NoModifier,
+                              QPoint(0, 120 * step.notches), Qt::NoButton,
+                              step.shift  ? Qt::ShiftModifier
+                              : step.ctrl ? Qt::ControlModifier
+                                          : Qt::NoModifier,
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
             break;
@@ -1078,6 +1087,10 @@ void TestDifferential::regressions_data()
                       "\xC4\xE0\xED\xED\xFB\xE5 - "
                       "end.  a \xC4\xE0\xED\xED\xFB\xE5 a,b\r\non \t \xF4\xEB\xE5\xEA\xF1\r\n")
         << QString("wheel -1; wheel -2; click 100,90; wheel 1");
+    QTest::newRow("ctrl+wheel and shift+wheel scroll a page a notch")
+        << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n"
+                      "15\r\n16\r\n17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n24")
+        << QString("ctrl-wheel -1; shift-wheel -1; ctrl-wheel 1; shift-wheel -2; wheel -1");
     QTest::newRow("an editing key that changes nothing still shows the caret")
         << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11")
         << QString("wheel -1; key Backspace; wheel -1; key Ctrl+Backspace; wheel -1; key Ctrl+V");

@@ -139,6 +139,8 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     case Command::PageDown:
     case Command::PageUp:
         MovePage(command == Command::PageDown, key.select);
+        if (key.select)
+            SetPrimarySelection();
         return true;
     case Command::Right:
     case Command::Left:
@@ -153,6 +155,9 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     case Command::TextStart:
     case Command::TextEnd:
         controller_.Move(command, key.select);
+        // A selection made with the keys goes to the X11 selection too, as in Qt's editors.
+        if (key.select)
+            SetPrimarySelection();
         return true;
     case Command::Copy:
         Copy();
