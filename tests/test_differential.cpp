@@ -15,12 +15,14 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QVersionNumber>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,7 @@ class TestDifferential : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void keptDifferencesAreNeverGenerated();
     void regressions_data();
     void regressions();
@@ -90,9 +93,10 @@ struct KeptDifference
     bool (*notSent)(Editors&, const Step&) = nullptr;
     // A press or move at the point not sent, nor the rest of its step.
     bool (*notPressedAt)(const Editors&, QPoint) = nullptr;
-    // Qt's editor made to do as the memo: after each step; as it copies or drags a
-    // selection.
+    // Qt's editor made to do as the memo: after each step; after a key, from where its
+    // caret was; as it copies or drags a selection.
     void (*qtAfterStep)(const PlainEdit&) = nullptr;
+    void (*qtAfterKey)(PlainEdit&, const QKeyEvent&, int caretBefore) = nullptr;
     QMimeData* (*qtCopy)(const PlainEdit&) = nullptr;
     // A screen reader's answer of Qt's editor not compared: at `at`, read a unit from
     // start to end.
@@ -108,6 +112,7 @@ bool PageKeyWhereQtRowsLow(Editors& editors, const Step& step);
 bool QtRereadsItsUnit(QAccessibleTextInterface& qt, Read read, int at,
                       QAccessible::TextBoundaryType type, int start, int end);
 bool ReturnOnEmptyLine(Editors& editors, const Step& step);
+void SelectAllEndsPageRun(PlainEdit& plain, const QKeyEvent& key, int caretBefore);
 QMimeData* NoBreakSpaceAsItself(const PlainEdit& plain);
 
 const KeptDifference Kept[] = {
@@ -153,6 +158,11 @@ const KeptDifference Kept[] = {
             "the line break a step that changes no text, whose undo at most moves the caret: a "
             "Ctrl+Z that seems to do nothing. Such a Return is not sent",
      .notSent = ReturnOnEmptyLine},
+    {.what = "a Select All that takes the caret to the end ends the page keys' run",
+     .why = "the caret is paged from where it now is, as in Qt's editor since 6.8; before, Qt's "
+            "editor paged it from where the run of page keys had left it. Against an older Qt, "
+            "Qt's editor is made to end the run there as 6.8 does",
+     .qtAfterKey = SelectAllEndsPageRun},
     {.what = "a no-break space (0xA0) is copied as itself",
      .why = "Qt's editor copies and drags it as a plain space; the memo keeps the byte, so that a "
             "copy and paste, or a drag, changes nothing. Qt's editor is made to copy and drag it "
@@ -347,6 +357,16 @@ public:
     }
 
     QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
+
+    // Takes a key as the kept differences make it.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int caret = textCursor().position();
+        QPlainTextEdit::keyPressEvent(event);
+        for (const KeptDifference& kept : Kept)
+            if (kept.qtAfterKey)
+                kept.qtAfterKey(*this, *event, caret);
+    }
 
     // Copies as the kept differences make them.
     QMimeData* createMimeDataFromSelection() const override
@@ -777,6 +797,15 @@ bool ReturnOnEmptyLine(Editors& editors, const Step& step)
            editors.Plain()->textCursor().block().length() == 1;
 }
 
+// Before 6.8, Qt's editor kept where its page keys keep the caret through a Select All that
+// moves the caret, which 6.8's forgets as the caret moves.
+void SelectAllEndsPageRun(PlainEdit& plain, const QKeyEvent& key, int caretBefore)
+{
+    if (QLibraryInfo::version() < QVersionNumber(6, 8) && key.matches(QKeySequence::SelectAll) &&
+        plain.textCursor().position() != caretBefore)
+        QMetaObject::invokeMethod(&plain, "_q_cursorPositionChanged");
+}
+
 QMimeData* NoBreakSpaceAsItself(const PlainEdit& plain)
 {
     auto data = std::make_unique<QMimeData>();
@@ -1020,6 +1049,12 @@ QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& s
 }
 
 } // namespace
+
+void TestDifferential::initTestCase()
+{
+    // What the memo is compared against, whose behaviour changes between releases.
+    qInfo("The memo against QPlainTextEdit of Qt %s", qVersion());
+}
 
 void TestDifferential::keptDifferencesAreNeverGenerated()
 {
@@ -1279,6 +1314,10 @@ void TestDifferential::regressions_data()
                "longerwordthanmost  flex \xC4\xE0\xED\xED\xFB\xE5 (b) \xA0 x1\r\n\r\n\xE4\xE0 "
                "\xC4\xE0\xED\xED\xFB\xE5 a end. flex a\r\n- data  a,b on \xA0\r\n")
         << QString("key PgDown; key Ctrl+Backspace; key Ctrl+A; key Shift+PgUp");
+    QTest::newRow("a Select All that takes the caret to the end: a page up from there")
+        << QByteArray("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\n"
+                      "ten\r\neleven\r\ntwelve\r\nthirteen\r\nfourteen\r\nfifteen\r\nsixteen")
+        << QString("key Down; key PgDown; key Ctrl+A; key PgUp");
     QTest::newRow("a composition ended by a click: its rows gone, the scroll range with them")
         << QByteArray(
                "data - \xC4\xE0\xED\xED\xFB\xE5 (b) (b) longerwordthanmost longerwordthanmost "

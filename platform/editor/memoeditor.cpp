@@ -246,10 +246,13 @@ void MemoEditor::DeleteSelection()
 
 void MemoEditor::SelectAll()
 {
-    // Where the page keys keep the caret stays too, as in Qt's editors.
+    // Where the page keys keep the caret stays while the caret does: a caret taken to the
+    // end is paged from there, as in Qt's editors since 6.8.
     const std::optional<int> pageY = pageY_;
+    const std::size_t caret = Caret();
     controller_.SelectInView(0, Store().Size());
-    pageY_ = pageY;
+    if (Caret() == caret)
+        pageY_ = pageY;
     SetPrimarySelection();
 }
 
