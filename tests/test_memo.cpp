@@ -392,7 +392,7 @@ void TestMemo::undoAndRedo()
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClicks(editor, "two");
     QCOMPARE(EditorText(), QByteArray("start one\r\ntwo"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     // Typing in a row is undone as one step, as is the break between.
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
@@ -402,12 +402,12 @@ void TestMemo::undoAndRedo()
     QCOMPARE(EditorText(), QByteArray("start"));
     QCOMPARE(Selection(), "5");
     QVERIFY(!editor->CanUndo());
-    QVERIFY(!form->Memo1->Modified); // back to the text as set
+    QVERIFY(!EditorOf(form->Memo1)->IsModified()); // back to the text as set
 
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(EditorText(), QByteArray("start one\r\n"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     // A deleted selection comes back with the caret after it; something new ends redo.
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
@@ -768,7 +768,7 @@ void TestMemo::screenReaderEdits()
     QCOMPARE(EditorText(), QByteArray("a?\r\ncd"));
     edit->replaceText(0, 2, "xy");
     QCOMPARE(EditorText(), QByteArray("xy\r\ncd"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     Accessible()->setSelection(0, 1, 4);
     QCOMPARE(EditorOf(form->Memo1)->SelectedText(), AnsiString("y\r\nc"));
 }

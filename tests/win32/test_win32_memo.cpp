@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "exceptions.h"
+#include "memowindow.h"
 #include "startfile.h"
 #include "textfile.h"
 
@@ -410,8 +411,9 @@ TEST_F(Large, AFileLoadsWithTheWindowAnswering)
                 Seconds(took), watcher.answered, watcher.missed, watcher.missedInStalls);
 
     EXPECT_EQ(watcher.missed, 0);
-    EXPECT_TRUE(Form1->Memo1->Lines->GetText() == ApplyReadingRules(bytes));
-    EXPECT_FALSE(Form1->Memo1->Modified) << "a text set whole clears the mark";
+    EXPECT_TRUE(MemoWindowOf(Form1->Memo1).Controller().Store().Text() == ApplyReadingRules(bytes));
+    EXPECT_FALSE(MemoWindowOf(Form1->Memo1).Controller().IsModified())
+        << "a text set whole clears the mark";
     DeleteFileA(path.c_str());
 }
 
@@ -492,7 +494,8 @@ TEST_F(Large, SaysWhatOfTheFileAZeroByteLeavesOut)
                       "\" ends at its first zero byte: 12 of its 15 bytes are not shown, and a "
                       "save under this name leaves them out");
     }
-    EXPECT_EQ(Form1->Memo1->Lines->GetText(), "abc") << "the text before it is shown";
+    EXPECT_EQ(MemoWindowOf(Form1->Memo1).Controller().Store().Text(), "abc")
+        << "the text before it is shown";
     DeleteFileA(path.c_str());
 }
 
@@ -546,7 +549,7 @@ TEST_F(Large, RefusesAFileOverTheCapacityBeforeReadingIt)
     } catch (const EOutOfResources& error) {
         EXPECT_STREQ(error.what(), "Text exceeds memo capacity");
     }
-    EXPECT_EQ(Form1->Memo1->Lines->GetText(), "kept");
+    EXPECT_EQ(MemoWindowOf(Form1->Memo1).Controller().Store().Text(), "kept");
     DeleteFileA(path.c_str());
 }
 
