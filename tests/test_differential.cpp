@@ -1367,6 +1367,8 @@ void TestDifferential::drags_data()
     QTest::newRow("a word dropped at its own end") << text << two + "drag 22,8 42,8; type x";
     QTest::newRow("a drag too short to start: a click on the selection")
         << text << QString("key Ctrl+A; drag 30,8 34,8; type x");
+    QTest::newRow("a drag of just the start distance: a click on the selection")
+        << text << QString("key Ctrl+A; drag 30,8 40,8; type x");
 }
 
 void TestDifferential::drags()

@@ -98,7 +98,8 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
         return;
     QPoint point = event->position().toPoint();
     if (dragFrom_) {
-        if ((point - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+        // Past the distance, as in Qt's editors: at it, still a click.
+        if ((point - *dragFrom_).manhattanLength() > QApplication::startDragDistance()) {
             dragFrom_.reset();
             DragSelection();
         }
