@@ -4,6 +4,7 @@
 // and the events it posted are timed. Prints "<bytes> <milliseconds>" per file.
 #include "Unit1.h"
 #include "application.h"
+#include "memotext.h"
 #include "pendingevents.h"
 
 #include <chrono>
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
         ProcessPendingEvents();
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
-        std::printf("%zu %.3f\n", Form1->Memo1->Lines->GetText().size(), took.count());
+        std::printf("%zu %.3f\n", MemoTextSize(), took.count());
         std::fflush(stdout);
     }
     std::_Exit(0); // tearing down a large text tells nothing

@@ -16,7 +16,7 @@ for group in "$@"; do
         qt6-qpa-plugins nlohmann-json3-dev) ;;
     test) packages+=(qt6-base-private-dev libgtest-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core util-linux
         acl mount libglib2.0-bin desktop-file-utils dbus at-spi2-core
-        btrfs-progs exfatprogs exfat-fuse e2fsprogs xdg-utils libcap2-bin fuse3 libfuse3-dev) ;;
+        btrfs-progs exfatprogs exfat-fuse e2fsprogs xdg-utils libcap2-bin fuse3 libfuse3-dev xclip) ;;
     package) packages+=(build-essential dpkg-dev debhelper fakeroot lintian appstream desktop-file-utils
         shared-mime-info xdg-utils man-db libglib2.0-bin librsvg2-bin libxml2-utils imagemagick
         file devscripts autopkgtest dbus-daemon) ;;

@@ -6,19 +6,26 @@
 # failed; the end says how each went, with what each left out and why, and the status is 1
 # when any failed. A line at least every 30 s, whatever runs. The first Ctrl+C ends it all
 # within seconds, everything it made removed (its temporary files go to a folder of its
-# own), and the summary says so.
-#   test.sh [--sanitize]
+# own), and the summary says so. --linux leaves out the Windows builds.
+#   test.sh [--sanitize] [--linux]
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/scripts/steps.sh"
 suites=(dev)
-case ${1:-} in
-'') ;;
---sanitize) suites+=(asan) ;;
-*) echo "test.sh: unknown option '$1' (--sanitize)" >&2; exit 2 ;;
-esac
-suites+=(windows-x64 windows-x86)
-step "packages" bash "$top/scripts/deps.sh" build test package windows || exit 1
+groups=(build test package)
+windows=1
+for option in "$@"; do
+    case $option in
+    --sanitize) suites+=(asan) ;;
+    --linux) windows=0 ;;
+    *) echo "test.sh: unknown option '$option' (--sanitize, --linux)" >&2; exit 2 ;;
+    esac
+done
+if [ "$windows" -eq 1 ]; then
+    suites+=(windows-x64 windows-x86)
+    groups+=(windows)
+fi
+step "packages" bash "$top/scripts/deps.sh" "${groups[@]}" || exit 1
 cd "$top" || exit 1
 
 logs=$(mktemp -d)

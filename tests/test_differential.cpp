@@ -15,12 +15,14 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QVersionNumber>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,7 @@ class TestDifferential : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void keptDifferencesAreNeverGenerated();
     void regressions_data();
     void regressions();
@@ -66,7 +69,8 @@ struct Step
     QKeyCombination key;
     QString text;
     QPoint at, to;
-    bool shift = false;
+    bool shift = false; // a click or a wheel turn with Shift
+    bool ctrl = false;  // a wheel turn with Ctrl
     int notches = 0;
 };
 
@@ -89,9 +93,10 @@ struct KeptDifference
     bool (*notSent)(Editors&, const Step&) = nullptr;
     // A press or move at the point not sent, nor the rest of its step.
     bool (*notPressedAt)(const Editors&, QPoint) = nullptr;
-    // Qt's editor made to do as the memo: after each step; as it copies or drags a
-    // selection.
+    // Qt's editor made to do as the memo: after each step; after a key, from where its
+    // caret was; as it copies or drags a selection.
     void (*qtAfterStep)(const PlainEdit&) = nullptr;
+    void (*qtAfterKey)(PlainEdit&, const QKeyEvent&, int caretBefore) = nullptr;
     QMimeData* (*qtCopy)(const PlainEdit&) = nullptr;
     // A screen reader's answer of Qt's editor not compared: at `at`, read a unit from
     // start to end.
@@ -107,6 +112,7 @@ bool PageKeyWhereQtRowsLow(Editors& editors, const Step& step);
 bool QtRereadsItsUnit(QAccessibleTextInterface& qt, Read read, int at,
                       QAccessible::TextBoundaryType type, int start, int end);
 bool ReturnOnEmptyLine(Editors& editors, const Step& step);
+void SelectAllEndsPageRun(PlainEdit& plain, const QKeyEvent& key, int caretBefore);
 QMimeData* NoBreakSpaceAsItself(const PlainEdit& plain);
 
 const KeptDifference Kept[] = {
@@ -152,6 +158,11 @@ const KeptDifference Kept[] = {
             "the line break a step that changes no text, whose undo at most moves the caret: a "
             "Ctrl+Z that seems to do nothing. Such a Return is not sent",
      .notSent = ReturnOnEmptyLine},
+    {.what = "a Select All that takes the caret to the end ends the page keys' run",
+     .why = "the caret is paged from where it now is, as in Qt's editor since 6.8; before, Qt's "
+            "editor paged it from where the run of page keys had left it. Against an older Qt, "
+            "Qt's editor is made to end the run there as 6.8 does",
+     .qtAfterKey = SelectAllEndsPageRun},
     {.what = "a no-break space (0xA0) is copied as itself",
      .why = "Qt's editor copies and drags it as a plain space; the memo keeps the byte, so that a "
             "copy and paste, or a drag, changes nothing. Qt's editor is made to copy and drag it "
@@ -206,7 +217,10 @@ QString StepText(const Step& step)
     case Act::Drag:
         return "drag " + PointText(step.at) + " " + PointText(step.to);
     case Act::Wheel:
-        return "wheel " + QString::number(step.notches);
+        return (step.shift  ? "shift-wheel "
+                : step.ctrl ? "ctrl-wheel "
+                            : "wheel ") +
+               QString::number(step.notches);
     case Act::Preedit:
         return "preedit " + step.text;
     case Act::Commit:
@@ -251,8 +265,10 @@ std::vector<Step> ParseSteps(const QString& text)
             step.act = Act::Drag;
             step.at = ParsePoint(rest.section(' ', 0, 0));
             step.to = ParsePoint(rest.section(' ', 1, 1));
-        } else if (verb == "wheel") {
+        } else if (verb == "wheel" || verb == "shift-wheel" || verb == "ctrl-wheel") {
             step.act = Act::Wheel;
+            step.shift = verb == "shift-wheel";
+            step.ctrl = verb == "ctrl-wheel";
             step.notches = rest.toInt();
         } else {
             qFatal("unknown step \"%s\"", qPrintable(item));
@@ -341,6 +357,16 @@ public:
     }
 
     QString Preedit() const { return textCursor().block().layout()->preeditAreaText(); }
+
+    // Takes a key as the kept differences make it.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int caret = textCursor().position();
+        QPlainTextEdit::keyPressEvent(event);
+        for (const KeptDifference& kept : Kept)
+            if (kept.qtAfterKey)
+                kept.qtAfterKey(*this, *event, caret);
+    }
 
     // Copies as the kept differences make them.
     QMimeData* createMimeDataFromSelection() const override
@@ -540,7 +566,10 @@ private:
         case Act::Wheel: {
             const QPoint at(Width / 2, Height / 2);
             QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(),
-                              QPoint(0, 120 * step.notches), Qt::NoButton, Qt::NoModifier,
+                              QPoint(0, 120 * step.notches), Qt::NoButton,
+                              step.shift  ? Qt::ShiftModifier
+                              : step.ctrl ? Qt::ControlModifier
+                                          : Qt::NoModifier,
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
             break;
@@ -766,6 +795,15 @@ bool ReturnOnEmptyLine(Editors& editors, const Step& step)
     return step.act == Act::Key &&
            (step.key.key() == Qt::Key_Return || step.key.key() == Qt::Key_Enter) &&
            editors.Plain()->textCursor().block().length() == 1;
+}
+
+// Before 6.8, Qt's editor kept where its page keys keep the caret through a Select All that
+// moves the caret, which 6.8's forgets as the caret moves.
+void SelectAllEndsPageRun(PlainEdit& plain, const QKeyEvent& key, int caretBefore)
+{
+    if (QLibraryInfo::version() < QVersionNumber(6, 8) && key.matches(QKeySequence::SelectAll) &&
+        plain.textCursor().position() != caretBefore)
+        QMetaObject::invokeMethod(&plain, "_q_cursorPositionChanged");
 }
 
 QMimeData* NoBreakSpaceAsItself(const PlainEdit& plain)
@@ -1012,6 +1050,12 @@ QString Report(unsigned seed, const QByteArray& text, const std::vector<Step>& s
 
 } // namespace
 
+void TestDifferential::initTestCase()
+{
+    // What the memo is compared against, whose behaviour changes between releases.
+    qInfo("The memo against QPlainTextEdit of Qt %s", qVersion());
+}
+
 void TestDifferential::keptDifferencesAreNeverGenerated()
 {
     // What the table leaves out is what the generator would otherwise send.
@@ -1078,6 +1122,10 @@ void TestDifferential::regressions_data()
                       "\xC4\xE0\xED\xED\xFB\xE5 - "
                       "end.  a \xC4\xE0\xED\xED\xFB\xE5 a,b\r\non \t \xF4\xEB\xE5\xEA\xF1\r\n")
         << QString("wheel -1; wheel -2; click 100,90; wheel 1");
+    QTest::newRow("ctrl+wheel and shift+wheel scroll a page a notch")
+        << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n"
+                      "15\r\n16\r\n17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n24")
+        << QString("ctrl-wheel -1; shift-wheel -1; ctrl-wheel 1; shift-wheel -2; wheel -1");
     QTest::newRow("an editing key that changes nothing still shows the caret")
         << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11")
         << QString("wheel -1; key Backspace; wheel -1; key Ctrl+Backspace; wheel -1; key Ctrl+V");
@@ -1266,6 +1314,10 @@ void TestDifferential::regressions_data()
                "longerwordthanmost  flex \xC4\xE0\xED\xED\xFB\xE5 (b) \xA0 x1\r\n\r\n\xE4\xE0 "
                "\xC4\xE0\xED\xED\xFB\xE5 a end. flex a\r\n- data  a,b on \xA0\r\n")
         << QString("key PgDown; key Ctrl+Backspace; key Ctrl+A; key Shift+PgUp");
+    QTest::newRow("a Select All that takes the caret to the end: a page up from there")
+        << QByteArray("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\n"
+                      "ten\r\neleven\r\ntwelve\r\nthirteen\r\nfourteen\r\nfifteen\r\nsixteen")
+        << QString("key Down; key PgDown; key Ctrl+A; key PgUp");
     QTest::newRow("a composition ended by a click: its rows gone, the scroll range with them")
         << QByteArray(
                "data - \xC4\xE0\xED\xED\xFB\xE5 (b) (b) longerwordthanmost longerwordthanmost "
@@ -1315,6 +1367,8 @@ void TestDifferential::drags_data()
     QTest::newRow("a word dropped at its own end") << text << two + "drag 22,8 42,8; type x";
     QTest::newRow("a drag too short to start: a click on the selection")
         << text << QString("key Ctrl+A; drag 30,8 34,8; type x");
+    QTest::newRow("a drag of just the start distance: a click on the selection")
+        << text << QString("key Ctrl+A; drag 30,8 40,8; type x");
 }
 
 void TestDifferential::drags()

@@ -393,7 +393,7 @@ void TestFaults::typedFolder()
     QCOMPARE(wentInto, folder);
 
     QCOMPARE(EditorText(), QByteArray("kept\r\n"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     QCOMPARE(LastOpened(), opened);
     QCOMPARE(LabelText(), saving ? CompletedText : PromptText());
     QCOMPARE(Listing(dir_->path()), before);
@@ -509,7 +509,7 @@ void TestFaults::vanishedFile()
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
     QCOMPARE(LastOpened(), link);
     QCOMPARE(EditorText(), QByteArray("kept"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     QCOMPARE(Listing(dir_->path()), QStringList{"link.daxo"});
 
     // Gone after the command looked, before it read: the read says why, in the box.
@@ -523,7 +523,7 @@ void TestFaults::vanishedFile()
     QVERIFY(script.Done());
     COMPARE_ERROR_BOX(seen, "Cannot open file \"%1\". No such file or directory.", removed);
     QCOMPARE(EditorText(), QByteArray("kept"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     QCOMPARE(LabelText(), PromptText());
 }
 
@@ -634,7 +634,7 @@ void TestFaults::notForTheEditor()
     QVERIFY2(elapsed < 1000, qPrintable(QString("took %1 ms").arg(elapsed)));
 
     QCOMPARE(EditorText(), QByteArray("kept"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     QCOMPARE(LastOpened(), path);
     QCOMPARE(LabelText(), PromptText());
     if (name.isEmpty()) { // nothing was written into it either
@@ -687,7 +687,7 @@ void TestFaults::awkwardNames()
     QCOMPARE(proposed, name);
     QCOMPARE(Listing(dir_->path()), before);
     QCOMPARE(FileBytes(path), QByteArray("new first line\r\nsecond line"));
-    QVERIFY(!form->Memo1->Modified);
+    QVERIFY(!EditorOf(form->Memo1)->IsModified());
 }
 
 void TestFaults::namesAsTheKernelReadsThem_data()
@@ -1057,13 +1057,13 @@ void TestFaults::unwritableFolder()
         QCOMPARE(FileBytes(target), text);
         QCOMPARE(Status(target).st_ino, oldStatus.st_ino); // the same file, overwritten
         QCOMPARE(Status(target).st_mode, oldStatus.st_mode);
-        QVERIFY(!form->Memo1->Modified);
+        QVERIFY(!EditorOf(form->Memo1)->IsModified());
         return;
     }
     QVERIFY(outcome.boxShown);
     QCOMPARE(outcome.box.text, message.contains("%1") ? message.arg(target) : message);
     QCOMPARE(EditorText(), text);
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     if (what == InFolder::NewFile)
         return;
     QCOMPARE(Status(target).st_ino, oldStatus.st_ino);
@@ -1126,7 +1126,7 @@ void TestFaults::linkToMissingFile()
     if (message.isEmpty()) {
         QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
         QCOMPARE(FileBytes(Path(created)), QByteArray("new text\r\n"));
-        QVERIFY(!form->Memo1->Modified);
+        QVERIFY(!EditorOf(form->Memo1)->IsModified());
         QStringList expectTop = top, expectSub = sub;
         (created.startsWith("sub/") ? expectSub : expectTop) += QFileInfo(created).fileName();
         expectTop.sort();
@@ -1136,7 +1136,7 @@ void TestFaults::linkToMissingFile()
     } else {
         QVERIFY(outcome.boxShown);
         QCOMPARE(outcome.box.text, message.arg(Path(link)));
-        QVERIFY(form->Memo1->Modified);
+        QVERIFY(EditorOf(form->Memo1)->IsModified());
         QCOMPARE(Listing(dir_->path()), top);
         QCOMPARE(Listing(Path("sub")), sub);
     }

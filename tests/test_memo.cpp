@@ -54,6 +54,7 @@ private slots:
     void layoutFollowsEdits();
     void largeText();
     void colours();
+    void selectedLineBreaksShow();
 };
 
 namespace {
@@ -391,7 +392,7 @@ void TestMemo::undoAndRedo()
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClicks(editor, "two");
     QCOMPARE(EditorText(), QByteArray("start one\r\ntwo"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     // Typing in a row is undone as one step, as is the break between.
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
@@ -401,12 +402,12 @@ void TestMemo::undoAndRedo()
     QCOMPARE(EditorText(), QByteArray("start"));
     QCOMPARE(Selection(), "5");
     QVERIFY(!editor->CanUndo());
-    QVERIFY(!form->Memo1->Modified); // back to the text as set
+    QVERIFY(!EditorOf(form->Memo1)->IsModified()); // back to the text as set
 
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(EditorText(), QByteArray("start one\r\n"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     // A deleted selection comes back with the caret after it; something new ends redo.
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
@@ -767,7 +768,7 @@ void TestMemo::screenReaderEdits()
     QCOMPARE(EditorText(), QByteArray("a?\r\ncd"));
     edit->replaceText(0, 2, "xy");
     QCOMPARE(EditorText(), QByteArray("xy\r\ncd"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     Accessible()->setSelection(0, 1, 4);
     QCOMPARE(EditorOf(form->Memo1)->SelectedText(), AnsiString("y\r\nc"));
 }
@@ -1040,6 +1041,30 @@ void TestMemo::colours()
     QVERIFY(colours.contains(QColor(40, 80, 160).rgb() & 0xFFFFFF));
     QVERIFY(colours.contains(QColor(230, 230, 230).rgb() & 0xFFFFFF));
     QVERIFY(!colours.contains(0xFFFFFF & QColor(Qt::black).rgb()));
+}
+
+void TestMemo::selectedLineBreaksShow()
+{
+    // An empty line inside a selection shows selected, as its line break is; the last
+    // line, which has none, does not.
+    ShownForm form;
+    Prepare(form, "ab\r\n\r\ncd\r\n");
+    MemoEditor* editor = EditorOf(form->Memo1);
+    editor->SetSelection(0, editor->Store().Size());
+    const QRgb highlight = editor->palette().color(QPalette::Highlight).rgb();
+    const QImage shot = editor->viewport()->grab().toImage();
+    // Whether the row that holds `pos` shows any of the highlight near its start.
+    const auto highlightedInRow = [&](std::size_t pos) {
+        for (int y = 0; y < shot.height(); ++y)
+            if (editor->PositionAt(QPoint(0, y)) == pos)
+                for (int x = 0; x < 24; ++x)
+                    if (shot.pixel(x, y) == highlight)
+                        return true;
+        return false;
+    };
+    QVERIFY(highlightedInRow(0));
+    QVERIFY(highlightedInRow(4));   // the empty line
+    QVERIFY(!highlightedInRow(10)); // the last, after the final break
 }
 
 OVRESTAL_TEST_MAIN(TestMemo)

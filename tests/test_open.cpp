@@ -88,7 +88,7 @@ void TestOpen::cancelAndTheDialog()
     QCOMPARE(second.directory, dir_->path());
 
     QCOMPARE(EditorText(), QByteArray("first"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     QCOMPARE(LastOpened(), path);
     QCOMPARE(LabelText(), PromptText());
 }
@@ -234,7 +234,7 @@ void TestOpen::sameFileTwiceLeavesTheEditor()
     QCOMPARE(EditorText(), QByteArray("one\r\ntwo\r\nthree\r\n"));
     QCOMPARE(text->cursorPosition(), 6);
     QVERIFY(editor->CanUndo());
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     // Another file's text replaces it.
     WriteBytes(Path("b.daxo"), "other");
@@ -345,7 +345,7 @@ void TestOpen::errors()
     COMPARE_ERROR_BOX(outcome.box, message, path);
 
     QCOMPARE(EditorText(), QByteArray("kept\r\ntext"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     QCOMPARE(LabelText(), PromptText());
     QCOMPARE(LastOpened(), path);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -445,7 +445,7 @@ void TestOpen::droppedFileOpens()
     const auto drag = FileDrag({path, other});
     QVERIFY(DropOn(widget, *drag));
     QCOMPARE(EditorText(), QByteArray("dropped\r\ntext"));
-    QVERIFY(!form->Memo1->Modified);
+    QVERIFY(!EditorOf(form->Memo1)->IsModified());
     QCOMPARE(FromSystem(form->OpenDialog1->FileName), path);
     FileDialogSeen seen;
     QVERIFY(RunCommand(form->Button2, CancelFileDialog(&seen)).dialogShown);

@@ -71,7 +71,7 @@ void TestSave::dialogBeforeAnyOpen()
 {
     ShownForm form;
     QTest::keyClicks(EditorOf(form->Memo1), "typed");
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     FileDialogSeen seen;
     QString labelMeanwhile;
@@ -91,7 +91,7 @@ void TestSave::dialogBeforeAnyOpen()
 
     QCOMPARE(LabelText(), CompletedText);
     QCOMPARE(EditorText(), QByteArray("typed"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     QVERIFY(form->OpenDialog1->FileName.empty());
 }
 
@@ -114,7 +114,7 @@ void TestSave::cancelWritesNothing()
     QCOMPARE(Listing(dir_->path()), before);
     QCOMPARE(FileBytes(path), QByteArray("old"));
     QCOMPARE(EditorText(), QByteArray("new old"));
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
     QCOMPARE(FromSystem(form->OpenDialog1->FileName), path);
 }
 
@@ -125,7 +125,7 @@ void TestSave::replacesWithoutAQuestion()
     WriteBytes(path, "old\nlines\n");
     QVERIFY(!Open(path).boxShown);
     QTest::keyClicks(EditorOf(form->Memo1), "new ");
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     FileDialogSeen seen;
     const CommandOutcome outcome = Save(path, &seen);
@@ -135,7 +135,7 @@ void TestSave::replacesWithoutAQuestion()
     QCOMPARE(seen.typedName, QString("a.daxo"));
     QCOMPARE(FileBytes(path), QByteArray("new old\r\nlines\r\n"));
     QCOMPARE(Listing(dir_->path()), QStringList{"a.daxo"});
-    QVERIFY(!form->Memo1->Modified);
+    QVERIFY(!EditorOf(form->Memo1)->IsModified());
     QCOMPARE(LabelText(), CompletedText);
     QCOMPARE(EditorText(), QByteArray("new old\r\nlines\r\n"));
 }
@@ -149,7 +149,7 @@ void TestSave::nameWithoutExtension()
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
     QCOMPARE(Listing(dir_->path()), QStringList{"plain"});
     QCOMPARE(FileBytes(Path("plain")), QByteArray("plain"));
-    QVERIFY(!form->Memo1->Modified);
+    QVERIFY(!EditorOf(form->Memo1)->IsModified());
     QVERIFY(form->OpenDialog1->FileName.empty());
 }
 
@@ -213,7 +213,7 @@ void TestSave::roundTrip()
     QCOMPARE(QFileInfo(target).size(), expected.size());
     QCOMPARE(FileBytes(target), expected);
     QCOMPARE(FileBytes(source), bytes);
-    QVERIFY(!form->Memo1->Modified);
+    QVERIFY(!EditorOf(form->Memo1)->IsModified());
 }
 
 void TestSave::typing_data()
@@ -251,7 +251,7 @@ void TestSave::typing()
     editor->setFocus();
     TypeText(editor, typed);
     QCOMPARE(ShownText(), shown);
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     const CommandOutcome outcome = Save(Path("typed.daxo"));
     QVERIFY2(!outcome.boxShown, qPrintable(outcome.box.text));
@@ -383,7 +383,7 @@ void TestSave::errors()
 
     QCOMPARE(LabelText(), CompletedText);
     QCOMPARE(EditorText(), text);
-    QVERIFY(form->Memo1->Modified);
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     if (fault == Fault::FolderAppears) {
         QCOMPARE(Listing(dir_->path()), QStringList{"a.daxo"});

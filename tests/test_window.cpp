@@ -199,15 +199,15 @@ void TestWindow::memoSettings()
     QVERIFY(!editor->WantTabs);
     QVERIFY(!editor->ReadOnly);
     QVERIFY(ShownText().isEmpty());
-    QVERIFY(!form->Memo1->Modified);
+    QVERIFY(!EditorOf(form->Memo1)->IsModified());
 
     // Return inserts a line break; typing sets the modified mark.
     editor->setFocus();
     QTest::keyClicks(editor, "ab");
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClicks(editor, "c");
-    QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("ab\r\nc"));
-    QVERIFY(form->Memo1->Modified);
+    QCOMPARE(EditorOf(form->Memo1)->Text(), AnsiString("ab\r\nc"));
+    QVERIFY(EditorOf(form->Memo1)->IsModified());
 
     // A line wider than the memo wraps: the caret at its end is in a row of its own.
     QTest::keyClicks(editor, QString(" word").repeated(40));
@@ -294,7 +294,7 @@ void TestWindow::tabInMemoMovesFocus()
     QTest::keyClicks(EditorOf(form->Memo1), "x");
     QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), WidgetOf(form->Button2));
-    QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("x"));
+    QCOMPARE(EditorOf(form->Memo1)->Text(), AnsiString("x"));
 }
 
 void TestWindow::keysThatClose_data()
@@ -346,7 +346,7 @@ void TestWindow::returnAndSpacePressFocusedButton()
     form->Memo1->SetFocus();
     QTest::keyClick(EditorOf(form->Memo1), Qt::Key_C, Qt::NoModifier);
     QVERIFY(form.Window()->isVisible());
-    QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("c"));
+    QCOMPARE(EditorOf(form->Memo1)->Text(), AnsiString("c"));
 }
 
 void TestWindow::resizingMovesNothing()
@@ -420,7 +420,7 @@ void TestWindow::errorBox()
     COMPARE_ERROR_BOX(seen, text);
     // The program goes on as before.
     QVERIFY(form.Window()->isVisible());
-    QCOMPARE(AnsiString(form->Memo1->Lines->Text), AnsiString("kept"));
+    QCOMPARE(EditorOf(form->Memo1)->Text(), AnsiString("kept"));
 }
 
 void TestWindow::brokenResource_data()

@@ -139,6 +139,8 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     case Command::PageDown:
     case Command::PageUp:
         MovePage(command == Command::PageDown, key.select);
+        if (key.select)
+            SetPrimarySelection();
         return true;
     case Command::Right:
     case Command::Left:
@@ -153,6 +155,9 @@ bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
     case Command::TextStart:
     case Command::TextEnd:
         controller_.Move(command, key.select);
+        // A selection made with the keys goes to the X11 selection too, as in Qt's editors.
+        if (key.select)
+            SetPrimarySelection();
         return true;
     case Command::Copy:
         Copy();
@@ -241,10 +246,13 @@ void MemoEditor::DeleteSelection()
 
 void MemoEditor::SelectAll()
 {
-    // Where the page keys keep the caret stays too, as in Qt's editors.
+    // Where the page keys keep the caret stays while the caret does: a caret taken to the
+    // end is paged from there, as in Qt's editors since 6.8.
     const std::optional<int> pageY = pageY_;
+    const std::size_t caret = Caret();
     controller_.SelectInView(0, Store().Size());
-    pageY_ = pageY;
+    if (Caret() == caret)
+        pageY_ = pageY;
     SetPrimarySelection();
 }
 

@@ -98,7 +98,8 @@ void MemoEditor::mouseMoveEvent(QMouseEvent* event)
         return;
     QPoint point = event->position().toPoint();
     if (dragFrom_) {
-        if ((point - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+        // Past the distance, as in Qt's editors: at it, still a click.
+        if ((point - *dragFrom_).manhattanLength() > QApplication::startDragDistance()) {
             dragFrom_.reset();
             DragSelection();
         }
@@ -205,6 +206,15 @@ void MemoEditor::DragSelection()
 
 void MemoEditor::wheelEvent(QWheelEvent* event)
 {
+    // With Ctrl or Shift a page a notch, as Qt's editors let their scroll bar take it.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+        int page = 0;
+        MaxTop(&page);
+        wheel_ = 0;
+        ScrollRows(-static_cast<int>(event->angleDelta().y() / 120.0 * std::max(page, 1)));
+        event->accept();
+        return;
+    }
     wheel_ += event->angleDelta().y();
     const int rows = wheel_ / 120 * QApplication::wheelScrollLines();
     wheel_ %= 120;

@@ -387,11 +387,17 @@ void MemoEditor::paintEvent(QPaintEvent*)
         const QTextLayout& layout = static_cast<const QtParagraph&>(*laid->rows).Layout;
         const QPointF origin(Margin, y);
         QList<QTextLayout::FormatRange> selections;
-        if (selFrom < chunk.end && selTo > chunk.start) {
+        // A selected line break shows as a space's width after its line, as in Qt's
+        // editors: an empty line in a selection shows selected.
+        const bool breakSelected = selTo > chunk.end && selFrom <= chunk.end &&
+                                   chunk.end == Layout().LineSpan(chunk.start).second &&
+                                   chunk.end < Store().Size();
+        if ((selFrom < chunk.end && selTo > chunk.start) || breakSelected) {
             QTextLayout::FormatRange range;
             const int from = Layout().ToLayout(chunk, std::max(selFrom, chunk.start));
             range.start = from;
-            range.length = Layout().ToLayout(chunk, std::min(selTo, chunk.end)) - from;
+            range.length = Layout().ToLayout(chunk, std::min(selTo, chunk.end)) - from +
+                           (breakSelected ? 1 : 0);
             range.format.setBackground(colours.brush(QPalette::Highlight));
             range.format.setForeground(colours.brush(QPalette::HighlightedText));
             selections.append(range);

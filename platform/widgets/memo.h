@@ -23,11 +23,11 @@ public:
     TStrings(const TStrings&) = delete;
     TStrings& operator=(const TStrings&) = delete;
 
-    AnsiString GetText() const;
     // Applies the reading rules of a text file; the same text again leaves the memo as
     // it is (caret, undo and modified mark).
     void SetText(const AnsiString& text);
-    Property<TStrings, AnsiString, &TStrings::GetText, &TStrings::SetText> Text{this};
+    // The program only sets the text; its tests read what the editor holds.
+    Property<TStrings, AnsiString, nullptr, &TStrings::SetText> Text{this};
 
     // The file's whole content becomes the text (see SetText for the rules).
     void LoadFromFile(const SystemString& fileName);
@@ -59,9 +59,8 @@ public:
 
     TStrings* const Lines;
 
-    bool GetModified() const;
     void SetModified(const bool& modified);
-    Property<TMemo, bool, &TMemo::GetModified, &TMemo::SetModified> Modified{this};
+    Property<TMemo, bool, nullptr, &TMemo::SetModified> Modified{this}; // set only, as Text
 
     std::size_t Capacity() const { return capacity_; }
     void SetCapacity(std::size_t capacity) { capacity_ = capacity; }

@@ -1,7 +1,8 @@
 #pragma once
 
-// A field that reads and writes through its owner's accessors, so that
-// `Label1->Caption = "..."` has its effect at once.
+// A field that writes through its owner's setter, so that `Label1->Caption = "..."` has
+// its effect at once, and reads through its getter; one the program only sets has none
+// (Get null) and cannot be read.
 template <class Owner, class T, T (Owner::*Get)() const, void (Owner::*Set)(const T&)>
 class Property
 {
@@ -10,13 +11,16 @@ public:
     Property(const Property&) = delete;
 
     // Assigning one property to another copies the value, never the owner.
-    Property& operator=(const Property& other) { return *this = static_cast<T>(other); }
+    Property& operator=(const Property& other) requires(Get != nullptr)
+    {
+        return *this = static_cast<T>(other);
+    }
     Property& operator=(const T& value)
     {
         (owner_->*Set)(value);
         return *this;
     }
-    operator T() const { return (owner_->*Get)(); }
+    operator T() const requires(Get != nullptr) { return (owner_->*Get)(); }
 
 private:
     Owner* owner_;

@@ -145,9 +145,13 @@ for value in Decorated Managed; do
     wine_run reg add 'HKCU\Software\Wine\X11 Driver' /v "$value" /d N /f >/dev/null 2>&1 ||
         fail "could not set up the prefix"
 done
+# Wine reads the screen's dpi as its session starts (from wine 9 on; Windows at sign-in): the
+# session ends here, for the next program to start one at the new dpi.
 set_dpi() {
     wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
         >/dev/null 2>&1 || fail "could not set the screen's dpi"
+    timeout 20 "$RUN" "$PREFIX" wineserver -k 2>/dev/null
+    timeout 20 "$RUN" "$PREFIX" wineserver -w 2>/dev/null
 }
 set_dpi 96
 

@@ -29,7 +29,7 @@ ENTRY=$(realpath -- "$ENTRY") || exit 1
 # What the window's resource stores (see storedform.h).
 STORED=$("${3:?}" "${4:?}") || exit 1
 
-for tool in Xvfb xdotool xwininfo xprop gio import timeout realpath cmp; do
+for tool in xclip Xvfb xdotool xwininfo xprop gio import timeout realpath cmp; do
     if ! command -v "$tool" >/dev/null; then
         echo "e2e: SKIP: $tool is not installed" >&2
         exit 77
@@ -273,6 +273,12 @@ click_main "$MEMO_X" "$MEMO_Y"
 xdotool key ctrl+End
 xdotool type --delay 20 -- "$TYPED"
 screenshot typed
+
+step "3: a selection made with the keys is the X11 selection"
+xdotool key ctrl+shift+Left ctrl+shift+Left
+primary() { [[ $(xclip -o -selection primary 2>/dev/null) == "end 42" ]]; }
+poll 10 primary || fail "the X11 selection holds \"$(xclip -o -selection primary 2>/dev/null)\""
+xdotool key ctrl+End
 
 step "3: save under a new name through the save dialog"
 click_main "$CHANGE_X" "$CHANGE_Y"

@@ -241,6 +241,9 @@ int PrintStored(const wchar_t* program)
 
 int wmain(int argc, wchar_t** argv)
 {
+    // Places in the screen's pixels, as the program (aware of each monitor's dpi) has them:
+    // to a program unaware of dpi, wine from 9 on shows them scaled to 96 dpi, as Windows does.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     if (argc == 3 && std::wstring(argv[1]) == L"list") {
         Search search{argv[2]};
         EnumWindows(EachTopLevel, reinterpret_cast<LPARAM>(&search));

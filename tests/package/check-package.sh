@@ -23,7 +23,7 @@ fail() {
 for tool in dpkg-buildpackage dpkg-source dpkg-checkbuilddeps dh lintian appstreamcli \
     hardening-check autopkgtest unshare chroot \
     desktop-file-validate update-desktop-database update-mime-database xdg-mime gio man \
-    xmllint rsvg-convert file ldd identify compare mogrify; do
+    xmllint rsvg-convert file ldd objdump dpkg-query identify compare mogrify; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -74,8 +74,11 @@ grep -v 'running with root privileges' "$work/lintian.log" || true
 dpkg-deb -x "$deb" "$work/hardening"
 hardening-check "$work/hardening/usr/bin/Ovrestal" >"$work/hardening.log" 2>&1 || true
 sed 1d "$work/hardening.log"
-grep -E '^ [^:]+: ' "$work/hardening.log" | grep -v ': yes' |
-    grep -v 'Stack clash protection: unknown, no -fstack-clash-protection instructions found' &&
+not_asked=(-e 'Stack clash protection: unknown, no -fstack-clash-protection instructions found')
+# Branch protection (BTI and PAC) is arm64's: Debian 13's hardening-check looks for it on
+# every architecture, and elsewhere finds it missing, as in the release's own programs.
+[ "$(dpkg --print-architecture)" = arm64 ] || not_asked+=(-e 'Branch Protection: no, not found!')
+grep -E '^ [^:]+: ' "$work/hardening.log" | grep -v ': yes' | grep -v "${not_asked[@]}" &&
     fail "hardening-check says other than yes"
 compiles=$(grep -c '/usr/bin/c++ .* -c ' "$work/build.log" || true)
 clash=$(grep '/usr/bin/c++ .* -c ' "$work/build.log" | grep -c -- '-fstack-clash-protection' || true)
@@ -133,11 +136,6 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = editors ] || fail "Section is '$(field Section)'"
 [ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is '$(field Recommends)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-depends=$(field Depends)
-echo "Depends: $depends"
-for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
-    grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends does not name $package"
-done
 
 # Exactly these files, nothing stray.
 icon_files=()
@@ -168,6 +166,31 @@ $(cat "$work/ldd")"
 else
     fail "usr/bin/Ovrestal is missing, not executable or not ELF"
 fi
+
+# Depends names the package of each library the program links, as this release calls it
+# (Qt's core is libqt6core6 on Debian 12, libqt6core6t64 on Debian 13), and the Qt platform
+# plugins, which it loads.
+depends=$(field Depends)
+echo "Depends: $depends"
+named=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
+needs() { grep -Fxq "$1" <<<"$named" || fail "Depends does not name $1 ($2)"; }
+linked=$(objdump -p "$binary" 2>/dev/null | awk '$1 == "NEEDED" { print $2 }')
+grep -q '^libQt6Widgets\.' <<<"$linked" || fail "the program does not link Qt's widgets: $linked"
+for library in $linked; do
+    path=$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }' "$work/ldd" 2>/dev/null || true)
+    package=
+    # dpkg knows a file under the name its package gives it, in /lib or /usr/lib.
+    for name in "$path" "$(realpath -q "$path")"; do
+        package=$(dpkg-query -S "$name" 2>/dev/null | sed -n '1s/:.*//p' || true)
+        [ -z "$package" ] || break
+    done
+    if [ -n "$package" ]; then
+        needs "$package" "$library"
+    else
+        fail "no package has $library (${path:-not found})"
+    fi
+done
+needs qt6-qpa-plugins "Qt's platform plugins"
 
 # The manual page: man has nothing to warn about, in UTF-8 or in ASCII (LANG=C), and names
 # the buttons in Cyrillic or, where the output has none, transliterated.

@@ -8,10 +8,18 @@
 # ends, however it ends. A signal to this script ends the command first, and so does the end
 # of its caller (the one that called sudo, through sudo) or a file EXCHANGE/.end: sudo passes
 # on no signal from its caller's process group.
-# Usage (as root): throwaway-root.sh EXCHANGE COMMAND [ARG...]
+# With --root, the root is DIR itself (one made to be thrown away, another release's, say),
+# which keeps what is written to it, and the machine's devices are seen there, for tests
+# that mount a file system on a loop device or through FUSE.
+# Usage (as root): throwaway-root.sh [--root DIR] EXCHANGE COMMAND [ARG...]
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
     [ "$(id -u)" -eq 0 ] || { echo "throwaway-root.sh: takes root" >&2; exit 1; }
+    lower=/
+    if [ "${1:-}" = --root ]; then
+        lower=$(cd "$2" && pwd)
+        shift 2
+    fi
     exchange=$(cd "$1" && pwd)
     shift
     owner=$(stat -c %u:%g "$exchange")
@@ -39,7 +47,7 @@ if [ "${1:-}" != --inside ]; then
     trap 'exit 130' INT TERM HUP
     # In the background, so that a signal is seen at once rather than once it has ended.
     unshare --mount --pid --net --ipc --uts --fork --kill-child --propagation private \
-        bash "$0" --inside "$scratch" "$exchange" "$@" &
+        bash "$0" --inside "$scratch" "$lower" "$exchange" "$@" &
     inside=$!
     status=0
     wait "$inside" || status=$?
@@ -47,37 +55,51 @@ if [ "${1:-}" != --inside ]; then
     exit "$status"
 fi
 
-scratch=$2 exchange=$3
-shift 3
-# The overlay's upper layer and its work folder on one tmpfs, which only this namespace sees.
-mount -t tmpfs -o mode=0755 throwaway "$scratch"
-mkdir "$scratch/upper" "$scratch/work" "$scratch/root"
-mount -t overlay throwaway -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
-root=$scratch/root
+scratch=$2 lower=$3 exchange=$4
+shift 4
+if [ "$lower" = / ]; then
+    # The overlay's upper layer and its work folder on one tmpfs, which only this namespace
+    # sees.
+    mount -t tmpfs -o mode=0755 throwaway "$scratch"
+    mkdir "$scratch/upper" "$scratch/work" "$scratch/root"
+    mount -t overlay throwaway -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" \
+        "$scratch/root"
+    root=$scratch/root
+    mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
+    for node in null zero full random urandom tty; do
+        touch "$root/dev/$node"
+        mount --bind "/dev/$node" "$root/dev/$node"
+    done
+    mkdir "$root/dev/pts" "$root/dev/shm"
+    ln -s pts/ptmx "$root/dev/ptmx"
+    ln -s /proc/self/fd "$root/dev/fd"
+    ln -s /proc/self/fd/0 "$root/dev/stdin"
+    ln -s /proc/self/fd/1 "$root/dev/stdout"
+    ln -s /proc/self/fd/2 "$root/dev/stderr"
+else
+    root=$lower
+    mount --bind "$root" "$root" # a mount point, to become the root
+    # The machine's /dev as it is, loop devices appearing as they are made: nothing is made
+    # or removed in it, the terminals and shared memory below aside, which are this root's.
+    mount --rbind /dev "$root/dev"
+fi
 
 mount -t proc proc "$root/proc"
 mount -t sysfs -o ro sysfs "$root/sys"
-mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
-for node in null zero full random urandom tty; do
-    touch "$root/dev/$node"
-    mount --bind "/dev/$node" "$root/dev/$node"
-done
-mkdir "$root/dev/pts" "$root/dev/shm"
 mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
-ln -s pts/ptmx "$root/dev/ptmx"
 mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
-ln -s /proc/self/fd "$root/dev/fd"
-ln -s /proc/self/fd/0 "$root/dev/stdin"
-ln -s /proc/self/fd/1 "$root/dev/stdout"
-ln -s /proc/self/fd/2 "$root/dev/stderr"
 mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
 mkdir -m 1777 "$root/run/lock"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/var/tmp"
-mkdir "$root/exchange"
+mkdir -p "$root/exchange"
 mount --bind "$exchange" "$root/exchange"
 hostname throwaway
 ip link set lo up 2>/dev/null || true
 
-exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    "$@"
+# The root made the namespace's own, the machine's left out of it: paths read back from
+# the kernel (/proc/self/exe, in a mount namespace a test makes) are then the root's.
+cd "$root"
+pivot_root . .
+umount -l .
+exec /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"

@@ -208,7 +208,7 @@ bool DialogsPrepared()
 
 QByteArray EditorText()
 {
-    return QByteArray::fromStdString(AnsiString(Form1->Memo1->Lines->Text));
+    return QByteArray::fromStdString(EditorOf(Form1->Memo1)->Text());
 }
 
 QString ShownText()

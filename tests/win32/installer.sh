@@ -93,9 +93,18 @@ check_mode() { # MODE ROOT START-MENU
     fi
 }
 
-folder() { wine cmd.exe /c echo "%$1%" | tr -d '\r'; }
-check_mode CurrentUser HKCU "$(folder APPDATA)\Microsoft\Windows\Start Menu\Programs"
-check_mode AllUsers HKLM "$(folder ProgramData)\Microsoft\Windows\Start Menu\Programs"
+folder() {
+    local path
+    path=$(wine cmd.exe /c echo "%$1%" | tr -d '\r')
+    [ -n "$path" ] && [ "$path" != "%$1%" ] || { echo "FAIL: wine names no folder %$1%" >&2; exit 1; }
+    echo "$path"
+}
+# Both asked once, before any install: under wine 10, a program started as an uninstaller's
+# session ends may find no server to talk to, and print nothing.
+apps=$(folder APPDATA)
+data=$(folder ProgramData)
+check_mode CurrentUser HKCU "$apps\Microsoft\Windows\Start Menu\Programs"
+check_mode AllUsers HKLM "$data\Microsoft\Windows\Start Menu\Programs"
 leaked=$(find "$HOME" -type f)
 [ -z "$leaked" ] || fail "the install reached the Linux desktop: $leaked"
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }

@@ -5,8 +5,10 @@
 #include "Unit1.h"
 #include "application.h"
 #include "exceptions.h"
+#include "memowindow.h"
 #include "startfile.h"
 #include "textfile.h"
+#include "win32peer.h"
 
 #include <atomic>
 #include <chrono>
@@ -66,6 +68,12 @@ HWND WindowOfControl(HWND form, const wchar_t* className, const wchar_t* text)
             return child;
     }
     return nullptr;
+}
+
+// The save button's text as the form shows it.
+std::wstring SaveCaption()
+{
+    return WideFromAnsi(AnsiString(Form1->Button2->Caption));
 }
 
 BOOL CALLBACK CloseDialogs(HWND window, LPARAM seen)
@@ -150,13 +158,13 @@ private:
 // What another thread sees of the window while a load or save runs on the window's own:
 // every 200 ms a message it must answer within a second, as the system asks (a miss while
 // the reference window was slow to answer too is the machine's, and counted apart); a save
-// asked of the button "Изменить данные" once it has answered twice; any dialog that opens
+// asked of the save button (Button2) once it has answered twice; any dialog that opens
 // (closed again at once).
 class Watcher
 {
 public:
     Watcher(HWND form, bool askSave)
-        : form_(form), save_(WindowOfControl(form, L"Button", L"Изменить данные")),
+        : form_(form), save_(WindowOfControl(form, L"Button", SaveCaption().c_str())),
           memo_(WindowOfControl(form, L"TMemo", nullptr)), askSave_(askSave),
           thread_([this] { Watch(); })
     {}
@@ -410,8 +418,9 @@ TEST_F(Large, AFileLoadsWithTheWindowAnswering)
                 Seconds(took), watcher.answered, watcher.missed, watcher.missedInStalls);
 
     EXPECT_EQ(watcher.missed, 0);
-    EXPECT_TRUE(Form1->Memo1->Lines->GetText() == ApplyReadingRules(bytes));
-    EXPECT_FALSE(Form1->Memo1->Modified) << "a text set whole clears the mark";
+    EXPECT_TRUE(MemoWindowOf(Form1->Memo1).Controller().Store().Text() == ApplyReadingRules(bytes));
+    EXPECT_FALSE(MemoWindowOf(Form1->Memo1).Controller().IsModified())
+        << "a text set whole clears the mark";
     DeleteFileA(path.c_str());
 }
 
@@ -447,7 +456,7 @@ TEST_F(Large, ASaveAnswersTakesNoCommandAndShowsItsProgress)
     EXPECT_EQ(AnsiString(Form1->Label1->Caption), prompt);
     EXPECT_TRUE(FileBytes(path) == bytes);
     EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"TMemo", nullptr)));
-    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Button", L"Изменить данные")));
+    EXPECT_TRUE(IsWindowEnabled(WindowOfControl(form, L"Button", SaveCaption().c_str())));
     DeleteFileA(path.c_str());
 
     // The progress once the save has taken half a second (on a fast disk 64 MiB takes
@@ -492,7 +501,8 @@ TEST_F(Large, SaysWhatOfTheFileAZeroByteLeavesOut)
                       "\" ends at its first zero byte: 12 of its 15 bytes are not shown, and a "
                       "save under this name leaves them out");
     }
-    EXPECT_EQ(Form1->Memo1->Lines->GetText(), "abc") << "the text before it is shown";
+    EXPECT_EQ(MemoWindowOf(Form1->Memo1).Controller().Store().Text(), "abc")
+        << "the text before it is shown";
     DeleteFileA(path.c_str());
 }
 
@@ -546,7 +556,7 @@ TEST_F(Large, RefusesAFileOverTheCapacityBeforeReadingIt)
     } catch (const EOutOfResources& error) {
         EXPECT_STREQ(error.what(), "Text exceeds memo capacity");
     }
-    EXPECT_EQ(Form1->Memo1->Lines->GetText(), "kept");
+    EXPECT_EQ(MemoWindowOf(Form1->Memo1).Controller().Store().Text(), "kept");
     DeleteFileA(path.c_str());
 }
 

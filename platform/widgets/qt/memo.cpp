@@ -53,11 +53,6 @@ MemoEditor* EditorOf(const TMemo* memo)
     return static_cast<MemoEditor*>(WidgetOf(memo));
 }
 
-AnsiString TStrings::GetText() const
-{
-    return EditorOf(&memo_)->Text();
-}
-
 void TStrings::PutInEditor(AnsiString text)
 {
     MemoEditor& editor = *EditorOf(&memo_);
@@ -96,11 +91,6 @@ TMemo::TMemo(TComponent* Owner) : TWinControl(Owner), strings_(*this), Lines(&st
 }
 
 TMemo::~TMemo() = default;
-
-bool TMemo::GetModified() const
-{
-    return EditorOf(this)->IsModified();
-}
 
 void TMemo::SetModified(const bool& modified)
 {

@@ -61,11 +61,6 @@ TMemo::TMemo(TComponent* Owner) : TWinControl(Owner), strings_(*this), Lines(&st
 
 TMemo::~TMemo() = default;
 
-bool TMemo::GetModified() const
-{
-    return MemoWindowOf(this).Controller().IsModified();
-}
-
 void TMemo::SetModified(const bool& modified)
 {
     MemoWindowOf(this).Controller().SetModified(modified);
@@ -91,11 +86,6 @@ void TMemo::SetWantTabs(bool wantTabs)
 void TMemo::SetReadOnly(bool readOnly)
 {
     MemoWindowOf(this).SetReadOnly(readOnly);
-}
-
-AnsiString TStrings::GetText() const
-{
-    return MemoWindowOf(&memo_).Controller().Store().Text();
 }
 
 void TStrings::PutInEditor(AnsiString text)
