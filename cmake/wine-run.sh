@@ -8,13 +8,19 @@
 # caller's display, if any; its exit status is wine's.
 # Wine's server makes the folder of its socket in TMPDIR and names it in the prefix: here the
 # prefix's own, PREFIX.tmp, so that no test leaves it in /tmp, and every call on the prefix
-# (its server's too, through this script) meets the one server.
+# (its server's too, through this script) meets the one server. Wine 10 (Debian 13) aborts
+# whenever TMPDIR is set (its server: "free(): invalid pointer"): there the folder stays in
+# /tmp, where wine puts it.
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
-export TMPDIR=$prefix.tmp
-mkdir -p "$TMPDIR"
+if [[ $(wine --version 2>/dev/null) =~ ^wine-([0-9]+) ]] && ((BASH_REMATCH[1] >= 10)); then
+    unset TMPDIR
+else
+    export TMPDIR=$prefix.tmp
+    mkdir -p "$TMPDIR"
+fi
 [ "${1:-}" != wineserver ] || exec "$@"
 
 (
