@@ -4,7 +4,7 @@
 # on the same files and gives a ratio per size; the bare EDIT control given the same text
 # (edit_settext) is the Windows side's own baseline. Prints the median, minimum and
 # maximum ratio of OVRESTAL_BENCH_REPS repetitions (default 7) for each size in
-# OVRESTAL_BENCH_SIZES (MiB, default 1,4: the Windows memo takes up to 8), and the median
+# OVRESTAL_BENCH_SIZES (MiB, default 1,4), and the median
 # times.
 #
 # Then the program against wine's notepad with word wrap on (fWrap = 1 in the prefix), each

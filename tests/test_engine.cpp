@@ -1,12 +1,12 @@
-// The editor's engine below Qt: the store of bytes against a plain string, the
-// character and word rules, the undo history's steps.
+// The editor's engine below the systems' halves: the store of bytes against a plain string,
+// the character and word rules, the undo history's steps. The same source runs on Linux
+// and, under wine, on Windows.
 #include "codepage.h"
 #include "textstore.h"
 #include "undohistory.h"
 #include "wordrules.h"
 
-#include <QChar>
-#include <QTest>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -15,73 +15,72 @@
 #include <tuple>
 #include <vector>
 
-class TestEngine : public QObject
-{
-    Q_OBJECT
+namespace {
 
-private slots:
-    void spacesAreQtsSpaces();
-    void wordMoves_data();
-    void wordMoves();
-    void storeFollowsAPlainString();
-    void undoSteps_data();
-    void undoSteps();
-};
-
-void TestEngine::spacesAreQtsSpaces()
+TEST(WordRules, SpacesAreUnicodesWhiteSpace)
 {
-    // Every byte: white space exactly where Qt sees it in the character the byte stands for.
+    // Every byte: white space exactly where Unicode (and so Qt) has it in the character the
+    // byte stands for: the tab, vertical tab, form feed, the space and the no-break space.
     for (int byte = 0; byte < 256; ++byte) {
         const char ch = static_cast<char>(byte);
         if (ch == '\r' || ch == '\n') {
-            QCOMPARE(ClassOf(ch), CharClass::LineBreak);
+            EXPECT_EQ(ClassOf(ch), CharClass::LineBreak);
             continue;
         }
-        const bool space = QChar(Cp1251::ToUnicode(static_cast<unsigned char>(byte))).isSpace();
-        QVERIFY2((ClassOf(ch) == CharClass::Space) == space, qPrintable(QString::number(byte)));
+        const char16_t unit = Cp1251::ToUnicode(static_cast<unsigned char>(byte));
+        const bool space =
+            unit == u'\t' || unit == u'\v' || unit == u'\f' || unit == u' ' || unit == u'\u00A0';
+        EXPECT_EQ(ClassOf(ch) == CharClass::Space, space) << byte;
     }
 }
 
-void TestEngine::wordMoves_data()
+struct WordCase
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("pos");
-    QTest::addColumn<int>("next");     // Ctrl+Right
-    QTest::addColumn<int>("previous"); // Ctrl+Left
-    QTest::addColumn<int>("wordFrom"); // a double-click
-    QTest::addColumn<int>("wordTo");
+    const char* name;
+    std::string text;
+    std::size_t pos, next, previous, wordFrom, wordTo; // Ctrl+Right, Ctrl+Left, a double-click
+};
 
-    QTest::newRow("inside a word") << QByteArray("one two") << 1 << 4 << 0 << 0 << 3;
-    QTest::newRow("marks are a word of their own") << QByteArray("a..b") << 1 << 3 << 0 << 1 << 3;
-    QTest::newRow("Cyrillic letters are word letters")
-        << QByteArray("\xEF\xF0\xE8 \xE2\xE5\xF2") << 1 << 4 << 0 << 0 << 3;
-    QTest::newRow("a no-break space is a space") << QByteArray("ab\xA0"
-                                                               "cd")
-                                                 << 0 << 3 << 0 << 0 << 2;
-    QTest::newRow("a line break is one stop") << QByteArray("ab\r\ncd") << 2 << 4 << 0 << 0 << 2;
-    QTest::newRow("the start of a line stops a move back")
-        << QByteArray("ab\r\n  cd") << 4 << 6 << 2 << 4 << 4;
-    QTest::newRow("spaces after a word: the word") << QByteArray("ab   ") << 4 << 5 << 0 << 0 << 2;
+void PrintTo(const WordCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
-void TestEngine::wordMoves()
+const WordCase WordCases[] = {
+    {"inside a word", "one two", 1, 4, 0, 0, 3},
+    {"marks are a word of their own", "a..b", 1, 3, 0, 1, 3},
+    {"Cyrillic letters are word letters", "\xEF\xF0\xE8 \xE2\xE5\xF2", 1, 4, 0, 0, 3},
+    {"a no-break space is a space",
+     "ab\xA0"
+     "cd",
+     0, 3, 0, 0, 2},
+    {"a line break is one stop", "ab\r\ncd", 2, 4, 0, 0, 2},
+    {"the start of a line stops a move back", "ab\r\n  cd", 4, 6, 2, 4, 4},
+    {"spaces after a word: the word", "ab   ", 4, 5, 0, 0, 2},
+};
+
+class WordMoves : public testing::TestWithParam<WordCase>
+{};
+
+TEST_P(WordMoves, StopAndTakeWhereQtsEditorsDo)
 {
-    QFETCH(QByteArray, text);
-    QFETCH(int, pos);
+    const WordCase& c = GetParam();
     TextStore store;
-    store.Assign(text.toStdString());
-    const auto at = static_cast<std::size_t>(pos);
-    QTEST(static_cast<int>(NextWord(store, at)), "next");
-    QTEST(static_cast<int>(PreviousWord(store, at)), "previous");
-    const auto lineStart = static_cast<std::size_t>(text.left(pos).lastIndexOf('\n') + 1);
-    const auto cr = text.indexOf('\r', pos);
-    const auto lineEnd = static_cast<std::size_t>(cr < 0 ? text.size() : cr);
-    const auto [from, to] = WordAt(store, at, lineStart, lineEnd);
-    QTEST(static_cast<int>(from), "wordFrom");
-    QTEST(static_cast<int>(to), "wordTo");
+    store.Assign(c.text);
+    EXPECT_EQ(NextWord(store, c.pos), c.next);
+    EXPECT_EQ(PreviousWord(store, c.pos), c.previous);
+    const std::size_t lf = c.pos ? c.text.rfind('\n', c.pos - 1) : std::string::npos;
+    const std::size_t lineStart = lf == std::string::npos ? 0 : lf + 1;
+    const std::size_t cr = c.text.find('\r', c.pos);
+    const std::size_t lineEnd = cr == std::string::npos ? c.text.size() : cr;
+    const auto [from, to] = WordAt(store, c.pos, lineStart, lineEnd);
+    EXPECT_EQ(from, c.wordFrom);
+    EXPECT_EQ(to, c.wordTo);
 }
 
-void TestEngine::storeFollowsAPlainString()
+INSTANTIATE_TEST_SUITE_P(Engine, WordMoves, testing::ValuesIn(WordCases));
+
+TEST(TextStore, FollowsAPlainString)
 {
     // Random edits, undone and redone by their pieces, against the same edits on a
     // plain string; every query of the store agrees with the string after each one.
@@ -120,20 +119,21 @@ void TestEngine::storeFollowsAPlainString()
             plain.replace(pos, count, bytes);
             done.emplace_back(pos, std::move(removed), inserted);
         }
-        QCOMPARE(store.Size(), plain.size());
-        QCOMPARE(store.Text(), plain);
+        ASSERT_EQ(store.Size(), plain.size());
+        ASSERT_EQ(store.Text(), plain);
         const std::size_t at = pick(plain.size());
         const std::size_t lf = plain.find('\n', at), back = at ? plain.rfind('\n', at - 1) : 0;
-        QCOMPARE(store.Find(at, '\n'), lf == std::string::npos ? TextStore::npos : lf);
-        QCOMPARE(store.FindBack(at, '\n'),
-                 at == 0 || back == std::string::npos ? TextStore::npos : back);
+        ASSERT_EQ(store.Find(at, '\n'), lf == std::string::npos ? TextStore::npos : lf);
+        ASSERT_EQ(store.FindBack(at, '\n'),
+                  at == 0 || back == std::string::npos ? TextStore::npos : back);
         const auto lfs =
             static_cast<std::size_t>(std::count(plain.begin(), plain.begin() + at, '\n'));
-        QCOMPARE(store.CountLf(at), lfs);
+        ASSERT_EQ(store.CountLf(at), lfs);
         if (at < plain.size()) {
-            QCOMPARE(store.At(at), plain[at]);
-            if (plain[at] != '\n')
-                QCOMPARE(store.PositionOfChar(at - lfs), at);
+            ASSERT_EQ(store.At(at), plain[at]);
+            if (plain[at] != '\n') {
+                ASSERT_EQ(store.PositionOfChar(at - lfs), at);
+            }
         }
     }
     // Undone to the start, the text is what it was.
@@ -141,10 +141,8 @@ void TestEngine::storeFollowsAPlainString()
         const auto& [at, removed, inserted] = *it;
         store.Replace(at, TextStore::SizeOf(inserted), removed);
     }
-    QCOMPARE(store.Text(), original);
+    ASSERT_EQ(store.Text(), original);
 }
-
-namespace {
 
 // One change as the editor makes it, or something between two changes.
 struct Change
@@ -168,63 +166,87 @@ struct Change
 };
 using Changes = std::vector<Change>;
 
-} // namespace
-
-Q_DECLARE_METATYPE(Changes)
-
-void TestEngine::undoSteps_data()
+struct UndoCase
 {
-    QTest::addColumn<Changes>("changes");
-    QTest::addColumn<QStringList>("undone"); // the text after each undo, to the start
-    QTest::addColumn<bool>("modified");      // whether the text reads as modified at the end
+    const char* name;
+    Changes changes;
+    std::vector<std::string> undone; // the text after each undo, to the start
+    bool modified;                   // whether the text reads as modified at the end
+};
 
-    using C = Change;
-    // Every case starts from "abc"; the steps join as in Qt's own editors.
-    QTest::newRow("a run of typing is one step")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 4, 0, "e"}} << QStringList{"abc"} << true;
-    QTest::newRow("typing elsewhere is a step of its own")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}} << QStringList{"abcd", "abc"}
-        << true;
-    QTest::newRow("typing over a selection is a step, and typing on joins it")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 2, 2, "x"}, {C::Type, 3, 0, "y"}}
-        << QStringList{"abcd", "abc"} << true;
-    QTest::newRow("a run of Backspace is one step")
-        << Changes{{C::Backspace, 3}, {C::Backspace, 2}} << QStringList{"abc"} << true;
-    QTest::newRow("a run of Delete is one step")
-        << Changes{{C::Delete, 0}, {C::Delete, 0}} << QStringList{"abc"} << true;
-    QTest::newRow("deleting typed text and then text as set are two steps")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Backspace, 4}, {C::Backspace, 3}}
-        << QStringList{"abc", "abcd", "abc"} << true;
-    QTest::newRow("typing after Backspace is a step")
-        << Changes{{C::Backspace, 3}, {C::Type, 2, 0, "x"}} << QStringList{"ab", "abc"} << true;
-    QTest::newRow("typing right after a paste joins it")
-        << Changes{{C::Replace, 3, 0, "pp"}, {C::Type, 5, 0, " "}} << QStringList{"abc"} << true;
-    QTest::newRow("a paste that ends in a line break takes no typing")
-        << Changes{{C::Replace, 3, 0, "p\r\n"}, {C::Type, 6, 0, "x"}}
-        << QStringList{"abcp\r\n", "abc"} << true;
-    QTest::newRow("a save ends the run")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Type, 4, 0, "e"}}
-        << QStringList{"abcd", "abc"} << true;
-    QTest::newRow("typing after an undo is a step: its bytes follow no step's")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}, {C::Undo}, {C::Type, 4, 0, "f"}}
-        << QStringList{"abcd", "abc"} << true;
-    QTest::newRow("undone and redone back to the save point")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Undo}, {C::Redo}} << QStringList{"abc"}
-        << false;
-    QTest::newRow("undone past the save point")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Undo}} << QStringList{} << true;
-    // The save point's steps are gone: as many new ones do not bring it back.
-    QTest::newRow("two steps, save, undo twice, two new steps")
-        << Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}, {C::Save}, {C::Undo}, {C::Undo},
-                   {C::Type, 1, 0, "x"}, {C::Type, 0, 0, "y"}}
-        << QStringList{"axbc", "abc"} << true;
+void PrintTo(const UndoCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
-void TestEngine::undoSteps()
+using C = Change;
+// Every case starts from "abc"; the steps join as in Qt's own editors.
+const UndoCase UndoCases[] = {
+    {"a run of typing is one step",
+     Changes{{C::Type, 3, 0, "d"}, {C::Type, 4, 0, "e"}},
+     {"abc"},
+     true},
+    {"typing elsewhere is a step of its own",
+     Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}},
+     {"abcd", "abc"},
+     true},
+    {"typing over a selection is a step, and typing on joins it",
+     Changes{{C::Type, 3, 0, "d"}, {C::Type, 2, 2, "x"}, {C::Type, 3, 0, "y"}},
+     {"abcd", "abc"},
+     true},
+    {"a run of Backspace is one step",
+     Changes{{C::Backspace, 3}, {C::Backspace, 2}},
+     {"abc"},
+     true},
+    {"a run of Delete is one step", Changes{{C::Delete, 0}, {C::Delete, 0}}, {"abc"}, true},
+    {"deleting typed text and then text as set are two steps",
+     Changes{{C::Type, 3, 0, "d"}, {C::Backspace, 4}, {C::Backspace, 3}},
+     {"abc", "abcd", "abc"},
+     true},
+    {"typing after Backspace is a step",
+     Changes{{C::Backspace, 3}, {C::Type, 2, 0, "x"}},
+     {"ab", "abc"},
+     true},
+    {"typing right after a paste joins it",
+     Changes{{C::Replace, 3, 0, "pp"}, {C::Type, 5, 0, " "}},
+     {"abc"},
+     true},
+    {"a paste that ends in a line break takes no typing",
+     Changes{{C::Replace, 3, 0, "p\r\n"}, {C::Type, 6, 0, "x"}},
+     {"abcp\r\n", "abc"},
+     true},
+    {"a save ends the run",
+     Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Type, 4, 0, "e"}},
+     {"abcd", "abc"},
+     true},
+    {"typing after an undo is a step: its bytes follow no step's",
+     Changes{{C::Type, 3, 0, "d"}, {C::Type, 0, 0, "e"}, {C::Undo}, {C::Type, 4, 0, "f"}},
+     {"abcd", "abc"},
+     true},
+    {"undone and redone back to the save point",
+     Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Undo}, {C::Redo}},
+     {"abc"},
+     false},
+    {"undone past the save point", Changes{{C::Type, 3, 0, "d"}, {C::Save}, {C::Undo}}, {}, true},
+    // The save point's steps are gone: as many new ones do not bring it back.
+    {"two steps, save, undo twice, two new steps",
+     Changes{{C::Type, 3, 0, "d"},
+             {C::Type, 0, 0, "e"},
+             {C::Save},
+             {C::Undo},
+             {C::Undo},
+             {C::Type, 1, 0, "x"},
+             {C::Type, 0, 0, "y"}},
+     {"axbc", "abc"},
+     true},
+};
+
+class UndoSteps : public testing::TestWithParam<UndoCase>
+{};
+
+TEST_P(UndoSteps, JoinAsInQtsEditors)
 {
-    QFETCH(Changes, changes);
-    QFETCH(QStringList, undone);
-    QFETCH(bool, modified);
+    const Changes& changes = GetParam().changes;
     TextStore store;
     store.Assign("abc");
     UndoHistory history;
@@ -271,15 +293,16 @@ void TestEngine::undoSteps()
                        store);
         apply(pos, removed, inserted);
     }
-    QCOMPARE(history.IsModified(), modified);
-    QStringList texts;
+    EXPECT_EQ(history.IsModified(), GetParam().modified);
+    std::vector<std::string> texts;
     while (history.CanUndo()) {
         const UndoHistory::Step& edit = history.Undo();
         apply(edit.pos, edit.inserted, edit.removed);
-        texts << QString::fromStdString(store.Text());
+        texts.push_back(store.Text());
     }
-    QCOMPARE(texts, undone);
+    EXPECT_EQ(texts, GetParam().undone);
 }
 
-QTEST_GUILESS_MAIN(TestEngine)
-#include "test_engine.moc"
+INSTANTIATE_TEST_SUITE_P(Engine, UndoSteps, testing::ValuesIn(UndoCases));
+
+} // namespace

@@ -32,10 +32,11 @@ target_link_libraries(test_fileio PRIVATE ovrestal_text ovrestal_testfiles)
 add_test(NAME test_fileio COMMAND test_fileio)
 set_tests_properties(test_fileio PROPERTIES TIMEOUT 300)
 
-# The editor's engine below Qt: its store and its rules.
+# The editor's engine below the systems' halves: its store and its rules (tests/win32 builds it
+# for Windows).
 add_executable(test_engine ${CMAKE_CURRENT_LIST_DIR}/test_engine.cpp)
-set_target_properties(test_engine PROPERTIES AUTOMOC ON)
-target_link_libraries(test_engine PRIVATE ovrestal_editorcore Qt6::Test)
+set_target_properties(test_engine PROPERTIES AUTOMOC OFF)
+target_link_libraries(test_engine PRIVATE ovrestal_editorcore GTest::gtest_main)
 add_test(NAME test_engine COMMAND test_engine)
 set_tests_properties(test_engine PROPERTIES TIMEOUT 120)
 
