@@ -426,6 +426,27 @@ poll 30 ended || fail "the program did not end"
 APP_PID=
 set_dpi 96
 
+step "a name ending in '\\' is refused; the save dialog opens on it with no name, and writes nothing"
+cp -- "$TMP/order.daxo" "$TMP/before.daxo"
+wine_run "$PROGRAM" "$ORDER\\" >"$TMP/app.log" 2>&1 &
+APP_PID=$!
+poll 120 form_up || fail "no window titled Ovrestal within 120 s"
+poll 60 eval '[[ -n $(error_text) ]]' || fail "no error box"
+[[ $(error_text) == "Cannot open file \"$ORDER\\\". "*. ]] || fail "the error box says \"$(error_text)\""
+xdotool key Return
+poll 30 eval '[[ -z $(error_text) ]]' || fail "the error box stayed"
+click_control Button "$CHANGE"
+poll 60 dialog_shown "Save As" || fail "no dialog \"Save As\""
+screenshot save-dialog-folder-name
+xdotool key Return
+sleep 1
+xdotool key Escape
+poll 30 dialog_gone "Save As" || fail "the save dialog stayed"
+cmp -s -- "$TMP/order.daxo" "$TMP/before.daxo" || fail "the save under $ORDER\\ wrote $ORDER"
+xdotool key alt+c
+poll 30 ended || fail "the program did not end"
+APP_PID=
+
 step "Return right after start presses the focused close button"
 wine_run "$PROGRAM" >"$TMP/app.log" 2>&1 &
 APP_PID=$!
