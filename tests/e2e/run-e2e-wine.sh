@@ -359,6 +359,17 @@ sleep 0.5
 [[ $(answer text) == "$SHOWN $KEPT" ]] || fail "a read-only memo took a key"
 asked setreadonly 0 setmodify 0 >/dev/null
 
+step "the memo's context menu is the system's edit menu: Select All takes the whole text"
+xdotool key ctrl+End
+end=$(answer sel | cut -d" " -f2)
+point=$(centre_of TMemo "*") || fail "no memo to click"
+read -r px py <<<"$point"
+xdotool mousemove --sync "$px" "$py" click 3
+sleep 1 # the menu opens
+xdotool key a # its "Select &All"
+poll 20 eval '[[ $(answer sel) == "0 $end" ]]' ||
+    fail "after the menu's Select All the selection is $(answer sel), not 0 $end"
+
 # --- smaller than its controls ----------------------------------------------------
 
 step "made smaller by its frame's corner: scroll bars, and no control moves or grows"

@@ -165,10 +165,12 @@ void MemoWindow::TextChanging(std::size_t pos, std::size_t removed)
 
 void MemoWindow::TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted, bool)
 {
-    // The row at the top keeps its text where the change is below it.
-    if (top_ >= changeEnd_)
+    // A change at the top's start or below leaves the top where it is (a line broken there
+    // shows its new empty row at the top, as in an edit control); one above it moves it
+    // with its text.
+    if (pos < top_ && top_ >= changeEnd_)
         top_ = top_ - removed + inserted;
-    else if (top_ > pos)
+    else if (pos < top_)
         top_ = pos;
     top_ = controller_.Layout().RowStart(TopRow());
     InvalidateRect(window_, nullptr, FALSE);
@@ -571,6 +573,42 @@ void MemoWindow::Paste()
                                 UndoHistory::Origin::Paste);
 }
 
+void MemoWindow::ContextMenu(POINT point)
+{
+    // The edit control's menu as the system has it, in its language: wine names it, Windows
+    // numbers it 1. Its items are the messages they send.
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    HMENU menu = LoadMenuW(user32, L"EDITMENU");
+    if (!menu)
+        menu = LoadMenuW(user32, MAKEINTRESOURCEW(1));
+    if (!menu)
+        return;
+    HMENU items = GetSubMenu(menu, 0);
+    const bool selected = controller_.HasSelection();
+    const auto enable = [items](UINT command, bool on) {
+        EnableMenuItem(items, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    };
+    enable(EM_UNDO, !readOnly_ && controller_.CanUndo());
+    enable(WM_UNDO, !readOnly_ && controller_.CanUndo());
+    enable(WM_CUT, !readOnly_ && selected);
+    enable(WM_COPY, selected);
+    enable(WM_PASTE, !readOnly_ && IsClipboardFormatAvailable(CF_UNICODETEXT));
+    enable(WM_CLEAR, !readOnly_ && selected);
+    enable(EM_SETSEL, controller_.Store().Size() > 0);
+    if (point.x == -1 && point.y == -1) { // from the keyboard: at the caret
+        GetCaretPos(&point);
+        ClientToScreen(window_, &point);
+    }
+    const auto command = static_cast<UINT>(
+        TrackPopupMenu(items, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+                       point.x, point.y, 0, window_, nullptr));
+    DestroyMenu(menu);
+    if (command == EM_SETSEL)
+        Execute({Command::SelectAll});
+    else if (command != 0)
+        SendMessageW(window_, command, 0, 0);
+}
+
 // --- an edit control's questions -----------------------------------------------------
 
 int MemoWindow::RowCount() const
@@ -733,6 +771,9 @@ LRESULT MemoWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             if (GetCapture() == window_)
                 ReleaseCapture();
         }
+        return 0;
+    case WM_CONTEXTMENU:
+        ContextMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
         return 0;
     case WM_MOUSEWHEEL:
         Wheel(GET_WHEEL_DELTA_WPARAM(wParam), (wParam & (MK_CONTROL | MK_SHIFT)) != 0);

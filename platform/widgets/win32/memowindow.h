@@ -80,6 +80,8 @@ private:
     // The clipboard.
     void Copy();
     void Paste();
+    // The system's own menu of an edit control, at `point` (screen), its commands sent here.
+    void ContextMenu(POINT point);
 
     // What other programs ask of an edit control, by rows as shown.
     int RowCount() const;
