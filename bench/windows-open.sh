@@ -11,11 +11,14 @@
 # started with the file and driven from outside alike (drive_editor): time from the start
 # until the text is shown, peak memory, a key in the middle of the text (the median of 20)
 # and the save, OVRESTAL_BENCH_EDITOR_REPS rounds (default 3, the order alternating) of each
-# size in OVRESTAL_BENCH_EDITOR_SIZES (KiB, default 256,1024,4096).
+# size in OVRESTAL_BENCH_EDITOR_SIZES (KiB, default 256,1024,4096), and the EDIT-based
+# program the memo window replaced (EDIT-BASED-EXE) alike, up to its 8 MiB; then the program
+# alone with OVRESTAL_BENCH_LARGE_KIB (default 65536), against notepad's time for the largest
+# size above.
 #   windows-open.sh LINUX-OPEN-FILE WINE-RUN PREFIX WINDOWS-OPEN-FILE EDIT-SETTEXT \
-#       OVRESTAL-EXE DRIVE-EDITOR
+#       OVRESTAL-EXE DRIVE-EDITOR EDIT-BASED-EXE
 set -euo pipefail
-linux=$1 run=$2 prefix=$3 windows=$4 edit=$5 program=$6 drive=$7
+linux=$1 run=$2 prefix=$3 windows=$4 edit=$5 program=$6 drive=$7 edit_based=$8
 reps=${OVRESTAL_BENCH_REPS:-7}
 IFS=, read -r -a sizes <<<"${OVRESTAL_BENCH_SIZES:-1,4}"
 
@@ -99,41 +102,60 @@ done
 reps=${OVRESTAL_BENCH_EDITOR_REPS:-3}
 IFS=, read -r -a kibs <<<"${OVRESTAL_BENCH_EDITOR_SIZES:-256,1024,4096}"
 winprogram="Z:${program//\//\\}"
+winedit="Z:${edit_based//\//\\}"
+large=${OVRESTAL_BENCH_LARGE_KIB:-65536}
 : >"$work/rounds"
-for kib in "${kibs[@]}"; do
+for kib in "${kibs[@]}" "$large"; do
     master=$work/editor-$kib.daxo
     : >"$master"
     while [ "$(stat -c %s "$master")" -lt $((kib << 10)) ]; do cat "$block" >>"$master"; done
     truncate -s $((kib << 10)) "$master"
     for rep in $(seq "$reps"); do
-        order=(ovrestal notepad)
-        [ $((rep % 2)) -eq 0 ] && order=(notepad ovrestal)
+        order=(ovrestal notepad edit)
+        [ $((rep % 2)) -eq 0 ] && order=(edit notepad ovrestal)
+        [ "$kib" = "$large" ] && order=(ovrestal)
         for who in "${order[@]}"; do
+            [ "$who" = edit ] && [ "$kib" -gt 8192 ] && continue # over its capacity
             file=$work/$who.daxo
             cp "$master" "$file"
-            exe=notepad.exe
+            exe=notepad.exe kind=$who
             [ "$who" = ovrestal ] && exe=$winprogram
-            line=$("$run" "$prefix" "$drive" "$who" "$exe" "Z:${file//\//\\}" 2>/dev/null | tr -d '\r')
+            [ "$who" = edit ] && exe=$winedit kind=ovrestal
+            line=$("$run" "$prefix" "$drive" "$kind" "$exe" "Z:${file//\//\\}" 2>/dev/null | tr -d '\r')
             cmp -s "$master" "$file" || { echo "$who changed the text of $kib KiB" >&2; exit 1; }
             echo "$who $kib $rep $line" >>"$work/rounds"
         done
     done
 done
 # Fields of a round: who kib rep open MS memory KIB key MS save MS width PX
-echo
-printf '%-36s %5s %8s %8s %8s %12s %12s\n' "Ovrestal.exe / notepad, word wrap" "KiB" "median" "min" "max" "candidate" "baseline"
-for kib in "${kibs[@]}"; do
-    for figure in "open 5 ms" "memory 7 KiB" "key 9 ms" "save 11 ms"; do
-        read -r name field unit <<<"$figure"
-        ratios=$(awk -v k="$kib" -v f="$field" '$2 == k && $1 == "ovrestal" { c[$3] = $f }
-            $2 == k && $1 == "notepad" { b[$3] = $f }
-            END { for (r in c) if (r in b && b[r] > 0) printf "%.3f\n", c[r] / b[r] }' "$work/rounds")
-        cv=$(awk -v k="$kib" -v f="$field" '$1 == "ovrestal" && $2 == k { print $f }' "$work/rounds" | median)
-        bv=$(awk -v k="$kib" -v f="$field" '$1 == "notepad" && $2 == k { print $f }' "$work/rounds" | median)
-        printf '%-36s %5s %8.2f %8.2f %8.2f %9.1f %-2s %9.1f %-2s\n' "$name" "$kib" \
-            "$(median <<<"$ratios")" "$(sort -g <<<"$ratios" | head -1)" \
-            "$(sort -g <<<"$ratios" | tail -1)" "$cv" "$unit" "$bv" "$unit"
+# One table of ratios per baseline, each round's candidate against the same round's baseline.
+for baseline in notepad edit; do
+    echo
+    title="Ovrestal.exe / notepad, word wrap"
+    [ "$baseline" = edit ] && title="Ovrestal.exe / the EDIT-based one"
+    printf '%-36s %5s %8s %8s %8s %12s %12s\n' "$title" "KiB" "median" "min" "max" "candidate" "baseline"
+    for kib in "${kibs[@]}"; do
+        [ "$baseline" = edit ] && [ "$kib" -gt 8192 ] && continue
+        for figure in "open 5 ms" "memory 7 KiB" "key 9 ms" "save 11 ms"; do
+            read -r name field unit <<<"$figure"
+            ratios=$(awk -v k="$kib" -v f="$field" -v b="$baseline" '$2 == k && $1 == "ovrestal" { c[$3] = $f }
+                $2 == k && $1 == b { v[$3] = $f }
+                END { for (r in c) if (r in v && v[r] > 0) printf "%.3f\n", c[r] / v[r] }' "$work/rounds")
+            cv=$(awk -v k="$kib" -v f="$field" '$1 == "ovrestal" && $2 == k { print $f }' "$work/rounds" | median)
+            bv=$(awk -v k="$kib" -v f="$field" -v b="$baseline" '$1 == b && $2 == k { print $f }' "$work/rounds" | median)
+            printf '%-36s %5s %8.2f %8.2f %8.2f %9.1f %-2s %9.1f %-2s\n' "$name" "$kib" \
+                "$(median <<<"$ratios")" "$(sort -g <<<"$ratios" | head -1)" \
+                "$(sort -g <<<"$ratios" | tail -1)" "$cv" "$unit" "$bv" "$unit"
+        done
     done
 done
+# The large file against notepad's largest above: open and a key, medians.
+largest=${kibs[-1]}
+lv=$(awk -v k="$large" '$1 == "ovrestal" && $2 == k { print $5 }' "$work/rounds" | median)
+lk=$(awk -v k="$large" '$1 == "ovrestal" && $2 == k { print $9 }' "$work/rounds" | median)
+nv=$(awk -v k="$largest" '$1 == "notepad" && $2 == k { print $5 }' "$work/rounds" | median)
+echo
+printf 'Ovrestal.exe, %s KiB: open %.1f ms (%.3f of notepad'"'"'s for %s KiB), a key %.2f ms\n' \
+    "$large" "$lv" "$(awk -v a="$lv" -v b="$nv" 'BEGIN { print (b > 0 ? a / b : 0) }')" "$largest" "$lk"
 awk '$1 == "ovrestal" { m = $13 } $1 == "notepad" { n = $13 } END {
     printf "edit control width: Ovrestal.exe %s px, notepad %s px\n", m, n }' "$work/rounds"

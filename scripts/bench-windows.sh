@@ -17,7 +17,20 @@ cd "$top"
 cmake --preset windows-x64 >/dev/null
 cmake --build --preset windows-x64 --target open_file edit_settext Ovrestal drive_editor
 windows=$top/build-windows-x64
+# The EDIT-based program the memo window replaced (commit 60adc73, or
+# $OVRESTAL_BENCH_EDIT_COMMIT), built once from that commit's files in a folder of its own.
+edit_based=$windows/edit-based
+edit_commit=${OVRESTAL_BENCH_EDIT_COMMIT:-60adc73}
+if [ ! -x "$edit_based/src/build-windows-x64/src/Ovrestal.exe" ] ||
+    [ "$(cat "$edit_based/commit" 2>/dev/null)" != "$edit_commit" ]; then
+    rm -rf "$edit_based"
+    mkdir -p "$edit_based/src"
+    git -C "$top" archive "$edit_commit" | tar -x -C "$edit_based/src"
+    (cd "$edit_based/src" && cmake --preset windows-x64 -DOVRESTAL_TESTS=OFF -DOVRESTAL_BENCH=OFF \
+        >/dev/null && cmake --build --preset windows-x64 --target Ovrestal)
+    echo "$edit_commit" >"$edit_based/commit"
+fi
 bash "$top/bench/windows-open.sh" "$build/bench/open_file" "$top/cmake/wine-run.sh" \
     "$windows/wineprefix-bench" "$windows/bench/win32/open_file.exe" \
     "$windows/bench/win32/edit_settext.exe" "$windows/src/Ovrestal.exe" \
-    "$windows/bench/win32/drive_editor.exe"
+    "$windows/bench/win32/drive_editor.exe" "$edit_based/src/build-windows-x64/src/Ovrestal.exe"

@@ -42,6 +42,7 @@ private slots:
     void wheelScrolls();
     void selectingPastTheEdgeScrolls();
     void dropInsertsText();
+    void dragNearAnEdgeScrolls();
     void clipboardIsUtf8();
     void inputMethod();
     void screenReaderReadsRowsAndCaret();
@@ -627,6 +628,36 @@ void TestMemo::dropInsertsText()
     QCOMPARE(Selection(), "7");
     QTest::keyClick(EditorOf(form->Memo1), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(EditorText(), QByteArray("one two"));
+}
+
+void TestMemo::dragNearAnEdgeScrolls()
+{
+    // Text dragged and held near the bottom edge scrolls the view on, so that it can be
+    // dropped on a row not shown; held in the middle, the view stays.
+    ShownForm form;
+    Prepare(form, NumberedLines(100));
+    QWidget* viewport = EditorOf(form->Memo1)->viewport();
+    const auto topOffset = [&] {
+        return Accessible()->offsetAtPoint(viewport->mapToGlobal(QPoint(10, 3)));
+    };
+    QMimeData data;
+    data.setText("x");
+    const auto hold = [&](QPoint point) {
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    hold(QPoint(20, viewport->height() / 2));
+    QTest::qWait(300);
+    QCOMPARE(topOffset(), 0);
+    hold(QPoint(20, viewport->height() - 2));
+    QTRY_VERIFY_WITH_TIMEOUT(topOffset() > 0, 10000);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    const int left = topOffset();
+    QTest::qWait(300);
+    QCOMPARE(topOffset(), left); // gone, it scrolls no more
 }
 
 void TestMemo::clipboardIsUtf8()

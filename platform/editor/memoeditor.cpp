@@ -372,6 +372,8 @@ void MemoEditor::timerEvent(QTimerEvent* event)
         viewport()->update();
     } else if (event->timerId() == tripleClick_.timerId()) {
         tripleClick_.stop();
+    } else if (event->timerId() == dragScroll_.timerId()) {
+        DragScroll();
     } else if (event->timerId() == autoScroll_.timerId()) {
         SelectTo(selectAt_);
         if (selectAt_.y() < 0 || selectAt_.y() >= viewport()->height())

@@ -121,6 +121,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // A drag held near the top or bottom edge scrolls, sooner the nearer, as in Qt's editors.
+    void DragScroll();
     void scrollContentsBy(int, int) override {}
 
 private:
@@ -219,6 +221,8 @@ private:
     std::optional<std::size_t> dropAt_; // where a drag over the memo would drop
     QBasicTimer autoScroll_;            // a selection held past an edge
     QPoint selectAt_;
+    QBasicTimer dragScroll_; // a drag held near the top or the bottom edge
+    QPoint dragAt_;
     int wheel_ = 0; // wheel turns not yet a whole row
     std::pair<std::size_t, std::size_t> wordsFrom_;
     // The line a third click took, while the mouse extends by whole lines from it.

@@ -254,19 +254,42 @@ void MemoEditor::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    dropAt_ = PositionAt(event->position().toPoint());
+    dragAt_ = event->position().toPoint();
+    dropAt_ = PositionAt(dragAt_);
     event->acceptProposedAction();
+    if (!dragScroll_.isActive())
+        dragScroll_.start(100, this);
+    viewport()->update();
+}
+
+void MemoEditor::DragScroll()
+{
+    // Within 20 px of an edge (a third of a low viewport) a row at a time, every
+    // 4900 / d² ms, d the distance past the inner edge (at least 7).
+    const int margin = std::min(viewport()->height() / 3, 20);
+    const int top = margin, bottom = viewport()->height() - 1 - margin;
+    const int past = std::max(top - dragAt_.y(), dragAt_.y() - bottom);
+    if (past < 0) {
+        dragScroll_.stop();
+        return;
+    }
+    const int delta = std::max(past, 7);
+    dragScroll_.start(4900 / (delta * delta), this);
+    ScrollRows(dragAt_.y() < viewport()->height() / 2 ? -1 : 1);
+    dropAt_ = PositionAt(dragAt_);
     viewport()->update();
 }
 
 void MemoEditor::dragLeaveEvent(QDragLeaveEvent*)
 {
+    dragScroll_.stop();
     dropAt_.reset();
     viewport()->update();
 }
 
 void MemoEditor::dropEvent(QDropEvent* event)
 {
+    dragScroll_.stop();
     dropAt_.reset();
     if (!TakesDrop(event->mimeData())) {
         event->ignore();
