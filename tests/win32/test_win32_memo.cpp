@@ -206,10 +206,11 @@ private:
                 ++missedInStalls;
             else
                 ++missed;
-            if (askSave_ && answered == 2 && !saveAsked) {
-                // The click the button would give, and the command it would send.
+            // The click the button would give, and the command it would send, while the save
+            // runs: once it has ended the click would rightly start a save of its own.
+            if (askSave_ && answered >= 1 && !saveAsked && !IsWindowEnabled(memo_)) {
                 saveAsked = true;
-                memoHeldBack = !IsWindowEnabled(memo_);
+                memoHeldBack = true;
                 SendMessageTimeoutW(save_, BM_CLICK, 0, 0, SMTO_NORMAL, 1000, &result);
                 SendMessageTimeoutW(form_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(save_), BN_CLICKED),
                                     reinterpret_cast<LPARAM>(save_), SMTO_NORMAL, 1000, &result);
