@@ -127,81 +127,78 @@ void MemoEditor::keyPressEvent(QKeyEvent* event)
 
 bool MemoEditor::Execute(const KeyCommand& key, const QString& text)
 {
-    const Command command = key.command;
-    if (ReadOnly && ChangesText(command))
+    if (ReadOnly && ChangesText(key.command))
         return false;
+    if (key.command == Command::Return && !WantReturns)
+        return false;
+    return DispatchKey(key, Utf16View(text), *this);
+}
+
+void MemoEditor::PageKey(bool down, bool select)
+{
+    MovePage(down, select);
+    if (select)
+        SetPrimarySelection();
+}
+
+void MemoEditor::MoveKey(Command move, bool select)
+{
+    controller_.Move(move, select);
+    // A selection made with the keys goes to the X11 selection too, as in Qt's editors.
+    if (select)
+        SetPrimarySelection();
+}
+
+// The view stays, as in Qt's own editors.
+void MemoEditor::CopyKey()
+{
+    Copy();
+}
+
+void MemoEditor::SelectAllKey()
+{
+    SelectAll();
+}
+
+// An editing key (this and the keys below) brings the caret into view, whether or not it
+// changed anything, as in Qt's own editors.
+void MemoEditor::UndoKey()
+{
+    Undo();
+    ShowCaret();
+}
+
+void MemoEditor::RedoKey()
+{
+    Redo();
+    ShowCaret();
+}
+
+void MemoEditor::CutKey()
+{
+    Cut();
+    ShowCaret();
+}
+
+void MemoEditor::PasteKey()
+{
+    Paste();
+    ShowCaret();
+}
+
+void MemoEditor::EditKey(Command edit, std::u16string_view text)
+{
     const bool selected = HasSelection();
     const std::optional<int> pageY = pageY_;
-    switch (command) {
-    case Command::None:
-    case Command::Count:
-        return false;
-    case Command::PageDown:
-    case Command::PageUp:
-        MovePage(command == Command::PageDown, key.select);
-        if (key.select)
-            SetPrimarySelection();
-        return true;
-    case Command::Right:
-    case Command::Left:
-    case Command::WordRight:
-    case Command::WordLeft:
-    case Command::Down:
-    case Command::Up:
-    case Command::RowStart:
-    case Command::RowEnd:
-    case Command::LineStart:
-    case Command::LineEnd:
-    case Command::TextStart:
-    case Command::TextEnd:
-        controller_.Move(command, key.select);
-        // A selection made with the keys goes to the X11 selection too, as in Qt's editors.
-        if (key.select)
-            SetPrimarySelection();
-        return true;
-    case Command::Copy:
-        Copy();
-        return true; // the view stays, as in Qt's own editors
-    case Command::SelectAll:
-        SelectAll();
-        return true;
-    case Command::Undo:
-        Undo();
-        break;
-    case Command::Redo:
-        Redo();
-        break;
-    case Command::Cut:
-        Cut();
-        break;
-    case Command::Paste:
-        Paste();
-        break;
-    case Command::Return:
-        if (!WantReturns)
-            return false;
-        controller_.EditByKey(command, Utf16View(text));
-        break;
-    case Command::Delete:
-    case Command::Backspace:
-    case Command::DeleteWordRight:
-    case Command::DeleteWordLeft:
-    case Command::Tab:
-    case Command::Type:
-        controller_.EditByKey(command, Utf16View(text));
-        // Qt's editors delete a word by selecting it: where the page keys keep the caret
-        // is forgotten as the caret comes back from the word's end, but not when the word
-        // is before it.
-        if (command == Command::DeleteWordRight && !selected)
-            pageY_.reset();
-        if (command == Command::DeleteWordLeft && !selected)
-            pageY_ = pageY;
-        break;
-    }
-    // An editing key brings the caret into view, whether or not it changed anything,
-    // as in Qt's own editors.
+    controller_.EditByKey(edit, text);
+    // Qt's editors delete a word by selecting it: where the page keys keep the caret is
+    // forgotten as the caret comes back from the word's end, but not when the word is
+    // before it.
+    if (edit == Command::DeleteWordRight && !selected)
+        pageY_.reset();
+    if (edit == Command::DeleteWordLeft && !selected)
+        pageY_ = pageY;
     ShowCaret();
-    return true;
 }
 
 // --- editing ---------------------------------------------------------------------

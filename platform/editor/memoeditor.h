@@ -2,6 +2,7 @@
 
 #include "ansistring.h"
 #include "keycommands.h"
+#include "keydispatch.h"
 #include "memoaccessible.h"
 #include "memocontroller.h"
 #include "qtext.h"
@@ -22,7 +23,7 @@ class QMimeData;
 // LF breaks, held as bytes and shown one screen at a time. Only what is on screen is laid out, and
 // a long line in pieces of a few kilobytes, so neither a large file nor a long line costs more than
 // the rows shown. Positions are byte offsets; none falls between a CR and its LF.
-class MemoEditor : public QAbstractScrollArea, private MemoController::View
+class MemoEditor : public QAbstractScrollArea, private MemoController::View, private KeyTarget
 {
     Q_OBJECT
 
@@ -153,6 +154,16 @@ private:
 
     // Does what a key asks; false when the key is not the editor's.
     bool Execute(const KeyCommand& key, const QString& text);
+    // What the keys ask, by kind.
+    void PageKey(bool down, bool select) override;
+    void MoveKey(Command move, bool select) override;
+    void CopyKey() override;
+    void SelectAllKey() override;
+    void UndoKey() override;
+    void RedoKey() override;
+    void CutKey() override;
+    void PasteKey() override;
+    void EditKey(Command edit, std::u16string_view text) override;
     void ScrollRows(int rows);
     // The start of the lowest row the view may begin at; how many rows fit above the end.
     std::size_t MaxTop(int* fitting = nullptr) const;

@@ -1,6 +1,7 @@
 #include "memo.h"
 
 #include "exceptions.h"
+#include "fileio.h"
 #include "formresource.h"
 #include "textfile.h"
 
@@ -18,6 +19,19 @@ void TStrings::Replace(AnsiString text)
     if (text.size() > memo_.Capacity())
         throw EOutOfResources::MemoCapacity();
     PutInEditor(std::move(text));
+}
+
+void TStrings::Load(const SystemString& fileName)
+{
+    ReadingRulesScan scan;
+    ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity(), &scan);
+    // As read, when it follows the rules already: no copy of a large file.
+    if (!scan.Follows()) {
+        Replace(ApplyReadingRules(bytes.View()));
+        TellCut(fileName, scan, bytes.Size());
+        return;
+    }
+    PutInEditor(std::move(bytes));
 }
 
 void TStrings::TellCut(const SystemString& fileName, const ReadingRulesScan& scan, std::size_t size)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 
+class ReadBuffer;
 class ReadingRulesScan;
 class TMemo;
 
@@ -39,6 +40,9 @@ private:
     void Replace(AnsiString text);
     // Each half's: the text into the system's editor, unless it holds that text already.
     void PutInEditor(AnsiString text);
+    void PutInEditor(ReadBuffer text);
+    // The file read into the editor, under each half's wait cursor.
+    void Load(const SystemString& fileName);
     // Once the text is shown: raises ETextCut when the file's bytes held a zero byte, where
     // the text ended, so that the user knows what of the file the editor lacks.
     static void TellCut(const SystemString& fileName, const ReadingRulesScan& scan,

@@ -4,7 +4,6 @@
 #include "memoeditor.h"
 #include "qtpeer.h"
 #include "storebytes.h"
-#include "textfile.h"
 
 #include <QApplication>
 #include <cstdint>
@@ -61,20 +60,17 @@ void TStrings::PutInEditor(AnsiString text)
     editor.SetText(std::move(text));
 }
 
+void TStrings::PutInEditor(ReadBuffer text)
+{
+    MemoEditor& editor = *EditorOf(&memo_);
+    if (!SameText(editor.Store(), text.View()))
+        editor.SetText(std::move(text));
+}
+
 void TStrings::LoadFromFile(const SystemString& fileName)
 {
     const WaitCursor wait(FileSizeGuess(fileName));
-    ReadingRulesScan scan;
-    ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity(), &scan);
-    // As read, when it follows the rules already: no copy of a large file.
-    if (!scan.Follows()) {
-        Replace(ApplyReadingRules(bytes.View()));
-        TellCut(fileName, scan, bytes.Size());
-        return;
-    }
-    MemoEditor& editor = *EditorOf(&memo_);
-    if (!SameText(editor.Store(), bytes.View()))
-        editor.SetText(std::move(bytes));
+    Load(fileName);
 }
 
 void TStrings::SaveToFile(const SystemString& fileName)

@@ -5,7 +5,6 @@
 #include "fileio.h"
 #include "memowindow.h"
 #include "storebytes.h"
-#include "textfile.h"
 
 namespace {
 
@@ -95,20 +94,17 @@ void TStrings::PutInEditor(AnsiString text)
         window.SetText(std::move(text));
 }
 
+void TStrings::PutInEditor(ReadBuffer text)
+{
+    MemoWindow& window = MemoWindowOf(&memo_);
+    if (!SameText(window.Controller().Store(), text.View()))
+        window.SetText(std::move(text));
+}
+
 void TStrings::LoadFromFile(const SystemString& fileName)
 {
     WaitCursor wait;
-    ReadingRulesScan scan;
-    ReadBuffer bytes = ReadFileBuffer(fileName, memo_.Capacity(), &scan);
-    // As read, when it follows the rules already: no copy of a large file.
-    if (!scan.Follows()) {
-        Replace(ApplyReadingRules(bytes.View()));
-        TellCut(fileName, scan, bytes.Size());
-        return;
-    }
-    MemoWindow& window = MemoWindowOf(&memo_);
-    if (!SameText(window.Controller().Store(), bytes.View()))
-        window.SetText(std::move(bytes));
+    Load(fileName);
 }
 
 void TStrings::SaveToFile(const SystemString& fileName)

@@ -390,64 +390,58 @@ void MemoWindow::Typed(wchar_t ch)
 
 bool MemoWindow::Execute(const KeyCommand& key)
 {
-    const Command command = key.command;
-    if (readOnly_ && ChangesText(command))
+    if (readOnly_ && ChangesText(key.command))
         return true;
-    switch (command) {
-    case Command::None:
-    case Command::Count:
-        return false;
-    case Command::PageDown:
-    case Command::PageUp:
-        Page(command == Command::PageDown, key.select);
-        return true;
-    case Command::Right:
-    case Command::Left:
-    case Command::WordRight:
-    case Command::WordLeft:
-    case Command::Down:
-    case Command::Up:
-    case Command::RowStart:
-    case Command::RowEnd:
-    case Command::LineStart:
-    case Command::LineEnd:
-    case Command::TextStart:
-    case Command::TextEnd:
-        controller_.Move(command, key.select);
-        return true;
-    case Command::Copy:
-        Copy();
-        return true;
-    case Command::Cut:
-        Copy();
-        controller_.DeleteSelection();
-        return true;
-    case Command::Paste:
-        Paste();
-        return true;
-    case Command::SelectAll:
-        controller_.SelectInView(0, controller_.Store().Size());
-        Refreshed();
-        return true;
-    case Command::Undo:
-        controller_.Undo();
-        return true;
-    case Command::Redo:
-        controller_.Redo();
-        return true;
-    case Command::Delete:
-    case Command::Backspace:
-    case Command::DeleteWordRight:
-    case Command::DeleteWordLeft:
-    case Command::Return:
-    case Command::Tab:
-    case Command::Type:
-        controller_.EditByKey(command, {});
-        ShowCaretRow();
-        Refreshed();
-        return true;
-    }
-    return false;
+    return DispatchKey(key, {}, *this);
+}
+
+void MemoWindow::PageKey(bool down, bool select)
+{
+    Page(down, select);
+}
+
+void MemoWindow::MoveKey(Command move, bool select)
+{
+    controller_.Move(move, select);
+}
+
+void MemoWindow::CopyKey()
+{
+    Copy();
+}
+
+void MemoWindow::SelectAllKey()
+{
+    controller_.SelectInView(0, controller_.Store().Size());
+    Refreshed();
+}
+
+void MemoWindow::UndoKey()
+{
+    controller_.Undo();
+}
+
+void MemoWindow::RedoKey()
+{
+    controller_.Redo();
+}
+
+void MemoWindow::CutKey()
+{
+    Copy();
+    controller_.DeleteSelection();
+}
+
+void MemoWindow::PasteKey()
+{
+    Paste();
+}
+
+void MemoWindow::EditKey(Command edit, std::u16string_view text)
+{
+    controller_.EditByKey(edit, text);
+    ShowCaretRow();
+    Refreshed();
 }
 
 void MemoWindow::Page(bool down, bool select)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keydispatch.h"
 #include "memocontroller.h"
 #include "widthparagraph.h"
 #include "win32peer.h"
@@ -8,13 +9,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // The memo's window on Windows: a window of the program's own class, drawn with GDI from
 // the rows of the same engine as on Linux, with the system caret, the keys of the shared
 // table, the mouse, the wheel and the clipboard; it answers the messages other programs
 // send an edit control. It shows no scroll bars; the view follows the caret.
-class MemoWindow : public WindowState, private MemoController::View
+class MemoWindow : public WindowState, private MemoController::View, private KeyTarget
 {
 public:
     // Makes the window, a child of the control's owner (see CreateChildWindow).
@@ -70,6 +72,16 @@ private:
     bool Key(WPARAM key);
     void Typed(wchar_t ch);
     bool Execute(const KeyCommand& key);
+    // KeyTarget
+    void PageKey(bool down, bool select) override;
+    void MoveKey(Command move, bool select) override;
+    void CopyKey() override;
+    void SelectAllKey() override;
+    void UndoKey() override;
+    void RedoKey() override;
+    void CutKey() override;
+    void PasteKey() override;
+    void EditKey(Command edit, std::u16string_view text) override;
     void Page(bool down, bool select);
     std::size_t PositionAt(POINT point) const;
     std::pair<std::size_t, std::size_t> UnitAt(std::size_t pos, Unit unit) const;
