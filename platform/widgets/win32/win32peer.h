@@ -71,8 +71,6 @@ public:
             return;
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0); // no message finds the control now
         DestroyWindow(window_);
-        if (Glyph)
-            DestroyIcon(Glyph);
     }
     ControlPeer(const ControlPeer&) = delete;
     ControlPeer& operator=(const ControlPeer&) = delete;
@@ -86,8 +84,6 @@ public:
     FontHandle Handle;
     // What a WM_COMMAND from this window runs (a button's click).
     std::function<void()> Command;
-    // A button's picture beside its caption, at the window's dpi.
-    HICON Glyph = nullptr;
     // A form's: the control that had the focus when the window was last deactivated.
     HWND LastFocus = nullptr;
     std::unique_ptr<WindowState> State;
