@@ -171,7 +171,7 @@ const KeptDifference Kept[] = {
 };
 
 // Whether any row excuses with the hook `excuse`, given its arguments.
-template <auto KeptDifference::*excuse, class... Args> bool Excused(Args&&... args)
+template <auto excuse, class... Args> bool Excused(Args&&... args)
 {
     return std::any_of(std::begin(Kept), std::end(Kept), [&](const KeptDifference& kept) {
         return kept.*excuse && (kept.*excuse)(args...);

@@ -47,8 +47,7 @@ public:
             daemon_.waitForFinished();
         }
         // auto_unmount's helper unmounts once the daemon is gone; at once here.
-        struct statfs mounted
-        {};
+        struct statfs mounted = {};
         if (::statfs(QFile::encodeName(Path()).constData(), &mounted) == 0 &&
             mounted.f_type == FUSE_SUPER_MAGIC)
             QProcess::execute("fusermount3", {"-u", "-z", "-q", Path()});

@@ -19,8 +19,9 @@ public:
     Property(const Property&) = delete;
 
     // Assigning one property to another copies the value, never the owner.
-    Property& operator=(const Property& other) requires Readable
+    Property& operator=(const Property& other)
     {
+        static_assert(Readable, "a property the program only sets cannot be read");
         return *this = static_cast<T>(other);
     }
     Property& operator=(const T& value)
@@ -28,7 +29,11 @@ public:
         (owner_->*Set)(value);
         return *this;
     }
-    operator T() const requires Readable { return (owner_->*Get)(); }
+    operator T() const
+    {
+        static_assert(Readable, "a property the program only sets cannot be read");
+        return (owner_->*Get)();
+    }
 
 private:
     Owner* owner_;

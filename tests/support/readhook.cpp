@@ -24,8 +24,7 @@ std::optional<Hook> hook; // the one AfterEachRead in force
 extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t size)
 {
     const ssize_t n = __real_read(fd, buffer, size);
-    struct stat status
-    {};
+    struct stat status = {};
     if (hook && !hook->running && n > 0 && ::fstat(fd, &status) == 0 &&
         status.st_dev == hook->device && status.st_ino == hook->inode) {
         hook->running = true;
@@ -37,8 +36,7 @@ extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t size)
 
 AfterEachRead::AfterEachRead(const QString& path, std::function<void(off_t offset)> run)
 {
-    struct stat status
-    {};
+    struct stat status = {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         qFatal("AfterEachRead: no file %s", qPrintable(path));
     hook = Hook{status.st_dev, status.st_ino, std::move(run)};

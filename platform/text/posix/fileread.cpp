@@ -140,15 +140,13 @@ ReadBuffer ReadFileBuffer(const SystemString& fileName, std::size_t limit, Readi
     if (!fileio::LockFile(fd.Get(), false))
         throw EFOpenError(fileName, LockedReason, EWOULDBLOCK);
     return fileio::ReadUnchanged(fileName, [&]() -> std::optional<ReadBuffer> {
-        struct stat before
-        {};
+        struct stat before = {};
         if (::fstat(fd.Get(), &before) != 0 || ::lseek(fd.Get(), 0, SEEK_SET) != 0)
             throw EFOpenError(fileName, errno);
         if (scan)
             *scan = ReadingRulesScan();
         ReadBuffer content = ReadToEnd(fd.Get(), fileName, before, limit, scan);
-        struct stat after
-        {};
+        struct stat after = {};
         if (::fstat(fd.Get(), &after) != 0)
             throw EFOpenError(fileName, errno);
         if (content.Size() < static_cast<std::uintmax_t>(before.st_size) ||

@@ -16,8 +16,7 @@ QtRuntimeFolder::QtRuntimeFolder()
     const passwd* user = ::getpwuid(::geteuid());
     const std::string folder = QFile::encodeName(QDir::tempPath()).toStdString() + "/runtime-" +
                                (user ? user->pw_name : "");
-    struct stat status
-    {};
+    struct stat status = {};
     if (::lstat(folder.c_str(), &status) != 0 && errno == ENOENT)
         madeByQt_ = folder;
 }
