@@ -4,6 +4,10 @@
 #include "exceptions.h"
 #include "win32peer.h"
 
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+
 std::wstring WideFromAnsi(std::string_view text)
 {
     return fileio::WideString(AnsiToUtf16(text));
@@ -35,13 +39,56 @@ int DpiOf(HWND window)
     return dpi > 0 ? dpi : 96;
 }
 
+namespace {
+
+HFONT CreateFace(const TFont& font, int height, BYTE precision, const wchar_t* face)
+{
+    return CreateFontW(height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, font.Italic,
+                       font.Underline, font.StrikeOut, DEFAULT_CHARSET, precision,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
+}
+
+// Whether the screen draws the font at the height asked (a negative one is the character
+// height, a positive one the cell's): an outline face always, a raster face only at one of
+// its sizes. Unknown counts as yes.
+bool DrawsAtHeight(HFONT font, int height)
+{
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return true;
+    TEXTMETRICW metrics = {};
+    const HGDIOBJ old = SelectObject(screen, font);
+    const bool measured = GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    if (!measured || (metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)))
+        return true;
+    const int drawn = height < 0 ? metrics.tmHeight - metrics.tmInternalLeading : metrics.tmHeight;
+    return std::abs(drawn - std::abs(height)) <= 1;
+}
+
+} // namespace
+
 FontHandle MakeFont(const TFont& font, int dpi)
 {
+    const int height = Scale(font.Height, dpi);
     const std::wstring face = WideFromAnsi(font.Name);
-    return FontHandle(CreateFontW(Scale(font.Height, dpi), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL,
-                                  font.Italic, font.Underline, font.StrikeOut, DEFAULT_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH | FF_SWISS, face.c_str()));
+    FontHandle made(CreateFace(font, height, OUT_DEFAULT_PRECIS, face.c_str()));
+    // A raster face has a few sizes and draws one of them at any other height (wine 10's
+    // bitmap "MS Sans Serif": 20 px where 29 are asked), so the text would not grow with the
+    // dpi: there an outline face of that name, else the system's sans-serif one (wine 8
+    // gives the raster face whatever the precision), as where the face is missing.
+    if (height == 0 || !made.Get() || DrawsAtHeight(made.Get(), height))
+        return made;
+    for (const wchar_t* outlineFace : {face.c_str(), L""}) {
+        FontHandle outline(CreateFace(font, height, OUT_TT_ONLY_PRECIS, outlineFace));
+        if (!outline.Get())
+            continue;
+        made = std::move(outline);
+        if (DrawsAtHeight(made.Get(), height))
+            break;
+    }
+    return made;
 }
 
 void ApplyFont(TControl& control)

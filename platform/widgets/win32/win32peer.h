@@ -30,6 +30,7 @@ public:
     ~FontHandle() { Reset(); }
     FontHandle(const FontHandle&) = delete;
     FontHandle& operator=(const FontHandle&) = delete;
+    FontHandle(FontHandle&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
     FontHandle& operator=(FontHandle&& other) noexcept
     {
         if (this != &other) {
