@@ -34,4 +34,10 @@ fi
     fi
 ) 9>"$prefix.lock"
 
+# Debian's wineserver ends the moment its last program does (-p0), and a program started in
+# that moment meets a server on its way out ("wine client error:0: recvmsg: Connection reset
+# by peer"; one reg.exe in four under wine 10). The prefix's server is started here to stay
+# 3 s (wine's own default) after its last program, so that calls one after another meet one
+# server; a running one is kept (status 2).
+wineserver -p3 2>/dev/null || true
 exec wine "$@"
