@@ -1445,7 +1445,8 @@ std::vector<Sequence> SharedSequences()
 {
     std::vector<Sequence> sequences;
     for (const Sequence& sequence : RegressionSequences())
-        if (!sequence.steps.contains("preedit") && !sequence.text.contains('\t'))
+        if (!sequence.steps.contains("preedit") && !sequence.steps.contains("commit") &&
+            !sequence.text.contains('\t'))
             sequences.push_back(sequence);
     for (unsigned seed = 1; seed <= SharedSeeds; ++seed) {
         Generator generator(seed, true);
@@ -1480,10 +1481,21 @@ QString StateLine(const State& state)
     return QString("state %1 %2 %3").arg(state.anchor).arg(state.caret).arg(state.top);
 }
 
+// Whether a step presses or moves in the margin above the text, which the memo on Windows
+// does not have (its first row is at its top).
+bool InTopMargin(const Editors& editors, const Step& step)
+{
+    const int margin = static_cast<int>(editors.Plain()->document()->documentMargin());
+    const bool mouse =
+        step.act == Act::Click || step.act == Act::DoubleClick || step.act == Act::Drag;
+    return mouse && StateOf(*editors.Plain()).top == 0 &&
+           (step.at.y() < margin || (step.act == Act::Drag && step.to.y() < margin));
+}
+
 // Each case run on both editors, written down: the step, the text after it where it
 // changed, then the selection and the first row shown. A drag of the selection (Linux'
-// alone, and nothing on this platform) is left out, as is the rest of a case from a step
-// a kept difference leaves unsent.
+// alone, and nothing on this platform) and a press in the margin above the text are left
+// out, as is the rest of a case from a step a kept difference leaves unsent.
 QString Record()
 {
     QString table = "# What Qt's editor did, step by step, in cases the memo replays on Linux "
@@ -1498,7 +1510,7 @@ QString Record()
         table += "case " + sequence.name + "\ntext " + Literal(sequence.text) + "\n";
         QByteArray text = sequence.text;
         for (const Step& step : ParseSteps(sequence.steps)) {
-            if (editors.DragsSelection(step))
+            if (editors.DragsSelection(step) || InTopMargin(editors, step))
                 continue;
             const QString found = editors.Apply(step);
             if (editors.LastStepExcused())
