@@ -1,7 +1,6 @@
 #include "memowindow.h"
 
 #include "codepage.h"
-#include "exceptions.h"
 #include "memoaccessible.h"
 #include "textfile.h"
 #include "win32keys.h"
@@ -26,18 +25,12 @@ LRESULT CALLBACK MemoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 void RegisterMemoClass()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), MemoClassName, &windowClass))
-        return;
-    windowClass.cbSize = sizeof windowClass;
+    WNDCLASSEXW windowClass = {};
     windowClass.lpfnWndProc = MemoProcedure;
     windowClass.cbWndExtra = sizeof(MemoWindow*);
-    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
     windowClass.lpszClassName = MemoClassName;
-    if (!RegisterClassExW(&windowClass))
-        throw EOutOfResources("Error creating window class");
+    RegisterWindowClass(windowClass);
 }
 
 HWND CreateMemoWindow(TControl& control)
