@@ -18,6 +18,7 @@
 #include "application.h"
 #include "byteliteral.h"
 #include "memowindow.h"
+#include "programform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -357,13 +358,7 @@ std::string StateText(const State& state)
 class BothSystems : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        ASSERT_NE(Form1, nullptr);
-        Form1->Show();
-    }
+    static void SetUpTestSuite() { ShowProgramForm(); }
 };
 
 TEST_F(BothSystems, TheMemoDoesAsQtsEditorDid)
