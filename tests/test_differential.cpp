@@ -1457,6 +1457,9 @@ std::vector<Sequence> SharedSequences()
     return sequences;
 }
 
+constexpr char RecordCommand[] =
+    "OVRESTAL_RECORD=1 QT_QPA_PLATFORM=offscreen build-dev/tests/test_differential bothSystems";
+
 // What the replay on Windows needs to know of Qt's editor's view: the font's pixels and
 // row height, the rows' width, the view's height and the margin around the text.
 QString ViewOf(const Editors& editors)
@@ -1498,10 +1501,11 @@ bool InTopMargin(const Editors& editors, const Step& step)
 // out, as is the rest of a case from a step a kept difference leaves unsent.
 QString Record()
 {
-    QString table = "# What Qt's editor did, step by step, in cases the memo replays on Linux "
-                    "(test_differential\n# bothSystems) and on Windows (test_win32_differential). "
-                    "Made anew, when Qt's editor\n# changes an answer, with\n"
-                    "#     OVRESTAL_RECORD=1 build-dev/tests/test_differential bothSystems\n";
+    QString table = QString("# What Qt's editor did, step by step, in cases the memo replays on "
+                            "Linux (test_differential\n# bothSystems) and on Windows "
+                            "(test_win32_differential). Made anew, when Qt's editor\n# changes "
+                            "an answer, with\n#     ") +
+                    RecordCommand + "\n";
     bool first = true;
     for (const Sequence& sequence : SharedSequences()) {
         Editors editors(sequence.text, SharedFont());
@@ -1532,8 +1536,7 @@ QString Record()
 // and after each step both editors agreeing, with the state written down.
 void Replay(const QString& table)
 {
-    const QString remake = "; the table is made anew with OVRESTAL_RECORD=1 "
-                           "build-dev/tests/test_differential bothSystems";
+    const QString remake = QString("; the table is made anew with ") + RecordCommand;
     std::optional<Editors> editors;
     QString name, view, stepText;
     QByteArray text;
