@@ -338,13 +338,13 @@ struct NotYet
 };
 
 const NotYet NotAsOnLinux[] = {
-    {"page keys move the caret by the rows shown, and the view stops with the last row at the "
-     "bottom; Qt's editor pages a screen's height and keeps its margin below the text",
+    {"page keys move the caret and the view by the rows shown, and the view stops with the last "
+     "row at the bottom, the memo having no margin above and below its text; Qt's editor pages "
+     "a screen's height in pixels and keeps its margin of 4 pixels below the text",
      {"page down from the start of a small text", "page keys keep the caret's place on screen",
       "ctrl+wheel and shift+wheel scroll a page a notch",
       "shift+click after a double-click, scrolled away: the caret comes back",
-      "a Select All that takes the caret to the end: a page up from there", "seed 2", "seed 4",
-      "seed 5", "seed 8"}},
+      "a Select All that takes the caret to the end: a page up from there", "seed 10", "seed 24"}},
     {"a third click is one within the system's double-click rectangle (4 pixels) of the "
      "double-click, as every click of a run on Windows; Qt's editor takes one within its drag "
      "distance (10 pixels)",

@@ -174,7 +174,8 @@ void MemoWindow::TextChanged(std::size_t pos, std::size_t removed, std::size_t i
         top_ = top_ - removed + inserted;
     else if (pos < top_)
         top_ = pos;
-    top_ = controller_.Layout().RowStart(TopRow());
+    // No further down than where the rest of the text fills the view.
+    SetTop(controller_.Layout().RowStart(TopRow()));
     InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -469,8 +470,9 @@ void MemoWindow::Page(bool down, bool select)
     for (; moved < VisibleRows() && (down ? layout.NextRow(caret) : layout.PreviousRow(caret));
          ++moved) {
     }
+    // On the last (first) row already: nothing moves, a selection stays.
     if (moved == 0) {
-        controller_.MoveCaret(down ? controller_.Store().Size() : 0, select);
+        CaretIntoView();
         return;
     }
     ScrollRows(down ? moved : -moved);
