@@ -42,6 +42,7 @@ public:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     // What UI Automation asks of the view.
+    MemoAutomation& Automation() { return automation_; }
     // The text in sight: from the top row's start to the end of the last row shown.
     std::pair<std::size_t, std::size_t> ShownSpan() const;
     // The boxes (client coordinates) of the rows in sight within [from, to], one a row; for
