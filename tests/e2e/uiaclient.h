@@ -38,8 +38,7 @@ struct IUIAutomationElement : IUnknown
     virtual HRESULT STDMETHODCALLTYPE FindAll(int, IUnknown*, IUnknown**) = 0;
     virtual HRESULT STDMETHODCALLTYPE FindFirstBuildCache(int, IUnknown*, IUnknown*,
                                                           IUIAutomationElement**) = 0;
-    virtual HRESULT STDMETHODCALLTYPE FindAllBuildCache(int, IUnknown*, IUnknown*,
-                                                        IUnknown**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindAllBuildCache(int, IUnknown*, IUnknown*, IUnknown**) = 0;
     virtual HRESULT STDMETHODCALLTYPE BuildUpdatedCache(IUnknown*, IUIAutomationElement**) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValue(PropertyId property,
                                                               VARIANT* out) = 0;
@@ -78,8 +77,7 @@ struct IUIAutomationTextRange : IUnknown
 {
     virtual HRESULT STDMETHODCALLTYPE Clone(IUIAutomationTextRange** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE Compare(IUIAutomationTextRange*, BOOL*) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CompareEndpoints(int, IUIAutomationTextRange*, int,
-                                                       int*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CompareEndpoints(int, IUIAutomationTextRange*, int, int*) = 0;
     virtual HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(int unit) = 0;
     virtual HRESULT STDMETHODCALLTYPE FindAttribute(int, VARIANT, BOOL,
                                                     IUIAutomationTextRange**) = 0;

@@ -323,8 +323,8 @@ void DescribeTextPattern(uia::IUIAutomationElement& element)
 void DescribeValuePattern(uia::IUIAutomationElement& element, const wchar_t* newValue)
 {
     Held<uia::IUIAutomationValuePattern> value;
-    HRESULT result = element.GetCurrentPatternAs(uia::ValuePatternId, uia::IID_AutomationValuePattern,
-                                                 reinterpret_cast<void**>(&value));
+    HRESULT result = element.GetCurrentPatternAs(
+        uia::ValuePatternId, uia::IID_AutomationValuePattern, reinterpret_cast<void**>(&value));
     if (FAILED(result) || !value)
         return Refused("uia value pattern", result);
     if (newValue) {

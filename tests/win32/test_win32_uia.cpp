@@ -312,10 +312,10 @@ TEST_F(Automation, PlacesRangesOnTheScreenAsShown)
     word->Move(uia::TextUnitWord, 1, &moved);
     const std::vector<RECT> beta = BoxesOf(word.object);
     ASSERT_EQ(beta.size(), 1u);
-    ASSERT_EQ(text_->RangeFromPoint({(beta[0].left + beta[0].right) / 2.0,
-                                     (beta[0].top + beta[0].bottom) / 2.0},
-                                    &at),
-              S_OK);
+    ASSERT_EQ(
+        text_->RangeFromPoint(
+            {(beta[0].left + beta[0].right) / 2.0, (beta[0].top + beta[0].bottom) / 2.0}, &at),
+        S_OK);
     EXPECT_EQ(TextOf(at.object), L"");
     EXPECT_EQ(BoxesOf(at.object).size(), 1u); // a point: the caret's place, no wider
     at->ExpandToEnclosingUnit(uia::TextUnitWord);
@@ -386,7 +386,8 @@ TEST(AutomationGone, AnElementOrRangeKeptPastItsWindowIsNotAvailable)
 {
     auto memo = std::make_unique<TMemo>(nullptr);
     memo->Lines->Text = "text";
-    Ref<uia::IRawElementProviderSimple> provider(MemoWindowOf(memo.get()).Automation().NewReference());
+    Ref<uia::IRawElementProviderSimple> provider(
+        MemoWindowOf(memo.get()).Automation().NewReference());
     ASSERT_NE(provider.object, nullptr);
     IUnknown* pattern = nullptr;
     provider->GetPatternProvider(uia::TextPatternId, &pattern);
@@ -398,7 +399,8 @@ TEST(AutomationGone, AnElementOrRangeKeptPastItsWindowIsNotAvailable)
     BSTR got = nullptr;
     EXPECT_EQ(range->GetText(-1, &got), uia::ElementNotAvailable);
     VARIANT value{};
-    EXPECT_EQ(provider->GetPropertyValue(uia::ValueValuePropertyId, &value), uia::ElementNotAvailable);
+    EXPECT_EQ(provider->GetPropertyValue(uia::ValueValuePropertyId, &value),
+              uia::ElementNotAvailable);
     Ref<ITextRangeProvider> after;
     EXPECT_EQ(text->get_DocumentRange(&after), uia::ElementNotAvailable);
 }

@@ -327,9 +327,7 @@ public:
             return E_POINTER;
         *out = nullptr;
         const auto host = uia::Core().HostProviderFromHwnd;
-        return Call([&](MemoWindow& memo) {
-            return host ? host(memo.Window(), out) : S_OK;
-        });
+        return Call([&](MemoWindow& memo) { return host ? host(memo.Window(), out) : S_OK; });
     }
 
     // IValueProvider
@@ -524,8 +522,7 @@ public:
             LONG at = 0;
             for (RECT box : boxes) {
                 MapWindowPoints(memo.Window(), nullptr, reinterpret_cast<POINT*>(&box), 2);
-                for (LONG value :
-                     {box.left, box.top, box.right - box.left, box.bottom - box.top}) {
+                for (LONG value : {box.left, box.top, box.right - box.left, box.bottom - box.top}) {
                     double number = value;
                     SafeArrayPutElement(*out, &at, &number);
                     ++at;

@@ -594,7 +594,8 @@ std::vector<RECT> MemoWindow::BoxesOf(std::size_t from, std::size_t to) const
             break;
         }
         if (from < to && from <= end && to > start)
-            boxes.push_back(RECT{xOf(std::max(from, start)), y, xOf(std::min(to, end)), y + height});
+            boxes.push_back(
+                RECT{xOf(std::max(from, start)), y, xOf(std::min(to, end)), y + height});
         if (last || end >= to)
             break;
     }
