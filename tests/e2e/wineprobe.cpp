@@ -230,23 +230,6 @@ void Describe(HWND memo)
     DescribeAccessible(memo);
 }
 
-// A COM reference, released with its holder.
-template <class T> struct Held
-{
-    T* object = nullptr;
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held()
-    {
-        if (object)
-            object->Release();
-    }
-    T** operator&() { return &object; }
-    T* operator->() const { return object; }
-    explicit operator bool() const { return object != nullptr; }
-};
-
 std::string TextOf(BSTR text)
 {
     return Escaped(text ? std::wstring(text, SysStringLen(text)) : L"");
@@ -288,44 +271,44 @@ void PrintRange(const char* what, uia::IUIAutomationTextRange* range)
 
 void DescribeTextPattern(uia::IUIAutomationElement& element)
 {
-    Held<uia::IUIAutomationTextPattern> text;
+    uia::Ref<uia::IUIAutomationTextPattern> text;
     HRESULT result = element.GetCurrentPatternAs(uia::TextPatternId, uia::IID_AutomationTextPattern,
-                                                 reinterpret_cast<void**>(&text));
-    if (FAILED(result) || !text)
+                                                 text.OutVoid());
+    if (FAILED(result) || !text.Get())
         return Refused("uia text pattern", result);
     std::printf("uia text pattern\tok\n");
-    Held<uia::IUIAutomationTextRange> document;
-    if (FAILED(result = text->get_DocumentRange(&document)) || !document)
+    uia::Ref<uia::IUIAutomationTextRange> document;
+    if (FAILED(result = text->get_DocumentRange(document.Out())) || !document.Get())
         return Refused("uia document", result);
-    PrintRange("uia document", document.object);
-    Held<uia::IUIAutomationTextRangeArray> selection;
-    Held<uia::IUIAutomationTextRange> selected;
-    if (FAILED(result = text->GetSelection(&selection)) || !selection ||
-        FAILED(result = selection->GetElement(0, &selected)) || !selected)
+    PrintRange("uia document", document.Get());
+    uia::Ref<uia::IUIAutomationTextRangeArray> selection;
+    uia::Ref<uia::IUIAutomationTextRange> selected;
+    if (FAILED(result = text->GetSelection(selection.Out())) || !selection.Get() ||
+        FAILED(result = selection->GetElement(0, selected.Out())) || !selected.Get())
         Refused("uia selection", result);
     else
-        PrintRange("uia selection", selected.object);
+        PrintRange("uia selection", selected.Get());
     // The first word, then the one after it; the first row, then the next.
-    Held<uia::IUIAutomationTextRange> range;
-    if (FAILED(result = document->Clone(&range)) || !range)
+    uia::Ref<uia::IUIAutomationTextRange> range;
+    if (FAILED(result = document->Clone(range.Out())) || !range.Get())
         return Refused("uia word", result);
     int moved = 0;
     range->ExpandToEnclosingUnit(uia::TextUnitWord);
-    PrintRange("uia word", range.object);
+    PrintRange("uia word", range.Get());
     range->Move(uia::TextUnitWord, 1, &moved);
-    PrintRange("uia next word", range.object);
+    PrintRange("uia next word", range.Get());
     range->ExpandToEnclosingUnit(uia::TextUnitLine);
-    PrintRange("uia line", range.object);
+    PrintRange("uia line", range.Get());
     range->Move(uia::TextUnitLine, 1, &moved);
-    PrintRange("uia next line", range.object);
+    PrintRange("uia next line", range.Get());
 }
 
 void DescribeValuePattern(uia::IUIAutomationElement& element, const wchar_t* newValue)
 {
-    Held<uia::IUIAutomationValuePattern> value;
-    HRESULT result = element.GetCurrentPatternAs(
-        uia::ValuePatternId, uia::IID_AutomationValuePattern, reinterpret_cast<void**>(&value));
-    if (FAILED(result) || !value)
+    uia::Ref<uia::IUIAutomationValuePattern> value;
+    HRESULT result = element.GetCurrentPatternAs(uia::ValuePatternId,
+                                                 uia::IID_AutomationValuePattern, value.OutVoid());
+    if (FAILED(result) || !value.Get())
         return Refused("uia value pattern", result);
     if (newValue) {
         BSTR text = SysAllocString(newValue);
@@ -376,14 +359,14 @@ struct Nodes
 // properties, its Value and Text patterns.
 void DescribeAutomation(HWND memo, const wchar_t* newValue)
 {
-    Held<uia::IUIAutomation> automation;
-    Held<uia::IUIAutomationElement> element;
+    uia::Ref<uia::IUIAutomation> automation;
+    uia::Ref<uia::IUIAutomationElement> element;
     Nodes nodes;
     HRESULT result = CoCreateInstance(uia::CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER,
-                                      uia::IID_Automation, reinterpret_cast<void**>(&automation));
+                                      uia::IID_Automation, automation.OutVoid());
     if (SUCCEEDED(result)) {
         std::printf("uia client\tIUIAutomation\n");
-        result = automation->ElementFromHandle(memo, &element);
+        result = automation->ElementFromHandle(memo, element.Out());
     } else {
         std::printf("uia client\tUiaNodeFromHandle (no IUIAutomation: 0x%08lx)\n",
                     static_cast<unsigned long>(result));
@@ -391,7 +374,7 @@ void DescribeAutomation(HWND memo, const wchar_t* newValue)
                      ? nodes.fromHandle(memo, &nodes.node)
                      : E_NOTIMPL;
     }
-    if (FAILED(result) || (!element && !nodes.node))
+    if (FAILED(result) || (!element.Get() && !nodes.node))
         return Refused("uia element", result);
     std::printf("uia element\tok\n");
     const std::pair<const char*, uia::PropertyId> properties[] = {
@@ -406,18 +389,18 @@ void DescribeAutomation(HWND memo, const wchar_t* newValue)
         {"uia read-only", uia::ValueIsReadOnlyPropertyId}};
     for (const auto& [what, property] : properties) {
         VARIANT value{};
-        result = element ? element->GetCurrentPropertyValue(property, &value)
-                         : nodes.property(nodes.node, property, &value);
+        result = element.Get() ? element->GetCurrentPropertyValue(property, &value)
+                               : nodes.property(nodes.node, property, &value);
         if (FAILED(result))
             Refused(what, result);
         else
             std::printf("%s\t%s\n", what, Shown(value).c_str());
         VariantClear(&value);
     }
-    if (!element)
+    if (!element.Get())
         return; // the flat functions for patterns are wine 8's stubs, which end the program
-    DescribeValuePattern(*element.object, newValue);
-    DescribeTextPattern(*element.object);
+    DescribeValuePattern(*element.Get(), newValue);
+    DescribeTextPattern(*element.Get());
 }
 
 // The form the program is built from, its resource TFORM1.

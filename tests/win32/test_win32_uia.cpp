@@ -18,22 +18,7 @@
 namespace {
 
 using uia::ITextRangeProvider;
-
-template <class T> struct Ref
-{
-    T* object = nullptr;
-    Ref() = default;
-    explicit Ref(T* given) : object(given) {}
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    ~Ref()
-    {
-        if (object)
-            object->Release();
-    }
-    T** operator&() { return &object; }
-    T* operator->() const { return object; }
-};
+using uia::Ref;
 
 std::wstring Take(BSTR text)
 {
@@ -102,12 +87,12 @@ protected:
         Form1->Memo1->SetReadOnly(false);
         Form1->Memo1->Lines->Text = AnsiString("Alpha beta, gamma\r\n") + Long + "\r\nend";
         memo_ = WindowOf(Form1->Memo1);
-        provider_.object = MemoWindowOf(Form1->Memo1).Automation().NewReference();
-        ASSERT_NE(provider_.object, nullptr) << "no UI Automation in the system";
+        *provider_.Out() = MemoWindowOf(Form1->Memo1).Automation().NewReference();
+        ASSERT_NE(provider_.Get(), nullptr) << "no UI Automation in the system";
         IUnknown* pattern = nullptr;
         ASSERT_EQ(provider_->GetPatternProvider(uia::TextPatternId, &pattern), S_OK);
         ASSERT_NE(pattern, nullptr);
-        text_.object = static_cast<uia::ITextProvider*>(pattern);
+        *text_.Out() = static_cast<uia::ITextProvider*>(pattern);
     }
 
     // The whole text's range, moved to the unit at its start.
@@ -123,11 +108,11 @@ protected:
     std::vector<std::wstring> Units(int unit)
     {
         Ref<ITextRangeProvider> range(First(unit));
-        std::vector<std::wstring> units{TextOf(range.object)};
+        std::vector<std::wstring> units{TextOf(range.Get())};
         for (int moved = 1; moved == 1;) {
             EXPECT_EQ(range->Move(unit, 1, &moved), S_OK);
             if (moved == 1)
-                units.push_back(TextOf(range.object));
+                units.push_back(TextOf(range.Get()));
         }
         return units;
     }
@@ -143,8 +128,8 @@ TEST_F(Automation, TellsAnEditNamedByItsLabelWithTheTextAsItsValue)
     provider_->get_ProviderOptions(&options);
     EXPECT_EQ(options, uia::ProviderOptionsServerSide | uia::ProviderOptionsUseComThreading);
     Ref<uia::IRawElementProviderSimple> host;
-    EXPECT_EQ(provider_->get_HostRawElementProvider(&host), S_OK);
-    EXPECT_NE(host.object, nullptr);
+    EXPECT_EQ(provider_->get_HostRawElementProvider(host.Out()), S_OK);
+    EXPECT_NE(host.Get(), nullptr);
 
     const auto property = [this](uia::PropertyId id) {
         VARIANT value{};
@@ -238,37 +223,37 @@ TEST_F(Automation, MovesByTheMemosOwnUnits)
 TEST_F(Automation, MovesEndpointsComparesAndSelects)
 {
     Ref<ITextRangeProvider> range(First(uia::TextUnitWord)), other;
-    ASSERT_EQ(range->Clone(&other), S_OK);
+    ASSERT_EQ(range->Clone(other.Out()), S_OK);
     BOOL same = FALSE;
-    range->Compare(other.object, &same);
+    range->Compare(other.Get(), &same);
     EXPECT_TRUE(same);
     int moved = 0;
     // A point moved back from the start stays there; its end moved on takes characters.
-    range->MoveEndpointByRange(uia::EndpointEnd, range.object, uia::EndpointStart);
-    EXPECT_EQ(TextOf(range.object), L"");
+    range->MoveEndpointByRange(uia::EndpointEnd, range.Get(), uia::EndpointStart);
+    EXPECT_EQ(TextOf(range.Get()), L"");
     range->MoveEndpointByUnit(uia::EndpointStart, uia::TextUnitCharacter, -1, &moved);
     EXPECT_EQ(moved, 0);
     range->MoveEndpointByUnit(uia::EndpointEnd, uia::TextUnitCharacter, 3, &moved);
     EXPECT_EQ(moved, 3);
-    EXPECT_EQ(TextOf(range.object), L"Alp");
-    range->Compare(other.object, &same);
+    EXPECT_EQ(TextOf(range.Get()), L"Alp");
+    range->Compare(other.Get(), &same);
     EXPECT_FALSE(same);
     int order = 0;
-    range->CompareEndpoints(uia::EndpointEnd, other.object, uia::EndpointEnd, &order);
+    range->CompareEndpoints(uia::EndpointEnd, other.Get(), uia::EndpointEnd, &order);
     EXPECT_LT(order, 0); // "Alp" ends before "Alpha "
     // A start moved past the end takes the end with it.
     range->MoveEndpointByUnit(uia::EndpointStart, uia::TextUnitWord, 2, &moved);
     EXPECT_EQ(moved, 2);
-    EXPECT_EQ(TextOf(range.object), L"");
+    EXPECT_EQ(TextOf(range.Get()), L"");
     range->MoveEndpointByUnit(uia::EndpointEnd, uia::TextUnitWord, 1, &moved);
-    EXPECT_EQ(TextOf(range.object), L", ");
+    EXPECT_EQ(TextOf(range.Get()), L", ");
     // The end moved as far as the text goes: the characters there are, a CR LF one.
     range->MoveEndpointByUnit(uia::EndpointEnd, uia::TextUnitCharacter, 100000, &moved);
-    EXPECT_EQ(moved, static_cast<int>(TextOf(range.object).size()) - 4); // ", " and 2 CR LF
+    EXPECT_EQ(moved, static_cast<int>(TextOf(range.Get()).size()) - 4); // ", " and 2 CR LF
 
     // Select() is the memo's selection; the memo's selection is GetSelection's range.
-    range->MoveEndpointByRange(uia::EndpointEnd, other.object, uia::EndpointEnd);
-    range->MoveEndpointByRange(uia::EndpointStart, other.object, uia::EndpointStart);
+    range->MoveEndpointByRange(uia::EndpointEnd, other.Get(), uia::EndpointEnd);
+    range->MoveEndpointByRange(uia::EndpointStart, other.Get(), uia::EndpointStart);
     EXPECT_EQ(range->Select(), S_OK);
     DWORD from = 1, to = 1;
     SendMessageW(memo_, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
@@ -293,7 +278,7 @@ TEST_F(Automation, PlacesRangesOnTheScreenAsShown)
     GetWindowRect(memo_, &window);
     // The first line: one box, a row high, in the memo's window.
     Ref<ITextRangeProvider> line(First(uia::TextUnitLine));
-    const std::vector<RECT> first = BoxesOf(line.object);
+    const std::vector<RECT> first = BoxesOf(line.Get());
     ASSERT_EQ(first.size(), 1u);
     EXPECT_GE(first[0].left, window.left);
     EXPECT_GE(first[0].top, window.top);
@@ -303,23 +288,23 @@ TEST_F(Automation, PlacesRangesOnTheScreenAsShown)
     Ref<ITextRangeProvider> paragraph(First(uia::TextUnitParagraph));
     int moved = 0;
     paragraph->Move(uia::TextUnitParagraph, 1, &moved);
-    const std::vector<RECT> two = BoxesOf(paragraph.object);
+    const std::vector<RECT> two = BoxesOf(paragraph.Get());
     ASSERT_GE(two.size(), 2u);
     EXPECT_EQ(two[0].top, first[0].bottom);
     EXPECT_EQ(two[1].top, two[0].bottom);
     // A point in the word "beta" is a place in it.
     Ref<ITextRangeProvider> word(First(uia::TextUnitWord)), at;
     word->Move(uia::TextUnitWord, 1, &moved);
-    const std::vector<RECT> beta = BoxesOf(word.object);
+    const std::vector<RECT> beta = BoxesOf(word.Get());
     ASSERT_EQ(beta.size(), 1u);
     ASSERT_EQ(
         text_->RangeFromPoint(
-            {(beta[0].left + beta[0].right) / 2.0, (beta[0].top + beta[0].bottom) / 2.0}, &at),
+            {(beta[0].left + beta[0].right) / 2.0, (beta[0].top + beta[0].bottom) / 2.0}, at.Out()),
         S_OK);
-    EXPECT_EQ(TextOf(at.object), L"");
-    EXPECT_EQ(BoxesOf(at.object).size(), 1u); // a point: the caret's place, no wider
+    EXPECT_EQ(TextOf(at.Get()), L"");
+    EXPECT_EQ(BoxesOf(at.Get()).size(), 1u); // a point: the caret's place, no wider
     at->ExpandToEnclosingUnit(uia::TextUnitWord);
-    EXPECT_EQ(TextOf(at.object), L"beta");
+    EXPECT_EQ(TextOf(at.Get()), L"beta");
 }
 
 TEST_F(Automation, ScrollsARangeIntoView)
@@ -341,12 +326,12 @@ TEST_F(Automation, ScrollsARangeIntoView)
     Ref<ITextRangeProvider> last(First(uia::TextUnitDocument));
     int moved = 0;
     last->MoveEndpointByUnit(uia::EndpointStart, uia::TextUnitParagraph, 40, &moved);
-    ASSERT_EQ(TextOf(last.object), L"last");
-    EXPECT_TRUE(BoxesOf(last.object).empty()); // out of sight
+    ASSERT_EQ(TextOf(last.Get()), L"last");
+    EXPECT_TRUE(BoxesOf(last.Get()).empty()); // out of sight
     ASSERT_EQ(last->ScrollIntoView(FALSE), S_OK);
     const std::wstring bottom = shown();
     EXPECT_EQ(bottom.substr(bottom.size() - 4), L"last");
-    EXPECT_EQ(BoxesOf(last.object).size(), 1u);
+    EXPECT_EQ(BoxesOf(last.Get()).size(), 1u);
     // Aligned to the top, as far as the view goes: never past the text's end.
     Ref<ITextRangeProvider> middle(First(uia::TextUnitParagraph));
     middle->Move(uia::TextUnitParagraph, 20, &moved);
@@ -388,13 +373,13 @@ TEST(AutomationGone, AnElementOrRangeKeptPastItsWindowIsNotAvailable)
     memo->Lines->Text = "text";
     Ref<uia::IRawElementProviderSimple> provider(
         MemoWindowOf(memo.get()).Automation().NewReference());
-    ASSERT_NE(provider.object, nullptr);
+    ASSERT_NE(provider.Get(), nullptr);
     IUnknown* pattern = nullptr;
     provider->GetPatternProvider(uia::TextPatternId, &pattern);
     Ref<uia::ITextProvider> text(static_cast<uia::ITextProvider*>(pattern));
     Ref<ITextRangeProvider> range;
-    ASSERT_EQ(text->get_DocumentRange(&range), S_OK);
-    EXPECT_EQ(TextOf(range.object), L"text");
+    ASSERT_EQ(text->get_DocumentRange(range.Out()), S_OK);
+    EXPECT_EQ(TextOf(range.Get()), L"text");
     memo.reset();
     BSTR got = nullptr;
     EXPECT_EQ(range->GetText(-1, &got), uia::ElementNotAvailable);
@@ -402,7 +387,7 @@ TEST(AutomationGone, AnElementOrRangeKeptPastItsWindowIsNotAvailable)
     EXPECT_EQ(provider->GetPropertyValue(uia::ValueValuePropertyId, &value),
               uia::ElementNotAvailable);
     Ref<ITextRangeProvider> after;
-    EXPECT_EQ(text->get_DocumentRange(&after), uia::ElementNotAvailable);
+    EXPECT_EQ(text->get_DocumentRange(after.Out()), uia::ElementNotAvailable);
 }
 
 } // namespace

@@ -47,31 +47,6 @@ using uia::ITextRangeProvider;
 constexpr GUID IID_MemoTextRange = {
     0x0c278755, 0x90b3, 0x4b5a, {0xa4, 0x06, 0x51, 0xa0, 0x7e, 0x21, 0x61, 0x15}};
 
-// A COM reference, released with its holder.
-template <class T> class ComRef
-{
-public:
-    ComRef() = default;
-    explicit ComRef(T* object) : object_(object) {} // takes the reference given
-    ComRef(const ComRef& other) : object_(other.object_)
-    {
-        if (object_)
-            object_->AddRef();
-    }
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef()
-    {
-        if (object_)
-            object_->Release();
-    }
-    T* operator->() const { return object_; }
-    T* Get() const { return object_; }
-    T* Detach() { return std::exchange(object_, nullptr); }
-
-private:
-    T* object_ = nullptr;
-};
-
 BSTR Bstr(std::string_view bytes)
 {
     const std::u16string text = AnsiToUtf16(bytes);
@@ -447,7 +422,7 @@ public:
         if (!out)
             return E_POINTER;
         *out = FALSE;
-        const ComRef<MemoTextRange> other = Ours(range);
+        const uia::Ref<MemoTextRange> other = Ours(range);
         if (!other.Get())
             return E_INVALIDARG;
         return Call([&](const MemoController&) {
@@ -461,7 +436,7 @@ public:
         if (!out)
             return E_POINTER;
         *out = 0;
-        const ComRef<MemoTextRange> other = Ours(target);
+        const uia::Ref<MemoTextRange> other = Ours(target);
         if (!other.Get())
             return E_INVALIDARG;
         return Call([&](const MemoController&) {
@@ -595,7 +570,7 @@ public:
     HRESULT STDMETHODCALLTYPE MoveEndpointByRange(int endpoint, ITextRangeProvider* target,
                                                   int targetEndpoint) override
     {
-        const ComRef<MemoTextRange> other = Ours(target);
+        const uia::Ref<MemoTextRange> other = Ours(target);
         if (!other.Get())
             return E_INVALIDARG;
         return Call([&](const MemoController&) {
@@ -632,12 +607,13 @@ public:
 private:
     ~MemoTextRange() = default;
 
-    static ComRef<MemoTextRange> Ours(ITextRangeProvider* range)
+    static uia::Ref<MemoTextRange> Ours(ITextRangeProvider* range)
     {
         void* ours = nullptr;
         if (!range || FAILED(range->QueryInterface(IID_MemoTextRange, &ours)))
-            return ComRef<MemoTextRange>();
-        return ComRef(static_cast<MemoTextRange*>(static_cast<ITextRangeProvider*>(ours)));
+            return uia::Ref<MemoTextRange>();
+        return uia::Ref<MemoTextRange>(
+            static_cast<MemoTextRange*>(static_cast<ITextRangeProvider*>(ours)));
     }
 
     // `work(controller)` on the window's thread, the range within the text first.
@@ -687,7 +663,7 @@ private:
         return pos;
     }
 
-    ComRef<MemoProvider> provider_;
+    uia::Ref<MemoProvider> provider_;
     std::size_t start_, end_;
     LONG references_ = 1;
 };
@@ -706,7 +682,7 @@ HRESULT MemoProvider::GetSelection(SAFEARRAY** out)
     *out = nullptr;
     return Call([&](MemoWindow& memo) {
         const auto [from, to] = memo.Controller().SelectionRange();
-        ComRef<ITextRangeProvider> range(NewRange(from, to));
+        uia::Ref<ITextRangeProvider> range(NewRange(from, to));
         IUnknown* ranges[] = {range.Get()};
         *out = ArrayOf(ranges, 1);
         return *out ? S_OK : E_OUTOFMEMORY;
@@ -720,7 +696,7 @@ HRESULT MemoProvider::GetVisibleRanges(SAFEARRAY** out)
     *out = nullptr;
     return Call([&](MemoWindow& memo) {
         const auto [from, to] = memo.ShownSpan();
-        ComRef<ITextRangeProvider> range(NewRange(from, to));
+        uia::Ref<ITextRangeProvider> range(NewRange(from, to));
         IUnknown* ranges[] = {range.Get()};
         *out = ArrayOf(ranges, 1);
         return *out ? S_OK : E_OUTOFMEMORY;
@@ -776,7 +752,7 @@ uia::IRawElementProviderSimple* MemoAutomation::NewReference()
 
 LRESULT MemoAutomation::Answer(WPARAM wParam, LPARAM lParam)
 {
-    ComRef<uia::IRawElementProviderSimple> provider(NewReference());
+    uia::Ref<uia::IRawElementProviderSimple> provider(NewReference());
     return provider.Get() ? uia::Core().ReturnRawElementProvider(memo_.Window(), wParam, lParam,
                                                                  provider.Get())
                           : 0;

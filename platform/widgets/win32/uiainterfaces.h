@@ -133,6 +133,35 @@ struct ITextProvider : IUnknown
     virtual HRESULT STDMETHODCALLTYPE get_SupportedTextSelection(int* out) = 0;
 };
 
+// A COM reference, released with its holder.
+template <class T> class Ref
+{
+public:
+    Ref() = default;
+    explicit Ref(T* object) : object_(object) {} // takes the reference given
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref() { Reset(); }
+    T* operator->() const { return object_; }
+    T* Get() const { return object_; }
+    // Where a call puts the reference it gives (the one held let go first).
+    T** Out()
+    {
+        Reset();
+        return &object_;
+    }
+    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
+
+private:
+    void Reset()
+    {
+        if (object_)
+            object_->Release();
+        object_ = nullptr;
+    }
+    T* object_ = nullptr;
+};
+
 // What the provider calls in uiautomationcore.dll; each null where the system lacks it (the
 // program runs without UI Automation then). Looked up once and kept: the library stays loaded
 // for as long as the program runs, as its objects may be released from within it.
