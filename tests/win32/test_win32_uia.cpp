@@ -4,8 +4,8 @@
 // shown, the lines and the whole text. What it tells is checked against what the window shows
 // and answers an edit control's messages.
 #include "Unit1.h"
-#include "application.h"
 #include "memowindow.h"
+#include "programform.h"
 #include "uiainterfaces.h"
 #include "win32peer.h"
 
@@ -75,13 +75,7 @@ const char* const Long = "one two three four five six seven eight nine ten eleve
 class Automation : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        ASSERT_NE(Form1, nullptr);
-        Form1->Show();
-    }
+    static void SetUpTestSuite() { ShowProgramForm(); }
     void SetUp() override
     {
         Form1->Memo1->SetReadOnly(false);

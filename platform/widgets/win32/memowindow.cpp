@@ -1,7 +1,6 @@
 #include "memowindow.h"
 
 #include "codepage.h"
-#include "exceptions.h"
 #include "memoaccessible.h"
 #include "textfile.h"
 #include "win32keys.h"
@@ -26,18 +25,12 @@ LRESULT CALLBACK MemoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 void RegisterMemoClass()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), MemoClassName, &windowClass))
-        return;
-    windowClass.cbSize = sizeof windowClass;
+    WNDCLASSEXW windowClass = {};
     windowClass.lpfnWndProc = MemoProcedure;
     windowClass.cbWndExtra = sizeof(MemoWindow*);
-    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
     windowClass.lpszClassName = MemoClassName;
-    if (!RegisterClassExW(&windowClass))
-        throw EOutOfResources("Error creating window class");
+    RegisterWindowClass(windowClass);
 }
 
 HWND CreateMemoWindow(TControl& control)
@@ -124,14 +117,22 @@ MemoWindow& MemoWindowOf(const TControl* memo)
 void MemoWindow::SetText(AnsiString text)
 {
     controller_.Assign(std::move(text));
-    top_ = 0;
-    Refreshed();
+    Assigned();
 }
 
 void MemoWindow::SetText(ReadBuffer text)
 {
     controller_.Assign(std::move(text));
+    Assigned();
+}
+
+void MemoWindow::Assigned()
+{
     top_ = 0;
+    // The last clicks took places of the old text: the next click is a first one.
+    clicks_ = 0;
+    unit_ = Unit::Chars;
+    taken_ = {};
     Refreshed();
 }
 
@@ -418,30 +419,41 @@ void MemoWindow::SelectAllKey()
     Refreshed();
 }
 
+// An editing key (this and the keys below) brings the caret into view, whether or not it
+// changed anything.
 void MemoWindow::UndoKey()
 {
     controller_.Undo();
+    CaretIntoView();
 }
 
 void MemoWindow::RedoKey()
 {
     controller_.Redo();
+    CaretIntoView();
 }
 
 void MemoWindow::CutKey()
 {
     Copy();
     controller_.DeleteSelection();
+    CaretIntoView();
 }
 
 void MemoWindow::PasteKey()
 {
     Paste();
+    CaretIntoView();
 }
 
 void MemoWindow::EditKey(Command edit, std::u16string_view text)
 {
     controller_.EditByKey(edit, text);
+    CaretIntoView();
+}
+
+void MemoWindow::CaretIntoView()
+{
     ShowCaretRow();
     Refreshed();
 }
@@ -890,11 +902,12 @@ LRESULT MemoWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
                                     reinterpret_cast<const char16_t*>(lParam));
         return 0;
     case EM_SCROLLCARET:
-        ShowCaretRow();
-        Refreshed();
+        CaretIntoView();
         return TRUE;
     case EM_GETLINECOUNT:
         return RowCount();
+    case EM_GETFIRSTVISIBLELINE:
+        return RowIndexOf(top_);
     case EM_LINEINDEX: {
         Row row;
         if (static_cast<int>(wParam) == -1)

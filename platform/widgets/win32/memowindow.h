@@ -81,6 +81,8 @@ private:
     void PlaceCaret();
     void Paint(HDC dc, const RECT& area) const;
     void Refreshed(); // painted again, the caret where it now is
+    void CaretIntoView();
+    void Assigned(); // a whole new text
 
     // Input.
     bool Key(WPARAM key);
