@@ -266,6 +266,24 @@ TEST_F(Automation, MovesEndpointsComparesAndSelects)
     EXPECT_EQ(range->AddToSelection(), uia::InvalidOperation);
 }
 
+TEST_F(Automation, TakesNoRangeOfAnotherMemosAsItsOwn)
+{
+    TMemo another(nullptr);
+    another.Lines->Text = "Alpha";
+    Ref<uia::IRawElementProviderSimple> provider(
+        MemoWindowOf(&another).Automation().NewReference());
+    IUnknown* pattern = nullptr;
+    provider->GetPatternProvider(uia::TextPatternId, &pattern);
+    Ref<uia::ITextProvider> text(static_cast<uia::ITextProvider*>(pattern));
+    Ref<ITextRangeProvider> theirs, ours(First(uia::TextUnitWord));
+    ASSERT_EQ(text->get_DocumentRange(theirs.Out()), S_OK);
+    BOOL same = TRUE;
+    EXPECT_EQ(ours->Compare(theirs.Get(), &same), E_INVALIDARG);
+    EXPECT_EQ(ours->MoveEndpointByRange(uia::EndpointEnd, theirs.Get(), uia::EndpointEnd),
+              E_INVALIDARG);
+    EXPECT_EQ(TextOf(ours.Get()), L"Alpha ");
+}
+
 TEST_F(Automation, PlacesRangesOnTheScreenAsShown)
 {
     RECT window;

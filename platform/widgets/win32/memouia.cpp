@@ -607,13 +607,17 @@ public:
 private:
     ~MemoTextRange() = default;
 
-    static uia::Ref<MemoTextRange> Ours(ITextRangeProvider* range)
+    // The range as one of this memo's own ranges; none for another's.
+    uia::Ref<MemoTextRange> Ours(ITextRangeProvider* range) const
     {
         void* ours = nullptr;
         if (!range || FAILED(range->QueryInterface(IID_MemoTextRange, &ours)))
             return uia::Ref<MemoTextRange>();
-        return uia::Ref<MemoTextRange>(
+        uia::Ref<MemoTextRange> other(
             static_cast<MemoTextRange*>(static_cast<ITextRangeProvider*>(ours)));
+        if (other->provider_.Get() != provider_.Get())
+            return uia::Ref<MemoTextRange>();
+        return other;
     }
 
     // `work(controller)` on the window's thread, the range within the text first.

@@ -139,6 +139,7 @@ template <class T> class Ref
 public:
     Ref() = default;
     explicit Ref(T* object) : object_(object) {} // takes the reference given
+    Ref(Ref&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     ~Ref() { Reset(); }
