@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,6 +180,7 @@ public:
             CloseClipboard();
         }
         MemoWindowOf(Form1->Memo1).SetText(AnsiString(text));
+        lastPress_.reset();
         SetFocus(memo_);
         Pump();
     }
@@ -196,6 +198,10 @@ public:
             Pump();
             return true;
         }
+        const bool mouse =
+            verb == "click" || verb == "shift-click" || verb == "double-click" || verb == "drag";
+        if (mouse)
+            NewPress(ParsePoint(rest), verb == "double-click");
         if (verb == "click" || verb == "shift-click") {
             const POINT at = ParsePoint(rest);
             const WPARAM shift = verb == "shift-click" ? MK_SHIFT : 0;
@@ -233,6 +239,20 @@ public:
             return true;
         }
         return false;
+    }
+
+    // Each mouse step's first press is a click of its own as the table has it, or, after a
+    // double-click, a third click near it. The system takes a press near the last, within
+    // its double-click time, for the next click of a run: that time is waited out first.
+    void NewPress(POINT at, bool doubleClick)
+    {
+        const bool nearLast = lastPress_ &&
+                              std::abs(at.x - lastPress_->x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                              std::abs(at.y - lastPress_->y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+        if (nearLast && !afterDoubleClick_)
+            Sleep(GetDoubleClickTime() + 50);
+        lastPress_ = at;
+        afterDoubleClick_ = doubleClick;
     }
 
     State Now() const
@@ -304,44 +324,36 @@ private:
     HWND form_;
     HWND memo_;
     View view_;
+    std::optional<POINT> lastPress_; // in the table's terms
+    bool afterDoubleClick_ = false;
 };
 
-// Where the memo on Windows does not yet do as on Linux, each case that shows it: its view
-// and its clicks are its window's own code, not yet the Linux memo's. A case listed that
-// agrees again fails, so that the list only ever shrinks.
+// Where the memo on Windows does not do as on Linux, each case that shows it: by the
+// system's convention, or not yet (its view is its window's own code, not yet the Linux
+// memo's). A case listed that agrees again fails, so that the list only ever shrinks.
 struct NotYet
 {
     const char* why;
     std::vector<const char*> cases;
 };
 
-const NotYet NotYetAsOnLinux[] = {
+const NotYet NotAsOnLinux[] = {
     {"page keys move the caret by the rows shown, and the view stops with the last row at the "
      "bottom; Qt's editor pages a screen's height and keeps its margin below the text",
      {"page down from the start of a small text", "page keys keep the caret's place on screen",
       "ctrl+wheel and shift+wheel scroll a page a notch",
       "shift+click after a double-click, scrolled away: the caret comes back",
-      "a Select All that takes the caret to the end: a page up from there", "seed 4", "seed 5",
-      "seed 8"}},
-    {"Shift+click after a double or third click extends to the whole word or line under the "
-     "pointer, and a third click takes the line under the pointer; Qt's editor extends by "
-     "words only past a word's middle, keeps the selection off any word, and takes the "
-     "caret's line",
-     {"double-click a word, then shift+click: by whole words",
-      "shift+click after a double-click, off any word: the selection stays",
-      "a double-clicked word typed over no longer extends by words",
-      "a double-clicked word comes back with an undo as Qt's cursors do",
-      "a third click takes the caret's line, though keys moved it",
-      "a third click, then a double-click: shift+click extends by lines", "seed 1"}},
-    {"a press below the last row, or below the view, takes the place under the pointer in the "
-     "row there; Qt's editor takes the end of the text, or the row it shows in part",
-     {"a drag let go below the screen selects to the row there, then shows it", "seed 2",
-      "seed 6"}},
+      "a Select All that takes the caret to the end: a page up from there", "seed 2", "seed 4",
+      "seed 5", "seed 8"}},
+    {"a third click is one within the system's double-click rectangle (4 pixels) of the "
+     "double-click, as every click of a run on Windows; Qt's editor takes one within its drag "
+     "distance (10 pixels)",
+     {"a third click, then a double-click: shift+click extends by lines"}},
 };
 
 const char* WhyNotYet(const std::string& name)
 {
-    for (const NotYet& notYet : NotYetAsOnLinux)
+    for (const NotYet& notYet : NotAsOnLinux)
         for (const char* listed : notYet.cases)
             if (name == listed)
                 return notYet.why;
@@ -404,7 +416,7 @@ TEST_F(BothSystems, TheMemoDoesAsQtsEditorDid)
         if (only && recorded.name.find(only) == std::string::npos)
             continue;
         replay.Start(recorded.text);
-        const char* why = WhyNotYet(recorded.name);
+        const char* why = std::getenv("OVRESTAL_ALL") ? nullptr : WhyNotYet(recorded.name);
         bool diverged = false;
         for (std::size_t i = 0; i < recorded.steps.size(); ++i) {
             const Step& step = recorded.steps[i];

@@ -131,8 +131,7 @@ void MemoWindow::Assigned()
     top_ = 0;
     // The last clicks took places of the old text: the next click is a first one.
     clicks_ = 0;
-    unit_ = Unit::Chars;
-    taken_ = {};
+    clickUnits_.Clear();
     Refreshed();
 }
 
@@ -164,8 +163,10 @@ void MemoWindow::TextChanging(std::size_t pos, std::size_t removed)
     changeEnd_ = pos + removed;
 }
 
-void MemoWindow::TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted, bool)
+void MemoWindow::TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted,
+                             bool keepStart)
 {
+    clickUnits_.TextChanged(pos, removed, inserted, keepStart);
     // A change at the top's start or below leaves the top where it is (a line broken there
     // shows its new empty row at the top, as in an edit control); one above it moves it
     // with its text.
@@ -482,34 +483,16 @@ void MemoWindow::Page(bool down, bool select)
 
 std::size_t MemoWindow::PositionAt(POINT point) const
 {
+    // Above the screen are the rows before it, above the text its start, below it its end.
     const TextLayout& layout = controller_.Layout();
     Row row = TopRow();
-    if (point.y < 0) {
-        for (int rows = (-point.y + RowHeight() - 1) / RowHeight();
-             rows > 0 && layout.PreviousRow(row); --rows) {
-        }
-    } else {
-        for (int rows = point.y / RowHeight(); rows > 0 && layout.NextRow(row); --rows) {
-        }
-    }
+    for (int y = 0; point.y < y; y -= RowHeight())
+        if (!layout.PreviousRow(row))
+            return 0;
+    for (int y = 0; point.y >= y + RowHeight(); y += RowHeight())
+        if (!layout.NextRow(row))
+            return controller_.Store().Size();
     return layout.PositionInRow(row, point.x - TextRect().left);
-}
-
-std::pair<std::size_t, std::size_t> MemoWindow::UnitAt(std::size_t pos, Unit unit) const
-{
-    const TextStore& store = controller_.Store();
-    const auto [lineStart, lineEnd] = controller_.Layout().LineSpan(pos);
-    switch (unit) {
-    case Unit::Words: {
-        const auto word = WordAt(store, pos, lineStart, lineEnd);
-        return word.first == word.second ? std::pair{pos, pos} : word;
-    }
-    case Unit::Lines:
-        return {lineStart, std::min(store.Size(), lineEnd + 2)};
-    case Unit::Chars:
-        break;
-    }
-    return {pos, pos};
 }
 
 void MemoWindow::Press(POINT point, bool shift)
@@ -525,31 +508,47 @@ void MemoWindow::Press(POINT point, bool shift)
     clickTime_ = now;
     dragging_ = true;
     dragAt_ = point;
+    const TextLayout& layout = controller_.Layout();
     const std::size_t pos = PositionAt(point);
-    if (clicks_ == 1 && shift) {
-        // Extends by what the last clicks took, when they took something.
-        DragTo(point);
+    if (clicks_ == 3) {
+        const auto [from, to] =
+            clickUnits_.TakeLine(layout, controller_.Store(), controller_.Caret());
+        controller_.Select(from, to);
         return;
     }
-    unit_ = clicks_ == 1 ? Unit::Chars : clicks_ == 2 ? Unit::Words : Unit::Lines;
-    taken_ = UnitAt(pos, unit_);
-    if (unit_ != Unit::Chars && taken_.first == taken_.second)
-        unit_ = Unit::Chars;
-    controller_.Select(taken_.first, taken_.second);
+    if (clicks_ == 2) {
+        const auto [lineStart, lineEnd] = layout.LineSpan(pos);
+        const auto word = WordAt(controller_.Store(), pos, lineStart, lineEnd);
+        controller_.SelectInView(word.first, word.second);
+        clickUnits_.WordTaken(word);
+        return;
+    }
+    if (shift && clickUnits_.Any()) {
+        // The caret comes into view even where the selection stays, as any press brings it.
+        if (!ExtendByUnits(point) && !readOnly_)
+            CaretIntoView();
+        return;
+    }
+    if (!shift)
+        clickUnits_.Clear();
+    controller_.MoveCaret(pos, shift);
 }
 
 void MemoWindow::DragTo(POINT point)
 {
-    const std::size_t pos = PositionAt(point);
-    if (unit_ == Unit::Chars) {
-        controller_.MoveCaret(pos, true);
-        return;
-    }
-    const auto unit = UnitAt(pos, unit_);
-    if (pos < taken_.first)
-        controller_.Select(taken_.second, unit.first == unit.second ? pos : unit.first);
+    if (clickUnits_.Any())
+        ExtendByUnits(point);
     else
-        controller_.Select(taken_.first, std::max(taken_.second, unit.second));
+        controller_.MoveCaret(PositionAt(point), true);
+}
+
+bool MemoWindow::ExtendByUnits(POINT point)
+{
+    const auto extended = clickUnits_.ExtendTo(controller_.Layout(), controller_.Store(),
+                                               PositionAt(point), point.x - TextRect().left);
+    if (extended)
+        controller_.Select(extended->first, extended->second);
+    return extended.has_value();
 }
 
 void MemoWindow::Wheel(int delta, bool page)

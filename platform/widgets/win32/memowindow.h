@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clickunits.h"
 #include "keydispatch.h"
 #include "memocontroller.h"
 #include "memouia.h"
@@ -54,12 +55,6 @@ public:
     void ScrollTo(std::size_t from, std::size_t to, bool toTop);
 
 private:
-    enum class Unit
-    {
-        Chars,
-        Words,
-        Lines
-    };
     using Row = TextLayout::Row;
 
     // MemoController::View
@@ -99,9 +94,10 @@ private:
     void PasteKey() override;
     void EditKey(Command edit, std::u16string_view text) override;
     void Page(bool down, bool select);
-    std::pair<std::size_t, std::size_t> UnitAt(std::size_t pos, Unit unit) const;
     void Press(POINT point, bool shift);
     void DragTo(POINT point);
+    // After a double or third click, extends by what it took; false where it stays.
+    bool ExtendByUnits(POINT point);
     void Wheel(int delta, bool page);
 
     // The clipboard.
@@ -128,8 +124,7 @@ private:
     int clicks_ = 0;
     POINT clickAt_{};
     DWORD clickTime_ = 0;
-    Unit unit_ = Unit::Chars;
-    std::pair<std::size_t, std::size_t> taken_{};
+    ClickUnits clickUnits_;
     POINT dragAt_{};
     bool dragging_ = false;
     int wheel_ = 0;
