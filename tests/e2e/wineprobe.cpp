@@ -11,11 +11,10 @@
 //                             screen reader asks of one, after the steps sent to it (setsel
 //                             A B, replacesel TEXT, settext TEXT, undo, setmodify 0|1,
 //                             setreadonly 0|1); one answer a line
-//   wineprobe uia TITLE [setvalue TEXT]
-//                             asks the memo of the window TITLE through UI Automation's
+//   wineprobe uia TITLE       asks the memo of the window TITLE through UI Automation's
 //                             client, as a screen reader does: its properties, its Value
-//                             pattern (after setting the value, if asked) and its Text
-//                             pattern; one answer a line, "none" and the error for one refused
+//                             and Text patterns; one answer a line, "none" and the error for
+//                             one refused
 //   wineprobe stored PROGRAM  the form the program is built from (its resource TFORM1),
 //                             as storedform.h prints it
 #include <windows.h>
@@ -303,19 +302,13 @@ void DescribeTextPattern(uia::IUIAutomationElement& element)
     PrintRange("uia next line", range.Get());
 }
 
-void DescribeValuePattern(uia::IUIAutomationElement& element, const wchar_t* newValue)
+void DescribeValuePattern(uia::IUIAutomationElement& element)
 {
     uia::Ref<uia::IUIAutomationValuePattern> value;
     HRESULT result = element.GetCurrentPatternAs(uia::ValuePatternId,
                                                  uia::IID_AutomationValuePattern, value.OutVoid());
     if (FAILED(result) || !value.Get())
         return Refused("uia value pattern", result);
-    if (newValue) {
-        BSTR text = SysAllocString(newValue);
-        result = value->SetValue(text);
-        SysFreeString(text);
-        std::printf("uia set value\t0x%08lx\n", static_cast<unsigned long>(result));
-    }
     BSTR text = nullptr;
     BOOL readOnly = FALSE;
     value->get_CurrentValue(&text);
@@ -357,7 +350,7 @@ struct Nodes
 
 // What a screen reader gets through UI Automation's client: the memo's element, its
 // properties, its Value and Text patterns.
-void DescribeAutomation(HWND memo, const wchar_t* newValue)
+void DescribeAutomation(HWND memo)
 {
     uia::Ref<uia::IUIAutomation> automation;
     uia::Ref<uia::IUIAutomationElement> element;
@@ -399,7 +392,7 @@ void DescribeAutomation(HWND memo, const wchar_t* newValue)
     }
     if (!element.Get())
         return; // the flat functions for patterns are wine 8's stubs, which end the program
-    DescribeValuePattern(*element.Get(), newValue);
+    DescribeValuePattern(*element.Get());
     DescribeTextPattern(*element.Get());
 }
 
@@ -453,13 +446,12 @@ int wmain(int argc, wchar_t** argv)
         Describe(memo);
         return 0;
     }
-    if ((argc == 3 || (argc == 5 && std::wstring(argv[3]) == L"setvalue")) &&
-        std::wstring(argv[1]) == L"uia") {
+    if (argc == 3 && std::wstring(argv[1]) == L"uia") {
         HWND memo = MemoOf(argv[2]);
         if (!memo)
             return 2;
         const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-        DescribeAutomation(memo, argc == 5 ? argv[4] : nullptr);
+        DescribeAutomation(memo);
         if (com)
             CoUninitialize();
         return 0;
@@ -467,6 +459,6 @@ int wmain(int argc, wchar_t** argv)
     if (argc == 3 && std::wstring(argv[1]) == L"stored")
         return PrintStored(argv[2]);
     std::fprintf(stderr, "usage: wineprobe list TITLE | hold FILE WHILE-THIS-EXISTS | edit TITLE "
-                         "[STEP...] | uia TITLE [setvalue TEXT] | stored PROGRAM\n");
+                         "[STEP...] | uia TITLE | stored PROGRAM\n");
     return 2;
 }

@@ -218,6 +218,10 @@ TEST_F(Automation, MovesEndpointsComparesAndSelects)
 {
     Ref<ITextRangeProvider> range(First(uia::TextUnitWord)), other;
     ASSERT_EQ(range->Clone(other.Out()), S_OK);
+    BSTR text = nullptr;
+    EXPECT_EQ(range->GetText(5, &text), S_OK); // at most that many characters
+    EXPECT_EQ(Take(text), L"Alpha");
+    EXPECT_EQ(range->GetText(-2, &text), E_INVALIDARG);
     BOOL same = FALSE;
     range->Compare(other.Get(), &same);
     EXPECT_TRUE(same);

@@ -522,6 +522,8 @@ public:
         if (!out)
             return E_POINTER;
         *out = nullptr;
+        if (maxLength < -1)
+            return E_INVALIDARG;
         return Call([&](const MemoController& memo) {
             std::size_t count = end_ - start_;
             if (maxLength >= 0)
