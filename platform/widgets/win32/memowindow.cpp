@@ -177,6 +177,7 @@ void MemoWindow::TextChanged(std::size_t pos, std::size_t removed, std::size_t i
     // No further down than where the rest of the text fills the view.
     SetTop(controller_.Layout().RowStart(TopRow()));
     InvalidateRect(window_, nullptr, FALSE);
+    automation_.TextChanged();
 }
 
 void MemoWindow::CaretSet(bool, bool show)
@@ -184,6 +185,7 @@ void MemoWindow::CaretSet(bool, bool show)
     if (show)
         ShowCaretRow();
     Refreshed();
+    automation_.SelectionChanged();
 }
 
 // --- the view ----------------------------------------------------------------------
@@ -564,6 +566,65 @@ void MemoWindow::Wheel(int delta, bool page)
     ScrollRows(-notches * (pages ? VisibleRows() : static_cast<int>(lines)));
 }
 
+// --- what UI Automation asks of the view -------------------------------------------
+
+std::pair<std::size_t, std::size_t> MemoWindow::ShownSpan() const
+{
+    const TextLayout& layout = controller_.Layout();
+    RECT client;
+    GetClientRect(window_, &client);
+    Row row = TopRow();
+    for (int y = RowHeight(); y < client.bottom && layout.NextRow(row); y += RowHeight()) {
+    }
+    return {top_, layout.RowEnd(row)};
+}
+
+std::vector<RECT> MemoWindow::BoxesOf(std::size_t from, std::size_t to) const
+{
+    const TextLayout& layout = controller_.Layout();
+    const TextStore& store = controller_.Store();
+    const RECT text = TextRect();
+    RECT client;
+    GetClientRect(window_, &client);
+    const int height = RowHeight();
+    std::vector<RECT> boxes;
+    Row row = TopRow();
+    for (int y = 0; y < client.bottom; y += height) {
+        const std::size_t start = layout.RowStart(row), end = layout.RowEnd(row);
+        // A wrapped row's end is the next row's start: its x is past the row's last character.
+        const bool wraps = layout.Wraps(row);
+        const auto xOf = [&](std::size_t pos) {
+            if (pos < end || !wraps || pos == start)
+                return text.left + static_cast<int>(layout.XOf(pos));
+            const auto last = static_cast<unsigned char>(store.At(pos - 1));
+            return text.left + static_cast<int>(layout.XOf(pos - 1)) +
+                   static_cast<int>(typesetter_.GetMetrics().widths[last]);
+        };
+        const bool last = !layout.NextRow(row);
+        if (from == to && from >= start && (from < end || !wraps || last)) {
+            const int x = xOf(from);
+            boxes.push_back(RECT{x, y, x, y + height});
+            break;
+        }
+        if (from < to && from <= end && to > start)
+            boxes.push_back(
+                RECT{xOf(std::max(from, start)), y, xOf(std::min(to, end)), y + height});
+        if (last || end >= to)
+            break;
+    }
+    return boxes;
+}
+
+void MemoWindow::ScrollTo(std::size_t from, std::size_t to, bool toTop)
+{
+    const TextLayout& layout = controller_.Layout();
+    Row row = layout.RowAt(toTop ? from : to);
+    for (int rows = toTop ? 0 : VisibleRows() - 1; rows > 0 && layout.PreviousRow(row); --rows) {
+    }
+    SetTop(layout.RowStart(row));
+    Refreshed();
+}
+
 // --- the clipboard -----------------------------------------------------------------
 
 void MemoWindow::Copy()
@@ -790,6 +851,15 @@ LRESULT MemoWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT))
             if (const LRESULT object = MemoAccessibleObject(window_, wParam))
                 return object;
+        if (static_cast<LONG>(lParam) == static_cast<LONG>(uia::RootObjectId))
+            if (const LRESULT object = automation_.Answer(wParam, lParam))
+                return object;
+        break;
+    case MemoAutomation::CallMessage:
+        automation_.RunCalls();
+        return 0;
+    case WM_DESTROY:
+        automation_.Disconnect();
         break;
 
     // What an edit control answers.
