@@ -25,7 +25,7 @@ for group in "$@"; do
     check) packages+=(clang clang-format) ;;
     windows) packages+=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
         googletest wine wine64 wine32:i386 fonts-wine nsis zip unzip xvfb xauth xdotool x11-utils
-        imagemagick icoutils)
+        imagemagick icoutils fonts-dejavu-core)
         needs_i386=1 ;;
     bench) packages+=(scite xvfb xauth xdotool libxtst-dev libxdamage-dev) ;;
     debian13) packages+=(mmdebstrap debian-archive-keyring) ;;

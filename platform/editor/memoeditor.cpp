@@ -56,7 +56,7 @@ void MemoEditor::SetText(ReadBuffer text)
 void MemoEditor::TextReplaced()
 {
     top_ = 0;
-    selectingWords_ = selectingLines_ = false;
+    clickUnits_.Clear();
     typesetter_.SetPreedit({}, {});
     Layout().SetPreedit(0, 0, 0);
     Relayout();
@@ -213,18 +213,7 @@ void MemoEditor::TextChanging(std::size_t pos, std::size_t removed)
 void MemoEditor::TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted,
                              bool keepStart)
 {
-    // The double-clicked word and the triple-clicked line follow the text as a cursor on
-    // them would: what is removed takes their ends to the change, what is inserted there
-    // goes before them unless they keep their place.
-    for (std::size_t* end :
-         {&wordsFrom_.first, &wordsFrom_.second, &linesFrom_.first, &linesFrom_.second}) {
-        if (*end > pos + removed || (*end >= pos && !keepStart))
-            *end = std::max(*end, pos + removed) - removed + inserted;
-        else if (*end >= pos)
-            *end = pos;
-    }
-    selectingWords_ = selectingWords_ && wordsFrom_.first != wordsFrom_.second;
-    selectingLines_ = selectingLines_ && linesFrom_.first != linesFrom_.second;
+    clickUnits_.TextChanged(pos, removed, inserted, keepStart);
     if (changeTop_)
         RestoreTop(*changeTop_);
     AlignTop();

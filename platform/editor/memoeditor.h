@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ansistring.h"
+#include "clickunits.h"
 #include "keycommands.h"
 #include "keydispatch.h"
 #include "memoaccessible.h"
@@ -132,9 +133,12 @@ private:
     int TopMargin() const;
     std::size_t PositionInRow(const Row& row, qreal x) const;
     qreal XOf(std::size_t pos) const;
+    // A viewport's x across the text, as the layout counts it.
+    qreal TextX(qreal x) const;
     // The row's top in viewport coordinates, when it is on screen or just below it.
     bool RowTop(const Row& row, int& y) const;
-    void ExtendByLines(std::size_t pos);
+    // After a double or third click, extends by what it took; false where it stays.
+    bool ExtendByUnits(std::size_t pos, qreal x);
     // A viewport point as Qt's editors tell a click's place: from the top of the line the
     // screen begins in (the first line's top margin left out). None when the screen
     // begins past the line's first piece: deep in a long line, summing the rows above
@@ -208,7 +212,6 @@ private:
     // The selection's moving end goes to the point (held within the screen).
     void SelectTo(QPoint point);
     // The selection from the double-clicked word on, by words, to `pos` under x.
-    void ExtendByWords(std::size_t pos, qreal x);
     void InsertFromMimeData(const QMimeData* source);
     bool TakesDrop(const QMimeData* data) const;
 
@@ -227,7 +230,6 @@ private:
     QPoint doubleClickAt_;           // in the viewport
     std::size_t doubleClickTop_ = 0; // the top of the screen then
     std::optional<QPoint> doubleClickFromLine_;
-    bool selectingWords_ = false;
     std::optional<QPoint> dragFrom_;    // pressed on the selection, not yet dragged
     std::optional<std::size_t> dropAt_; // where a drag over the memo would drop
     QBasicTimer autoScroll_;            // a selection held past an edge
@@ -235,8 +237,5 @@ private:
     QBasicTimer dragScroll_; // a drag held near the top or the bottom edge
     QPoint dragAt_;
     int wheel_ = 0; // wheel turns not yet a whole row
-    std::pair<std::size_t, std::size_t> wordsFrom_;
-    // The line a third click took, while the mouse extends by whole lines from it.
-    bool selectingLines_ = false;
-    std::pair<std::size_t, std::size_t> linesFrom_;
+    ClickUnits clickUnits_;
 };

@@ -14,18 +14,6 @@
 #include <QUrl>
 #include <algorithm>
 
-namespace {
-
-// The line at `pos` with its line break, if it has one: what a third click takes.
-std::pair<std::size_t, std::size_t> LineWithBreak(const TextLayout& layout, const TextStore& store,
-                                                  std::size_t pos)
-{
-    const auto [start, end] = layout.LineSpan(pos);
-    return {start, end < store.Size() ? end + 2 : end};
-}
-
-} // namespace
-
 void MemoEditor::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
@@ -41,9 +29,8 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
             // when keys moved it since the double-click). Only a line it took is extended
             // by: the empty last line is not.
             tripleClick_.stop();
-            linesFrom_ = LineWithBreak(Layout(), Store(), Caret());
-            selectingLines_ = linesFrom_.first != linesFrom_.second;
-            controller_.Select(linesFrom_.first, linesFrom_.second);
+            const auto [from, to] = clickUnits_.TakeLine(Layout(), Store(), Caret());
+            controller_.Select(from, to);
             SetPrimarySelection();
             return;
         }
@@ -54,21 +41,16 @@ void MemoEditor::mousePressEvent(QMouseEvent* event)
             dragFrom_ = event->position().toPoint();
             return;
         }
-        if (shift && selectingLines_) {
-            ExtendByLines(pos);
-            return;
-        }
-        if (shift && selectingWords_) {
-            // After a double-click, Shift+click extends by whole words; the caret comes
-            // into view even where the selection stays, as any press in Qt's editors
-            // brings it.
-            ExtendByWords(pos, event->position().x());
-            if (!ReadOnly)
+        if (shift && clickUnits_.Any()) {
+            // After a double or third click, Shift+click extends by whole words or lines;
+            // the caret comes into view even where the selection stays, as any press in
+            // Qt's editors brings it.
+            if (!ExtendByUnits(pos, event->position().x()) && !ReadOnly)
                 ShowCaret();
             return;
         }
         if (!shift)
-            selectingWords_ = selectingLines_ = false;
+            clickUnits_.Clear();
         controller_.MoveCaret(pos, shift);
     } else if (event->button() == Qt::MiddleButton && !ReadOnly) {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -120,56 +102,19 @@ void MemoEditor::SelectTo(QPoint point)
     // editors: only the scrolling past an edge and the release move it.
     const std::size_t top = top_;
     const std::size_t pos = PositionAt(point);
-    if (selectingLines_)
-        ExtendByLines(pos);
-    else if (selectingWords_)
-        ExtendByWords(pos, point.x());
+    if (clickUnits_.Any())
+        ExtendByUnits(pos, point.x());
     else
         controller_.MoveCaret(pos, true);
     SetTop(top);
 }
 
-void MemoEditor::ExtendByLines(std::size_t pos)
+bool MemoEditor::ExtendByUnits(std::size_t pos, qreal x)
 {
-    // As Qt's editors do it: within the triple-clicked line, that line; else from it to
-    // the start (or past the end) of the line at `pos`.
-    const auto [from, to] = linesFrom_;
-    if (pos >= from && pos <= to) {
-        controller_.Select(from, to);
-        return;
-    }
-    const auto [start, past] = LineWithBreak(Layout(), Store(), pos);
-    controller_.Select(pos < from ? to : from, pos < from ? start : past);
-}
-
-void MemoEditor::ExtendByWords(std::size_t pos, qreal x)
-{
-    // As Qt's editors do it: within the double-clicked word, that word; else from it to
-    // the start or the end of the word under the mouse, whichever is nearer, when the
-    // mouse is over that word on its row; elsewhere the selection stays as it is.
-    const auto [wordFrom, wordTo] = wordsFrom_;
-    if (pos >= wordFrom && pos <= wordTo) {
-        controller_.Select(wordFrom, wordTo);
-        return;
-    }
-    const auto [lineStart, lineEnd] = Layout().LineSpan(pos);
-    const auto classAt = [this](std::size_t at) { return ClassOf(Store().At(at)); };
-    if (pos == lineStart || (pos == lineEnd && classAt(pos - 1) != CharClass::Word))
-        return;
-    const std::size_t from =
-        std::max(lineStart, PreviousWord(Store(), pos < lineEnd ? pos + 1 : pos));
-    if (from >= lineEnd)
-        return;
-    std::size_t to = from;
-    const CharClass kind = classAt(from) == CharClass::Mark ? CharClass::Mark : CharClass::Word;
-    while (to < lineEnd && classAt(to) == kind)
-        ++to;
-    if (to == from || !(Layout().RowAt(from) == Layout().RowAt(to)))
-        return;
-    const qreal fromX = XOf(from), toX = XOf(to);
-    if (x < fromX || x > toX)
-        return;
-    controller_.Select(pos < wordTo ? wordTo : wordFrom, x - fromX < toX - x ? from : to);
+    const auto extended = clickUnits_.ExtendTo(Layout(), Store(), pos, TextX(x));
+    if (extended)
+        controller_.Select(extended->first, extended->second);
+    return extended.has_value();
 }
 
 void MemoEditor::mouseReleaseEvent(QMouseEvent* event)
@@ -313,8 +258,7 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent* event)
     controller_.SelectInView(from, to);
     // A line a third click took just before stays the one the mouse extends by, as in
     // Qt's editors.
-    selectingWords_ = from != to;
-    wordsFrom_ = {from, to};
+    clickUnits_.WordTaken({from, to});
     doubleClickAt_ = event->position().toPoint();
     doubleClickTop_ = top_;
     doubleClickFromLine_ = FromTopLine(doubleClickAt_);

@@ -51,6 +51,11 @@ qreal MemoEditor::XOf(std::size_t pos) const
     return Margin + Layout().XOf(pos);
 }
 
+qreal MemoEditor::TextX(qreal x) const
+{
+    return x - Margin;
+}
+
 QRect MemoEditor::CharacterRect(std::size_t pos) const
 {
     pos = FixPosition(Store(), pos);

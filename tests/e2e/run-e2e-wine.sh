@@ -359,6 +359,38 @@ sleep 0.5
 [[ $(answer text) == "$SHOWN $KEPT" ]] || fail "a read-only memo took a key"
 asked setreadonly 0 setmodify 0 >/dev/null
 
+step "UI Automation from a second program: an edit, named by its label, focused, its text"
+# What wine's client reaches: wine 8 makes no IUIAutomation and has none of the patterns'
+# functions, so its flat client (UiaNodeFromHandle, UiaGetPropertyValue) asks the properties,
+# and the pattern properties only where it has them (E_NOTIMPL, 0x80004001, where not). A
+# client with IUIAutomation asks the Value and Text patterns too. The patterns themselves are
+# tested in the program's own window (test_win32_uia).
+click_control TMemo "*"
+xdotool key ctrl+End shift+Left
+UIA=$(wine_run "$PROBE" uia Ovrestal 2>/dev/null | tr -d '\r')
+log "  the client: $(awk -F'\t' '$1 == "uia client" { print $2 }' <<<"$UIA")"
+told() { awk -F'\t' -v what="$1" '$1 == what { print $2; exit }' <<<"$UIA"; }
+# The text, or wine's "not implemented" where its client does not have the property.
+text_or_unreached() {
+    [[ $(told "$1") == "$2" ]] && return 0
+    [[ $(told "$1") == "none 0x80004001" ]] && log "  $1: not reached by this wine's client"
+}
+[[ $(told "uia element") == ok ]] || fail "no UI Automation element: $UIA"
+# UIA_EditControlTypeId 50004; the label's caption; focusable and, clicked, focused.
+[[ $(told "uia control type") == 50004 && $(told "uia name") == "Преобразования завершены!" &&
+    $(told "uia keyboard focusable") == 1 && $(told "uia keyboard focus") == 1 &&
+    $(told "uia password") == 0 ]] || fail "the element's properties: $UIA"
+text_or_unreached "uia value" "$SHOWN $KEPT" && text_or_unreached "uia read-only" 0 &&
+    text_or_unreached "uia value available" 1 && text_or_unreached "uia text available" 1 ||
+    fail "the element's Value: $UIA"
+if [[ $(told "uia client") == IUIAutomation ]]; then
+    [[ $(told "uia value pattern") == "$SHOWN $KEPT" && $(told "uia text pattern") == ok &&
+        $(told "uia document") == "$SHOWN $KEPT" && $(told "uia selection") == "?" &&
+        $(told "uia word") == "Заказ " && $(told "uia next word") == "№"* &&
+        $(told "uia line") == "Заказ № 7\r\n" && $(told "uia next line") == "цена "* ]] ||
+        fail "the patterns: $UIA"
+fi
+
 step "the memo's context menu is the system's edit menu: Select All takes the whole text"
 xdotool key ctrl+End
 end=$(answer sel | cut -d" " -f2)

@@ -11,6 +11,10 @@
 //                             screen reader asks of one, after the steps sent to it (setsel
 //                             A B, replacesel TEXT, settext TEXT, undo, setmodify 0|1,
 //                             setreadonly 0|1); one answer a line
+//   wineprobe uia TITLE       asks the memo of the window TITLE through UI Automation's
+//                             client, as a screen reader does: its properties, its Value
+//                             and Text patterns; one answer a line, "none" and the error for
+//                             one refused
 //   wineprobe stored PROGRAM  the form the program is built from (its resource TFORM1),
 //                             as storedform.h prints it
 #include <windows.h>
@@ -18,10 +22,13 @@
 #include <oleacc.h>
 
 #include "storedform.h"
+#include "uiaclient.h"
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -222,6 +229,173 @@ void Describe(HWND memo)
     DescribeAccessible(memo);
 }
 
+std::string TextOf(BSTR text)
+{
+    return Escaped(text ? std::wstring(text, SysStringLen(text)) : L"");
+}
+
+// A property's value as one field: a number, 0/1, the text, or its kind.
+std::string Shown(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_I4:
+        return std::to_string(value.lVal);
+    case VT_BOOL:
+        return value.boolVal ? "1" : "0";
+    case VT_BSTR:
+        return TextOf(value.bstrVal);
+    case VT_EMPTY:
+        return "empty";
+    default:
+        return "vt " + std::to_string(value.vt);
+    }
+}
+
+void Refused(const char* what, HRESULT result)
+{
+    std::printf("%s\tnone 0x%08lx\n", what, static_cast<unsigned long>(result));
+}
+
+// The text of a range of the Text pattern.
+void PrintRange(const char* what, uia::IUIAutomationTextRange* range)
+{
+    BSTR text = nullptr;
+    const HRESULT result = range->GetText(-1, &text);
+    if (SUCCEEDED(result))
+        std::printf("%s\t%s\n", what, TextOf(text).c_str());
+    else
+        Refused(what, result);
+    SysFreeString(text);
+}
+
+void DescribeTextPattern(uia::IUIAutomationElement& element)
+{
+    uia::Ref<uia::IUIAutomationTextPattern> text;
+    HRESULT result = element.GetCurrentPatternAs(uia::TextPatternId, uia::IID_AutomationTextPattern,
+                                                 text.OutVoid());
+    if (FAILED(result) || !text.Get())
+        return Refused("uia text pattern", result);
+    std::printf("uia text pattern\tok\n");
+    uia::Ref<uia::IUIAutomationTextRange> document;
+    if (FAILED(result = text->get_DocumentRange(document.Out())) || !document.Get())
+        return Refused("uia document", result);
+    PrintRange("uia document", document.Get());
+    uia::Ref<uia::IUIAutomationTextRangeArray> selection;
+    uia::Ref<uia::IUIAutomationTextRange> selected;
+    if (FAILED(result = text->GetSelection(selection.Out())) || !selection.Get() ||
+        FAILED(result = selection->GetElement(0, selected.Out())) || !selected.Get())
+        Refused("uia selection", result);
+    else
+        PrintRange("uia selection", selected.Get());
+    // The first word, then the one after it; the first row, then the next.
+    uia::Ref<uia::IUIAutomationTextRange> range;
+    if (FAILED(result = document->Clone(range.Out())) || !range.Get())
+        return Refused("uia word", result);
+    int moved = 0;
+    range->ExpandToEnclosingUnit(uia::TextUnitWord);
+    PrintRange("uia word", range.Get());
+    range->Move(uia::TextUnitWord, 1, &moved);
+    PrintRange("uia next word", range.Get());
+    range->ExpandToEnclosingUnit(uia::TextUnitLine);
+    PrintRange("uia line", range.Get());
+    range->Move(uia::TextUnitLine, 1, &moved);
+    PrintRange("uia next line", range.Get());
+}
+
+void DescribeValuePattern(uia::IUIAutomationElement& element)
+{
+    uia::Ref<uia::IUIAutomationValuePattern> value;
+    HRESULT result = element.GetCurrentPatternAs(uia::ValuePatternId,
+                                                 uia::IID_AutomationValuePattern, value.OutVoid());
+    if (FAILED(result) || !value.Get())
+        return Refused("uia value pattern", result);
+    BSTR text = nullptr;
+    BOOL readOnly = FALSE;
+    value->get_CurrentValue(&text);
+    value->get_CurrentIsReadOnly(&readOnly);
+    std::printf("uia value pattern\t%s\nuia value pattern read-only\t%d\n", TextOf(text).c_str(),
+                readOnly);
+    SysFreeString(text);
+}
+
+// The client's flat functions, where its COM objects are not to be had (wine 8 neither
+// registers nor makes them): the element of a window and its properties, no patterns.
+struct Nodes
+{
+    using Node = void*;
+    HMODULE core = LoadLibraryW(L"uiautomationcore.dll");
+    HRESULT(WINAPI* fromHandle)(HWND, Node*) = nullptr;
+    HRESULT(WINAPI* property)(Node, uia::PropertyId, VARIANT*) = nullptr;
+    BOOL(WINAPI* release)(Node) = nullptr;
+    Node node = nullptr;
+
+    Nodes()
+    {
+        const auto load = [this](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                reinterpret_cast<void*>(core ? GetProcAddress(core, name) : nullptr));
+        };
+        load(fromHandle, "UiaNodeFromHandle");
+        load(property, "UiaGetPropertyValue");
+        load(release, "UiaNodeRelease");
+    }
+    Nodes(const Nodes&) = delete;
+    Nodes& operator=(const Nodes&) = delete;
+    ~Nodes()
+    {
+        if (node)
+            release(node);
+    }
+};
+
+// What a screen reader gets through UI Automation's client: the memo's element, its
+// properties, its Value and Text patterns.
+void DescribeAutomation(HWND memo)
+{
+    uia::Ref<uia::IUIAutomation> automation;
+    uia::Ref<uia::IUIAutomationElement> element;
+    Nodes nodes;
+    HRESULT result = CoCreateInstance(uia::CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER,
+                                      uia::IID_Automation, automation.OutVoid());
+    if (SUCCEEDED(result)) {
+        std::printf("uia client\tIUIAutomation\n");
+        result = automation->ElementFromHandle(memo, element.Out());
+    } else {
+        std::printf("uia client\tUiaNodeFromHandle (no IUIAutomation: 0x%08lx)\n",
+                    static_cast<unsigned long>(result));
+        result = nodes.fromHandle && nodes.property && nodes.release
+                     ? nodes.fromHandle(memo, &nodes.node)
+                     : E_NOTIMPL;
+    }
+    if (FAILED(result) || (!element.Get() && !nodes.node))
+        return Refused("uia element", result);
+    std::printf("uia element\tok\n");
+    const std::pair<const char*, uia::PropertyId> properties[] = {
+        {"uia control type", uia::ControlTypePropertyId},
+        {"uia name", uia::NamePropertyId},
+        {"uia keyboard focusable", uia::IsKeyboardFocusablePropertyId},
+        {"uia keyboard focus", uia::HasKeyboardFocusPropertyId},
+        {"uia password", uia::IsPasswordPropertyId},
+        {"uia value available", uia::IsValuePatternAvailablePropertyId},
+        {"uia text available", uia::IsTextPatternAvailablePropertyId},
+        {"uia value", uia::ValueValuePropertyId},
+        {"uia read-only", uia::ValueIsReadOnlyPropertyId}};
+    for (const auto& [what, property] : properties) {
+        VARIANT value{};
+        result = element.Get() ? element->GetCurrentPropertyValue(property, &value)
+                               : nodes.property(nodes.node, property, &value);
+        if (FAILED(result))
+            Refused(what, result);
+        else
+            std::printf("%s\t%s\n", what, Shown(value).c_str());
+        VariantClear(&value);
+    }
+    if (!element.Get())
+        return; // the flat functions for patterns are wine 8's stubs, which end the program
+    DescribeValuePattern(*element.Get());
+    DescribeTextPattern(*element.Get());
+}
+
 // The form the program is built from, its resource TFORM1.
 int PrintStored(const wchar_t* program)
 {
@@ -272,9 +446,19 @@ int wmain(int argc, wchar_t** argv)
         Describe(memo);
         return 0;
     }
+    if (argc == 3 && std::wstring(argv[1]) == L"uia") {
+        HWND memo = MemoOf(argv[2]);
+        if (!memo)
+            return 2;
+        const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        DescribeAutomation(memo);
+        if (com)
+            CoUninitialize();
+        return 0;
+    }
     if (argc == 3 && std::wstring(argv[1]) == L"stored")
         return PrintStored(argv[2]);
     std::fprintf(stderr, "usage: wineprobe list TITLE | hold FILE WHILE-THIS-EXISTS | edit TITLE "
-                         "[STEP...] | stored PROGRAM\n");
+                         "[STEP...] | uia TITLE | stored PROGRAM\n");
     return 2;
 }

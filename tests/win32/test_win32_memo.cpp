@@ -6,6 +6,7 @@
 #include "application.h"
 #include "exceptions.h"
 #include "memowindow.h"
+#include "programform.h"
 #include "startfile.h"
 #include "textfile.h"
 #include "win32peer.h"
@@ -372,13 +373,7 @@ public:
 class Large : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        ASSERT_NE(Form1, nullptr);
-        Form1->Show();
-    }
+    static void SetUpTestSuite() { ShowProgramForm(); }
     void SetUp() override
     {
         Form1->Memo1->Lines->Text = AnsiString();

@@ -112,6 +112,18 @@ TControl* ControlOfWindow(HWND window)
     return reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+void RegisterWindowClass(WNDCLASSEXW windowClass)
+{
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW registered = {};
+    registered.cbSize = sizeof registered;
+    if (GetClassInfoExW(windowClass.hInstance, windowClass.lpszClassName, &registered))
+        return;
+    if (!RegisterClassExW(&windowClass))
+        throw EOutOfResources("Error creating window class");
+}
+
 HWND CreateChildWindow(TControl& control, const wchar_t* className, DWORD style,
                        DWORD extendedStyle)
 {

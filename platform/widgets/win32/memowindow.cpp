@@ -1,7 +1,6 @@
 #include "memowindow.h"
 
 #include "codepage.h"
-#include "exceptions.h"
 #include "memoaccessible.h"
 #include "textfile.h"
 #include "win32keys.h"
@@ -26,18 +25,12 @@ LRESULT CALLBACK MemoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 void RegisterMemoClass()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), MemoClassName, &windowClass))
-        return;
-    windowClass.cbSize = sizeof windowClass;
+    WNDCLASSEXW windowClass = {};
     windowClass.lpfnWndProc = MemoProcedure;
     windowClass.cbWndExtra = sizeof(MemoWindow*);
-    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
     windowClass.lpszClassName = MemoClassName;
-    if (!RegisterClassExW(&windowClass))
-        throw EOutOfResources("Error creating window class");
+    RegisterWindowClass(windowClass);
 }
 
 HWND CreateMemoWindow(TControl& control)
@@ -124,14 +117,21 @@ MemoWindow& MemoWindowOf(const TControl* memo)
 void MemoWindow::SetText(AnsiString text)
 {
     controller_.Assign(std::move(text));
-    top_ = 0;
-    Refreshed();
+    Assigned();
 }
 
 void MemoWindow::SetText(ReadBuffer text)
 {
     controller_.Assign(std::move(text));
+    Assigned();
+}
+
+void MemoWindow::Assigned()
+{
     top_ = 0;
+    // The last clicks took places of the old text: the next click is a first one.
+    clicks_ = 0;
+    clickUnits_.Clear();
     Refreshed();
 }
 
@@ -163,8 +163,10 @@ void MemoWindow::TextChanging(std::size_t pos, std::size_t removed)
     changeEnd_ = pos + removed;
 }
 
-void MemoWindow::TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted, bool)
+void MemoWindow::TextChanged(std::size_t pos, std::size_t removed, std::size_t inserted,
+                             bool keepStart)
 {
+    clickUnits_.TextChanged(pos, removed, inserted, keepStart);
     // A change at the top's start or below leaves the top where it is (a line broken there
     // shows its new empty row at the top, as in an edit control); one above it moves it
     // with its text.
@@ -172,8 +174,10 @@ void MemoWindow::TextChanged(std::size_t pos, std::size_t removed, std::size_t i
         top_ = top_ - removed + inserted;
     else if (pos < top_)
         top_ = pos;
-    top_ = controller_.Layout().RowStart(TopRow());
+    // No further down than where the rest of the text fills the view.
+    SetTop(controller_.Layout().RowStart(TopRow()));
     InvalidateRect(window_, nullptr, FALSE);
+    automation_.TextChanged();
 }
 
 void MemoWindow::CaretSet(bool, bool show)
@@ -181,6 +185,7 @@ void MemoWindow::CaretSet(bool, bool show)
     if (show)
         ShowCaretRow();
     Refreshed();
+    automation_.SelectionChanged();
 }
 
 // --- the view ----------------------------------------------------------------------
@@ -416,30 +421,41 @@ void MemoWindow::SelectAllKey()
     Refreshed();
 }
 
+// An editing key (this and the keys below) brings the caret into view, whether or not it
+// changed anything.
 void MemoWindow::UndoKey()
 {
     controller_.Undo();
+    CaretIntoView();
 }
 
 void MemoWindow::RedoKey()
 {
     controller_.Redo();
+    CaretIntoView();
 }
 
 void MemoWindow::CutKey()
 {
     Copy();
     controller_.DeleteSelection();
+    CaretIntoView();
 }
 
 void MemoWindow::PasteKey()
 {
     Paste();
+    CaretIntoView();
 }
 
 void MemoWindow::EditKey(Command edit, std::u16string_view text)
 {
     controller_.EditByKey(edit, text);
+    CaretIntoView();
+}
+
+void MemoWindow::CaretIntoView()
+{
     ShowCaretRow();
     Refreshed();
 }
@@ -456,8 +472,9 @@ void MemoWindow::Page(bool down, bool select)
     for (; moved < VisibleRows() && (down ? layout.NextRow(caret) : layout.PreviousRow(caret));
          ++moved) {
     }
+    // On the last (first) row already: nothing moves, a selection stays.
     if (moved == 0) {
-        controller_.MoveCaret(down ? controller_.Store().Size() : 0, select);
+        CaretIntoView();
         return;
     }
     ScrollRows(down ? moved : -moved);
@@ -468,34 +485,16 @@ void MemoWindow::Page(bool down, bool select)
 
 std::size_t MemoWindow::PositionAt(POINT point) const
 {
+    // Above the screen are the rows before it, above the text its start, below it its end.
     const TextLayout& layout = controller_.Layout();
     Row row = TopRow();
-    if (point.y < 0) {
-        for (int rows = (-point.y + RowHeight() - 1) / RowHeight();
-             rows > 0 && layout.PreviousRow(row); --rows) {
-        }
-    } else {
-        for (int rows = point.y / RowHeight(); rows > 0 && layout.NextRow(row); --rows) {
-        }
-    }
+    for (int y = 0; point.y < y; y -= RowHeight())
+        if (!layout.PreviousRow(row))
+            return 0;
+    for (int y = 0; point.y >= y + RowHeight(); y += RowHeight())
+        if (!layout.NextRow(row))
+            return controller_.Store().Size();
     return layout.PositionInRow(row, point.x - TextRect().left);
-}
-
-std::pair<std::size_t, std::size_t> MemoWindow::UnitAt(std::size_t pos, Unit unit) const
-{
-    const TextStore& store = controller_.Store();
-    const auto [lineStart, lineEnd] = controller_.Layout().LineSpan(pos);
-    switch (unit) {
-    case Unit::Words: {
-        const auto word = WordAt(store, pos, lineStart, lineEnd);
-        return word.first == word.second ? std::pair{pos, pos} : word;
-    }
-    case Unit::Lines:
-        return {lineStart, std::min(store.Size(), lineEnd + 2)};
-    case Unit::Chars:
-        break;
-    }
-    return {pos, pos};
 }
 
 void MemoWindow::Press(POINT point, bool shift)
@@ -511,31 +510,47 @@ void MemoWindow::Press(POINT point, bool shift)
     clickTime_ = now;
     dragging_ = true;
     dragAt_ = point;
+    const TextLayout& layout = controller_.Layout();
     const std::size_t pos = PositionAt(point);
-    if (clicks_ == 1 && shift) {
-        // Extends by what the last clicks took, when they took something.
-        DragTo(point);
+    if (clicks_ == 3) {
+        const auto [from, to] =
+            clickUnits_.TakeLine(layout, controller_.Store(), controller_.Caret());
+        controller_.Select(from, to);
         return;
     }
-    unit_ = clicks_ == 1 ? Unit::Chars : clicks_ == 2 ? Unit::Words : Unit::Lines;
-    taken_ = UnitAt(pos, unit_);
-    if (unit_ != Unit::Chars && taken_.first == taken_.second)
-        unit_ = Unit::Chars;
-    controller_.Select(taken_.first, taken_.second);
+    if (clicks_ == 2) {
+        const auto [lineStart, lineEnd] = layout.LineSpan(pos);
+        const auto word = WordAt(controller_.Store(), pos, lineStart, lineEnd);
+        controller_.SelectInView(word.first, word.second);
+        clickUnits_.WordTaken(word);
+        return;
+    }
+    if (shift && clickUnits_.Any()) {
+        // The caret comes into view even where the selection stays, as any press brings it.
+        if (!ExtendByUnits(point) && !readOnly_)
+            CaretIntoView();
+        return;
+    }
+    if (!shift)
+        clickUnits_.Clear();
+    controller_.MoveCaret(pos, shift);
 }
 
 void MemoWindow::DragTo(POINT point)
 {
-    const std::size_t pos = PositionAt(point);
-    if (unit_ == Unit::Chars) {
-        controller_.MoveCaret(pos, true);
-        return;
-    }
-    const auto unit = UnitAt(pos, unit_);
-    if (pos < taken_.first)
-        controller_.Select(taken_.second, unit.first == unit.second ? pos : unit.first);
+    if (clickUnits_.Any())
+        ExtendByUnits(point);
     else
-        controller_.Select(taken_.first, std::max(taken_.second, unit.second));
+        controller_.MoveCaret(PositionAt(point), true);
+}
+
+bool MemoWindow::ExtendByUnits(POINT point)
+{
+    const auto extended = clickUnits_.ExtendTo(controller_.Layout(), controller_.Store(),
+                                               PositionAt(point), point.x - TextRect().left);
+    if (extended)
+        controller_.Select(extended->first, extended->second);
+    return extended.has_value();
 }
 
 void MemoWindow::Wheel(int delta, bool page)
@@ -549,6 +564,65 @@ void MemoWindow::Wheel(int delta, bool page)
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
     const bool pages = page || lines == WHEEL_PAGESCROLL;
     ScrollRows(-notches * (pages ? VisibleRows() : static_cast<int>(lines)));
+}
+
+// --- what UI Automation asks of the view -------------------------------------------
+
+std::pair<std::size_t, std::size_t> MemoWindow::ShownSpan() const
+{
+    const TextLayout& layout = controller_.Layout();
+    RECT client;
+    GetClientRect(window_, &client);
+    Row row = TopRow();
+    for (int y = RowHeight(); y < client.bottom && layout.NextRow(row); y += RowHeight()) {
+    }
+    return {top_, layout.RowEnd(row)};
+}
+
+std::vector<RECT> MemoWindow::BoxesOf(std::size_t from, std::size_t to) const
+{
+    const TextLayout& layout = controller_.Layout();
+    const TextStore& store = controller_.Store();
+    const RECT text = TextRect();
+    RECT client;
+    GetClientRect(window_, &client);
+    const int height = RowHeight();
+    std::vector<RECT> boxes;
+    Row row = TopRow();
+    for (int y = 0; y < client.bottom; y += height) {
+        const std::size_t start = layout.RowStart(row), end = layout.RowEnd(row);
+        // A wrapped row's end is the next row's start: its x is past the row's last character.
+        const bool wraps = layout.Wraps(row);
+        const auto xOf = [&](std::size_t pos) {
+            if (pos < end || !wraps || pos == start)
+                return text.left + static_cast<int>(layout.XOf(pos));
+            const auto last = static_cast<unsigned char>(store.At(pos - 1));
+            return text.left + static_cast<int>(layout.XOf(pos - 1)) +
+                   static_cast<int>(typesetter_.GetMetrics().widths[last]);
+        };
+        const bool last = !layout.NextRow(row);
+        if (from == to && from >= start && (from < end || !wraps || last)) {
+            const int x = xOf(from);
+            boxes.push_back(RECT{x, y, x, y + height});
+            break;
+        }
+        if (from < to && from <= end && to > start)
+            boxes.push_back(
+                RECT{xOf(std::max(from, start)), y, xOf(std::min(to, end)), y + height});
+        if (last || end >= to)
+            break;
+    }
+    return boxes;
+}
+
+void MemoWindow::ScrollTo(std::size_t from, std::size_t to, bool toTop)
+{
+    const TextLayout& layout = controller_.Layout();
+    Row row = layout.RowAt(toTop ? from : to);
+    for (int rows = toTop ? 0 : VisibleRows() - 1; rows > 0 && layout.PreviousRow(row); --rows) {
+    }
+    SetTop(layout.RowStart(row));
+    Refreshed();
 }
 
 // --- the clipboard -----------------------------------------------------------------
@@ -777,6 +851,15 @@ LRESULT MemoWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT))
             if (const LRESULT object = MemoAccessibleObject(window_, wParam))
                 return object;
+        if (static_cast<LONG>(lParam) == static_cast<LONG>(uia::RootObjectId))
+            if (const LRESULT object = automation_.Answer(wParam, lParam))
+                return object;
+        break;
+    case MemoAutomation::CallMessage:
+        automation_.RunCalls();
+        return 0;
+    case WM_DESTROY:
+        automation_.Disconnect();
         break;
 
     // What an edit control answers.
@@ -820,11 +903,12 @@ LRESULT MemoWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
                                     reinterpret_cast<const char16_t*>(lParam));
         return 0;
     case EM_SCROLLCARET:
-        ShowCaretRow();
-        Refreshed();
+        CaretIntoView();
         return TRUE;
     case EM_GETLINECOUNT:
         return RowCount();
+    case EM_GETFIRSTVISIBLELINE:
+        return RowIndexOf(top_);
     case EM_LINEINDEX: {
         Row row;
         if (static_cast<int>(wParam) == -1)

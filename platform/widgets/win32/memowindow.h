@@ -1,7 +1,9 @@
 #pragma once
 
+#include "clickunits.h"
 #include "keydispatch.h"
 #include "memocontroller.h"
+#include "memouia.h"
 #include "widthparagraph.h"
 #include "win32peer.h"
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The memo's window on Windows: a window of the program's own class, drawn with GDI from
 // the rows of the same engine as on Linux, with the system caret, the keys of the shared
@@ -39,13 +42,19 @@ public:
 
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // What UI Automation asks of the view.
+    MemoAutomation& Automation() { return automation_; }
+    // The text in sight: from the top row's start to the end of the last row shown.
+    std::pair<std::size_t, std::size_t> ShownSpan() const;
+    // The boxes (client coordinates) of the rows in sight within [from, to], one a row; for
+    // from == to, the caret's place there, no wider than the caret.
+    std::vector<RECT> BoxesOf(std::size_t from, std::size_t to) const;
+    // The position nearest a point of the client area.
+    std::size_t PositionAt(POINT point) const;
+    // The view moved to show [from, to]: its first row at the top, or its last at the bottom.
+    void ScrollTo(std::size_t from, std::size_t to, bool toTop);
+
 private:
-    enum class Unit
-    {
-        Chars,
-        Words,
-        Lines
-    };
     using Row = TextLayout::Row;
 
     // MemoController::View
@@ -67,6 +76,8 @@ private:
     void PlaceCaret();
     void Paint(HDC dc, const RECT& area) const;
     void Refreshed(); // painted again, the caret where it now is
+    void CaretIntoView();
+    void Assigned(); // a whole new text
 
     // Input.
     bool Key(WPARAM key);
@@ -83,10 +94,10 @@ private:
     void PasteKey() override;
     void EditKey(Command edit, std::u16string_view text) override;
     void Page(bool down, bool select);
-    std::size_t PositionAt(POINT point) const;
-    std::pair<std::size_t, std::size_t> UnitAt(std::size_t pos, Unit unit) const;
     void Press(POINT point, bool shift);
     void DragTo(POINT point);
+    // After a double or third click, extends by what it took; false where it stays.
+    bool ExtendByUnits(POINT point);
     void Wheel(int delta, bool page);
 
     // The clipboard.
@@ -113,12 +124,12 @@ private:
     int clicks_ = 0;
     POINT clickAt_{};
     DWORD clickTime_ = 0;
-    Unit unit_ = Unit::Chars;
-    std::pair<std::size_t, std::size_t> taken_{};
+    ClickUnits clickUnits_;
     POINT dragAt_{};
     bool dragging_ = false;
     int wheel_ = 0;
     wchar_t highSurrogate_ = 0;
+    MemoAutomation automation_{*this}; // first to go, while the memo is whole
 };
 
 // The memo's window of a memo control.

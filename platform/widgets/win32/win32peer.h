@@ -102,6 +102,9 @@ inline HWND WindowOf(const TControl* control)
 
 // The control a child window stands for, or nullptr.
 TControl* ControlOfWindow(HWND window);
+// Registers the program's own window class, once: `windowClass` as filled by the caller,
+// of this module.
+void RegisterWindowClass(WNDCLASSEXW windowClass);
 // Makes a child window of a system class for `control`, at no place yet.
 HWND CreateChildWindow(TControl& control, const wchar_t* className, DWORD style,
                        DWORD extendedStyle = 0);
