@@ -382,7 +382,9 @@ void DescribeAutomation(HWND memo)
         {"uia read-only", uia::ValueIsReadOnlyPropertyId}};
     for (const auto& [what, property] : properties) {
         VARIANT value{};
-        result = element.Get() ? element->GetCurrentPropertyValue(property, &value)
+        // (Asked without the defaults, which wine's client does not make: an element's own
+        // properties are the same either way.)
+        result = element.Get() ? element->GetCurrentPropertyValueEx(property, TRUE, &value)
                                : nodes.property(nodes.node, property, &value);
         if (FAILED(result))
             Refused(what, result);
