@@ -244,6 +244,9 @@ public:
     // Each mouse step's first press is a click of its own as the table has it, or, after a
     // double-click, a third click near it. The system takes a press near the last, within
     // its double-click time, for the next click of a run: that time is waited out first.
+    struct TooSlow
+    {};
+
     void NewPress(POINT at, bool doubleClick)
     {
         const bool nearLast = lastPress_ &&
@@ -251,7 +254,12 @@ public:
                               std::abs(at.y - lastPress_->y) <= GetSystemMetrics(SM_CYDOUBLECLK);
         if (nearLast && !afterDoubleClick_)
             Sleep(GetDoubleClickTime() + 50);
+        // A third click the system would no longer count as one (a tenth of its time spare).
+        const DWORD now = GetTickCount();
+        if (nearLast && afterDoubleClick_ && now - lastPressTime_ > GetDoubleClickTime() * 9 / 10)
+            throw TooSlow{};
         lastPress_ = at;
+        lastPressTime_ = now;
         afterDoubleClick_ = doubleClick;
     }
 
@@ -326,6 +334,7 @@ private:
     View view_;
     std::optional<POINT> lastPress_; // in the table's terms
     bool afterDoubleClick_ = false;
+    DWORD lastPressTime_ = 0;
 };
 
 // Where the memo on Windows does not do as on Linux, each case that shows it: by the
@@ -365,6 +374,32 @@ std::string StateText(const State& state)
     return "text " + ByteLiteral(state.text) + ", anchor " + std::to_string(state.anchor) +
            ", caret " + std::to_string(state.caret) + ", first row shown " +
            std::to_string(state.top);
+}
+
+// The case replayed from its start; where it first parts from the table, as the step's
+// number, input and both states, or "" where it never does.
+std::string RunCase(Replay& replay, const Case& recorded, int& steps)
+{
+    replay.Start(recorded.text);
+    for (std::size_t i = 0; i < recorded.steps.size(); ++i) {
+        const Step& step = recorded.steps[i];
+        std::string found;
+        try {
+            if (!replay.Send(step.input))
+                found = " an unknown step";
+            const State now = replay.Now();
+            const State& want = step.after;
+            if (found.empty() && (now.text != want.text || now.anchor != want.anchor ||
+                                  now.caret != want.caret || now.top != want.top))
+                found = "\n    memo:  " + StateText(now) + "\n    table: " + StateText(want);
+        } catch (const std::exception& error) {
+            found = std::string(" an error: ") + error.what();
+        }
+        ++steps;
+        if (!found.empty())
+            return std::to_string(i + 1) + " (" + step.input + "):" + found;
+    }
+    return {};
 }
 
 class BothSystems : public testing::Test
@@ -415,37 +450,27 @@ TEST_F(BothSystems, TheMemoDoesAsQtsEditorDid)
     for (const Case& recorded : table.cases) {
         if (only && recorded.name.find(only) == std::string::npos)
             continue;
-        replay.Start(recorded.text);
         const char* why = std::getenv("OVRESTAL_ALL") ? nullptr : WhyNotYet(recorded.name);
-        bool diverged = false;
-        for (std::size_t i = 0; i < recorded.steps.size(); ++i) {
-            const Step& step = recorded.steps[i];
-            std::string found;
+        // A machine too slow for a third click to come in time: the case again, and after a
+        // third time, said and left.
+        std::optional<std::string> replayed;
+        for (int attempt = 0; attempt < 3 && !replayed; ++attempt) {
             try {
-                ASSERT_TRUE(replay.Send(step.input)) << "unknown step \"" << step.input << "\"";
-                const State now = replay.Now();
-                const State& want = step.after;
-                if (now.text != want.text || now.anchor != want.anchor || now.caret != want.caret ||
-                    now.top != want.top)
-                    found = "\n    memo:  " + StateText(now) + "\n    table: " + StateText(want);
-            } catch (const std::exception& error) {
-                found = std::string(" an error: ") + error.what();
-            }
-            ++steps;
-            if (!found.empty()) {
-                diverged = true;
-                if (!why)
-                    ADD_FAILURE() << recorded.name << ", after step " << i + 1 << " (" << step.input
-                                  << "):" << found;
-                break;
+                replayed = RunCase(replay, recorded, steps);
+            } catch (const Replay::TooSlow&) {
+                std::printf("%s: the machine too slow for a third click\n", recorded.name.c_str());
             }
         }
-        if (why && diverged)
+        if (!replayed)
+            continue;
+        const std::string& found = *replayed;
+        if (why && !found.empty())
             ++notYet;
         else if (why)
             ADD_FAILURE() << recorded.name << ": as Qt's editor now, to be struck off the list";
-        else if (diverged)
-            ++failed;
+        else if (!found.empty())
+            ADD_FAILURE() << recorded.name << ", after step " << found;
+        failed += !why && !found.empty();
     }
     std::printf("%d steps of %zu cases replayed: %d cases diverged, %d as listed\n", steps,
                 table.cases.size(), failed, notYet);
