@@ -363,8 +363,9 @@ step "UI Automation from a second program: an edit, named by its label, focused,
 # What wine's client reaches: wine 8 makes no IUIAutomation and has none of the patterns'
 # functions, so its flat client (UiaNodeFromHandle, UiaGetPropertyValue) asks the properties,
 # and the pattern properties only where it has them (E_NOTIMPL, 0x80004001, where not). A
-# client with IUIAutomation asks the Value and Text patterns too. The patterns themselves are
-# tested in the program's own window (test_win32_uia).
+# client with IUIAutomation asks the Value and Text patterns too, where it has them (wine 10's
+# has neither). The patterns themselves are tested in the program's own window
+# (test_win32_uia).
 click_control TMemo "*"
 xdotool key ctrl+End shift+Left
 UIA=$(wine_run "$PROBE" uia Ovrestal 2>/dev/null | tr -d '\r')
@@ -384,11 +385,15 @@ text_or_unreached "uia value" "$SHOWN $KEPT" && text_or_unreached "uia read-only
     text_or_unreached "uia value available" 1 && text_or_unreached "uia text available" 1 ||
     fail "the element's Value: $UIA"
 if [[ $(told "uia client") == IUIAutomation ]]; then
-    [[ $(told "uia value pattern") == "$SHOWN $KEPT" && $(told "uia text pattern") == ok &&
-        $(told "uia document") == "$SHOWN $KEPT" && $(told "uia selection") == "?" &&
-        $(told "uia word") == "Заказ " && $(told "uia next word") == "№"* &&
-        $(told "uia line") == "Заказ № 7\r\n" && $(told "uia next line") == "цена "* ]] ||
-        fail "the patterns: $UIA"
+    text_or_unreached "uia value pattern" "$SHOWN $KEPT" || fail "the Value pattern: $UIA"
+    if [[ $(told "uia text pattern") == "none 0x80004001" ]]; then
+        log "  uia text pattern: not reached by this wine's client"
+    else
+        [[ $(told "uia text pattern") == ok && $(told "uia document") == "$SHOWN $KEPT" &&
+            $(told "uia selection") == "?" && $(told "uia word") == "Заказ " &&
+            $(told "uia next word") == "№"* && $(told "uia line") == "Заказ № 7\r\n" &&
+            $(told "uia next line") == "цена "* ]] || fail "the Text pattern: $UIA"
+    fi
 fi
 
 step "the memo's context menu is the system's edit menu: Select All takes the whole text"

@@ -268,11 +268,23 @@ void PrintRange(const char* what, uia::IUIAutomationTextRange* range)
     SysFreeString(text);
 }
 
+// A pattern's interface, asked as a client has it asked: where the client has no
+// GetCurrentPatternAs, through GetCurrentPattern.
+HRESULT PatternOf(uia::IUIAutomationElement& element, uia::PatternId pattern, REFIID id, void** out)
+{
+    HRESULT result = element.GetCurrentPatternAs(pattern, id, out);
+    if (result != E_NOTIMPL)
+        return result;
+    uia::Ref<IUnknown> found;
+    result = element.GetCurrentPattern(pattern, found.Out());
+    return SUCCEEDED(result) && found.Get() ? found->QueryInterface(id, out) : result;
+}
+
 void DescribeTextPattern(uia::IUIAutomationElement& element)
 {
     uia::Ref<uia::IUIAutomationTextPattern> text;
-    HRESULT result = element.GetCurrentPatternAs(uia::TextPatternId, uia::IID_AutomationTextPattern,
-                                                 text.OutVoid());
+    HRESULT result =
+        PatternOf(element, uia::TextPatternId, uia::IID_AutomationTextPattern, text.OutVoid());
     if (FAILED(result) || !text.Get())
         return Refused("uia text pattern", result);
     std::printf("uia text pattern\tok\n");
@@ -305,8 +317,8 @@ void DescribeTextPattern(uia::IUIAutomationElement& element)
 void DescribeValuePattern(uia::IUIAutomationElement& element)
 {
     uia::Ref<uia::IUIAutomationValuePattern> value;
-    HRESULT result = element.GetCurrentPatternAs(uia::ValuePatternId,
-                                                 uia::IID_AutomationValuePattern, value.OutVoid());
+    HRESULT result =
+        PatternOf(element, uia::ValuePatternId, uia::IID_AutomationValuePattern, value.OutVoid());
     if (FAILED(result) || !value.Get())
         return Refused("uia value pattern", result);
     BSTR text = nullptr;
@@ -382,7 +394,9 @@ void DescribeAutomation(HWND memo)
         {"uia read-only", uia::ValueIsReadOnlyPropertyId}};
     for (const auto& [what, property] : properties) {
         VARIANT value{};
-        result = element.Get() ? element->GetCurrentPropertyValue(property, &value)
+        // (Asked without the defaults, which wine's client does not make: an element's own
+        // properties are the same either way.)
+        result = element.Get() ? element->GetCurrentPropertyValueEx(property, TRUE, &value)
                                : nodes.property(nodes.node, property, &value);
         if (FAILED(result))
             Refused(what, result);
