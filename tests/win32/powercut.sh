@@ -18,7 +18,7 @@ mkdir "$mount"
 daemon=
 cleanup() {
     "$run" "$folder/prefix" wineserver -k 2>/dev/null || true
-    [ -z "$daemon" ] || { kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true; }
+    [ -z "$daemon" ] || { kill "$daemon" 2>/dev/null || true; wait "$daemon" 2>/dev/null || true; }
     ! mountpoint -q "$mount" || fusermount3 -u -z "$mount"
     rm -rf "$folder"
 }
