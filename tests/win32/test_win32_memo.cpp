@@ -381,9 +381,11 @@ protected:
     }
 };
 
+// This process's form: the other window suites, run at once under the same wine server,
+// show forms of the same class.
 HWND FormWindow()
 {
-    return FindWindowW(L"OvrestalForm", nullptr);
+    return WindowOf(Form1);
 }
 
 double Seconds(Clock::duration time)
