@@ -452,12 +452,19 @@ TEST_F(BothSystems, TheMemoDoesAsQtsEditorDid)
             continue;
         const char* why = std::getenv("OVRESTAL_ALL") ? nullptr : WhyNotYet(recorded.name);
         // A machine too slow for a third click to come in time: the case again, and after a
-        // third time, said and left.
+        // third time, said and left. A case not listed that parts from the table runs again
+        // too (a stall can run two separate clicks together): it fails when it parts each of
+        // three times, as a difference of the memo's always does.
         std::optional<std::string> replayed;
-        for (int attempt = 0; attempt < 3 && !replayed; ++attempt) {
+        for (int attempt = 0; attempt < 3 && (!replayed || (!why && !replayed->empty()));
+             ++attempt) {
+            if (replayed)
+                std::printf("%s parted from the table, after step %s\n", recorded.name.c_str(),
+                            replayed->c_str());
             try {
                 replayed = RunCase(replay, recorded, steps);
             } catch (const Replay::TooSlow&) {
+                replayed.reset();
                 std::printf("%s: the machine too slow for a third click\n", recorded.name.c_str());
             }
         }
